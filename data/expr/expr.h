@@ -1,0 +1,77 @@
+// Expression texts (index keys, list lines, filters and conditions, report
+// actions, printer sequences) compiled once into a small tree and evaluated
+// against an Environment.
+//
+// The language: field names, alias->field, memory variables, M->name;
+// literals 'text', "text", [text], numbers (12, 1.5, .5), .T. .F. and dates
+// {dd.mm.yy} / {dd.mm.yyyy}; arr[i] on array variables; operators by
+// precedence from low to high:
+//   .OR.   .AND.   .NOT. (!)   = == <> # != < > <= >= $   + -   * /   unary - +
+// and calls of the built-in functions (builtins.h lists them) or of the
+// procedures of the environment's registry.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/status.h"
+#include "data/expr/environment.h"
+#include "data/expr/value.h"
+
+namespace vx::expr {
+
+// full: everything above. pure: the text may call only built-in functions;
+// a procedure name is refused when the text is compiled, so a text the user
+// can edit (a printer sequence) never reaches a procedure, a file or a
+// command.
+enum class Mode { full, pure };
+
+struct Node;
+
+// A compiled expression. Immutable: one Expression may be evaluated by
+// several threads at once, each with its own Environment.
+class Expression {
+ public:
+  Expression(std::string text, Mode mode, std::unique_ptr<const Node> root);
+  ~Expression();
+  Expression(const Expression&) = delete;
+  Expression& operator=(const Expression&) = delete;
+
+  const std::string& text() const { return text_; }
+  Mode mode() const { return mode_; }
+
+  // Evaluates the expression. Throws FatalError: undefined (a variable,
+  // field, alias or procedure; name() is the name), type (operands that do
+  // not fit the operator or function), argument (a bad argument, division by
+  // zero, a numeric overflow). The caller adds procedure and line.
+  Value Eval(Environment& env) const;
+  // The same into `out`, reusing its buffer (index builds, list lines).
+  void Eval(Environment& env, Value& out) const;
+
+ private:
+  std::string text_;
+  Mode mode_;
+  std::unique_ptr<const Node> root_;
+};
+
+using ExpressionPtr = std::shared_ptr<const Expression>;
+
+// Compiles `text`, taking it from the process-wide cache when it was
+// compiled before (the cache is safe to use from several threads). Throws
+// FatalError(syntax, ..., text) for a syntax error, FatalError(undefined,
+// ..., name) for a call of a procedure in pure mode and FatalError(argument)
+// for a built-in called with the wrong number of arguments.
+ExpressionPtr Compile(std::string_view text, Mode mode = Mode::full);
+
+// The same without throwing, for texts the user typed: the message says in
+// German what is wrong ("Syntaxfehler in ...").
+Result<ExpressionPtr> TryCompile(std::string_view text, Mode mode = Mode::full);
+
+// Compile(text, mode)->Eval(env).
+Value Evaluate(std::string_view text, Environment& env, Mode mode = Mode::full);
+
+// Compiles without the cache (for the fuzzer and tests).
+ExpressionPtr CompileUncached(std::string_view text, Mode mode = Mode::full);
+
+}  // namespace vx::expr
