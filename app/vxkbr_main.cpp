@@ -1,17 +1,30 @@
 #include "app/vxkbr_main.h"
 
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 
 namespace vx::app {
 
 int VxkbrMain(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    std::puts("VX-KBR 1.36");
-    return 0;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  CommandLine c = ParseCommandLine(args);
+  switch (c.action) {
+    case CommandLine::Action::help:
+      std::fputs(UsageText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::version:
+      std::fputs(VersionText().c_str(), stdout);
+      return 0;
+    case CommandLine::Action::error:
+      std::fprintf(stderr, "vxkbr: %s\n(vxkbr --help zeigt den Aufruf)\n", c.error.c_str());
+      return 2;
+    default:
+      std::fputs("vxkbr: noch nicht vollständig\n", stderr);
+      return 1;
   }
-  std::fputs("vxkbr: not yet complete\n", stderr);
-  return 1;
 }
 
 }  // namespace vx::app

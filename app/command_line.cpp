@@ -1,0 +1,78 @@
+#include "app/command_line.h"
+
+namespace vx::app {
+namespace {
+
+CommandLine Error(std::string what) {
+  CommandLine c;
+  c.action = CommandLine::Action::error;
+  c.error = std::move(what);
+  return c;
+}
+
+CommandLine Simple(CommandLine::Action a) {
+  CommandLine c;
+  c.action = a;
+  return c;
+}
+
+CommandLine ParseInstall(const std::vector<std::string>& args, size_t i) {
+  if (i + 1 >= args.size()) return Error("--install braucht ein Verzeichnis");
+  if (i + 2 < args.size()) return Error("zu viele Argumente nach --install " + args[i + 1]);
+  CommandLine c;
+  c.action = CommandLine::Action::install;
+  c.dir = args[i + 1];
+  return c;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine c;
+  bool have_word = false;
+  bool options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options && a == "--") {
+      options = false;
+    } else if (options && (a == "--help" || a == "-h")) {
+      return Simple(CommandLine::Action::help);
+    } else if (options && (a == "--version" || a == "-V")) {
+      return Simple(CommandLine::Action::version);
+    } else if (options && a.starts_with("--install=")) {
+      std::vector<std::string> rest = {"--install", a.substr(10)};
+      rest.insert(rest.end(), args.begin() + static_cast<long>(i) + 1, args.end());
+      return ParseInstall(rest, 0);
+    } else if (options && a == "--install") {
+      return ParseInstall(args, i);
+    } else if (options && a.size() > 1 && a[0] == '-') {
+      return Error("unbekannte Option " + a);
+    } else if (have_word) {
+      return Error("nur ein Wort erlaubt, zuviel: " + a);
+    } else {
+      c.word = a;
+      have_word = true;
+    }
+  }
+  return c;
+}
+
+std::string UsageText() {
+  return "Aufruf: vxkbr [WORT]\n"
+         "       vxkbr --install VERZEICHNIS\n"
+         "\n"
+         "VX-KBR 1.36, Einnahme-Überschuß-Rechnung. Das Programm arbeitet im\n"
+         "aktuellen Verzeichnis (dem Programmverzeichnis mit den Stammdateien).\n"
+         "\n"
+         "  WORT                enthält es \"sw\" (gleich welche Schreibweise),\n"
+         "                      zeigt das Programm schwarz-weiß; beginnt es mit\n"
+         "                      kleinem \"sw\", startet auch das Grafikprogramm\n"
+         "                      schwarz-weiß\n"
+         "  --install VERZ      legt ein vollständiges Programmverzeichnis an\n"
+         "  -h, --help          zeigt diese Hilfe\n"
+         "  -V, --version       zeigt die Version\n";
+}
+
+std::string VersionText() { return "VX-KBR 1.36\n"; }
+
+}  // namespace vx::app
