@@ -40,18 +40,73 @@ std::string Lower(std::string_view s) {
   return r;
 }
 
+char StrIndexUpper(char ch) {
+  unsigned char c = ch;
+  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
+  switch (c) {
+    case 0x84:
+      return static_cast<char>(0x8E);
+    case 0x94:
+      return static_cast<char>(0x99);
+    case 0x81:
+      return static_cast<char>(0x9A);
+    default:
+      return ch;
+  }
+}
+
+namespace {
+
+// Appends the folded form of ch (one or two characters); returns how many.
+int AppendFolded(std::string& out, char ch) {
+  char up = StrIndexUpper(ch);
+  switch (static_cast<unsigned char>(up)) {
+    case 0x8E:
+      out += "AE";
+      return 2;
+    case 0x99:
+      out += "OE";
+      return 2;
+    case 0x9A:
+      out += "UE";
+      return 2;
+    case 0xE1:
+      out += "SS";
+      return 2;
+    default:
+      out += up;
+      return 1;
+  }
+}
+
+// The produced key before any cut: input characters are folded until the
+// output holds at least as many characters as the input has bytes.
+std::string ProduceKey(std::string_view s) {
+  std::string r;
+  r.reserve(s.size() + 1);
+  for (size_t i = 0; r.size() < s.size(); ++i) AppendFolded(r, s[i]);
+  return r;
+}
+
+}  // namespace
+
+std::string StrIndexKey(std::string_view s) {
+  std::string r = ProduceKey(s);
+  r.resize(s.size());
+  return r;
+}
+
+std::string StrIndexKey(std::string_view s, long maxlen) {
+  std::string r = ProduceKey(s);
+  if (maxlen < 0) maxlen = 0;
+  if (r.size() > static_cast<size_t>(maxlen)) r.resize(maxlen);
+  return r;
+}
+
 std::string StrIndex(std::string_view s) {
   std::string r;
   r.reserve(s.size() + 4);
-  for (char ch : s) {
-    switch (static_cast<unsigned char>(ch)) {
-      case 0x84: case 0x8E: r += "AE"; break;
-      case 0x94: case 0x99: r += "OE"; break;
-      case 0x81: case 0x9A: r += "UE"; break;
-      case 0xE1: r += "SS"; break;
-      default: r += UpperChar(ch);
-    }
-  }
+  for (char ch : s) AppendFolded(r, ch);
   return r;
 }
 

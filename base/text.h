@@ -13,8 +13,22 @@ char LowerChar(char c);
 std::string Upper(std::string_view s);
 std::string Lower(std::string_view s);
 
-// The sort key of names: upper case with umlauts folded to AE, OE, UE and
-// ß to SS ("Müßig" -> "MUESSIG"). Used to compare and search names.
+// The native function STR_INDEX, the key under which names are searched
+// and sorted: a-z and the umlauts ä ö ü upper-cased (every other byte
+// unchanged), then Ä, Ö, Ü written as AE, OE, UE and ß as SS. Production
+// stops once the key has as many characters as the input has bytes, so the
+// key is that long or one longer. The one-argument form cuts it to exactly
+// the input length ("Müller" -> "MUELLE", "Mü" -> "MU"); the form with
+// `maxlen` cuts it to at most maxlen characters ("Mü", 10 -> "MUE"; a
+// negative maxlen counts as 0). Both sides of a prefix comparison are cut
+// to their own length, so "MÜ" matches a key beginning "MU".
+std::string StrIndexKey(std::string_view s);
+std::string StrIndexKey(std::string_view s, long maxlen);
+// The upper-casing step of STR_INDEX alone (also the hot-key letter of a
+// menu entry): a-z and ä ö ü, every other byte unchanged.
+char StrIndexUpper(char c);
+// The whole text folded as STR_INDEX folds it, nothing cut ("Müßig" ->
+// "MUESSIG"): for comparing names where key widths do not matter.
 std::string StrIndex(std::string_view s);
 
 std::string_view TrimRight(std::string_view s);  // xBase TRIM/RTRIM
