@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "base/text.h"
+#include "data/paths.h"
 
 namespace vx::data {
 namespace {
@@ -229,12 +230,6 @@ const std::array<TableSpec, 16> kTables = {{
     {TableId::korrekt, korrekt::kFile, "KORREKT", Place::year, kKorrektFields, kNone},
 }};
 
-// The chart index prefix: the trimmed name, at most its first 6 characters.
-std::string ChartPrefix(std::string_view chart_name) {
-  std::string_view name = Trim(chart_name);
-  return Upper(name.substr(0, 6));
-}
-
 }  // namespace
 
 bool TableSpec::HasMemo() const {
@@ -276,17 +271,20 @@ const TableSpec* FindSpec(std::string_view file) {
 std::vector<IndexRef> IndexesOf(TableId id, std::string_view chart_name) {
   std::vector<IndexRef> out;
   if (id == TableId::konten) {
-    std::string prefix = ChartPrefix(chart_name);
-    for (int i = 0; i < 4; ++i) {
-      out.push_back(
-          {prefix + "0" + std::to_string(i + 1) + ".NTX", std::string(konten::kIndexKeys[i])});
-    }
+    std::array<std::string, 4> files = ChartIndexFiles(chart_name);
+    for (int i = 0; i < 4; ++i) out.push_back({files[i], std::string(konten::kIndexKeys[i])});
     return out;
   }
   for (const IndexSpec& index : Spec(id).indexes) {
     out.push_back({std::string(index.file), std::string(index.key)});
   }
   return out;
+}
+
+std::string DatIndex(Date date) {
+  if (date.empty()) return std::string(6, ' ');
+  std::string ymd = date.Dtos();  // YYYYMMDD
+  return ymd.substr(2, 6);
 }
 
 std::string NumberedField(std::string_view stem, int n) {

@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/date.h"
+
 namespace vx::data {
 
 enum class FieldType : char {
@@ -106,6 +108,10 @@ const TableSpec* FindSpec(std::string_view file);
 // The index files a table is opened with, in opening order. For the chart
 // (TableId::konten) `chart_name` gives the index names; other tables ignore it.
 std::vector<IndexRef> IndexesOf(TableId id, std::string_view chart_name = {});
+
+// The date key of every date index (DAT_INDEX): two-digit year, month and
+// day, "991231" for 31.12.1999; six blanks for the empty date.
+std::string DatIndex(Date date);
 
 // "SALDO" + month etc.: the name of a monthly field ("SALDO7").
 // REQUIRES: 1 <= n <= 99.
