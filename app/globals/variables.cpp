@@ -1,0 +1,238 @@
+#include "app/globals/variables.h"
+
+#include <variant>
+
+#include "base/text.h"
+
+namespace vx::app {
+namespace {
+
+using expr::Value;
+
+// A member of Globals (or of its numbering record) seen as a variable.
+using Member =
+    std::variant<std::string Globals::*, bool Globals::*, Date Globals::*, int Globals::*,
+                 int64_t Globals::*, Money Globals::*, std::string YearNumbering::*,
+                 int64_t YearNumbering::*, Date YearNumbering::*>;
+
+struct VarRow {
+  const char* name;
+  Member member;
+};
+
+#define VX_VAR(m) \
+  { #m, &Globals::m }
+#define VX_NUM(m) \
+  { #m, &YearNumbering::m }
+
+const VarRow kVars[] = {
+    VX_VAR(f_kopffuss),
+    VX_VAR(f_hinterdu),
+    VX_VAR(f_hinterhe),
+    VX_VAR(f_getaktiv),
+    VX_VAR(f_hotoben),
+    VX_VAR(f_hotunten),
+    VX_VAR(f_hilfehel),
+    VX_VAR(f_hilfedun),
+    VX_VAR(f_silber),
+    VX_VAR(f_menuhell),
+    VX_VAR(f_menudunk),
+    VX_VAR(f_menubalk),
+    VX_VAR(f_passfarb),
+    VX_VAR(f_warnung),
+    VX_VAR(neufarbe),
+    VX_VAR(menufarbe),
+    VX_VAR(neu_get_fa),
+    VX_VAR(sw),
+    VX_VAR(schwarz_we),
+    VX_VAR(graf_farbe),
+    VX_VAR(vorhanden),
+    VX_VAR(modul),
+    VX_VAR(s_netz),
+    VX_VAR(aktiv),
+    VX_VAR(vx_pfad),
+    VX_VAR(erloese),
+    VX_VAR(vx_nr),
+    VX_VAR(d_init),
+    VX_VAR(d_fettein),
+    VX_VAR(d_fettaus),
+    VX_VAR(d_schmalei),
+    VX_VAR(d_schmalau),
+    VX_VAR(d_schoenei),
+    VX_VAR(d_schoenau),
+    VX_VAR(d_breitein),
+    VX_VAR(d_breitaus),
+    VX_VAR(b_buch),
+    VX_VAR(b_bere),
+    VX_VAR(b_graf1),
+    VX_VAR(b_graf2),
+    VX_VAR(b_waehrung),
+    VX_VAR(b_ust),
+    VX_VAR(b_vst),
+    VX_VAR(druck_prue),
+    VX_VAR(strich),
+    VX_VAR(mitkomma),
+    VX_VAR(s_laenge),
+    VX_VAR(d_einheit),
+    VX_VAR(d_druck),
+    VX_VAR(d_gwg),
+    VX_VAR(d_brief),
+    VX_VAR(d_info),
+    VX_VAR(d_sound),
+    VX_VAR(d_dru_cker),
+    VX_VAR(d_links),
+    VX_VAR(y),
+    VX_VAR(d_warten),
+    VX_VAR(mnummer),
+    VX_VAR(kal_jahr),
+    VX_VAR(p_zeigeobe),
+    VX_VAR(anzeige),
+    VX_VAR(makro),
+    VX_VAR(l_buch),
+    VX_VAR(zugriff),
+    VX_VAR(kbr_dat),
+    VX_VAR(kbr_monat),
+    VX_VAR(neu_datum),
+    VX_VAR(gb_datum),
+    VX_VAR(anpassung),
+    VX_VAR(xyz_aender),
+    VX_VAR(std_nr1),
+    VX_VAR(std_nr2),
+    VX_VAR(std_nr3),
+    VX_VAR(std_nr4),
+    VX_VAR(std_nr5),
+    VX_VAR(mname),
+    VX_VAR(mstrasse),
+    VX_VAR(mplz),
+    VX_VAR(mort),
+    VX_VAR(mjahr),
+    VX_VAR(mrahmen),
+    VX_VAR(nr1_dat),
+    VX_VAR(ko1_dat),
+    VX_VAR(ar1_dat),
+    VX_VAR(be1_dat),
+    VX_VAR(durchlauf),
+    VX_VAR(k_rahmen),
+    VX_VAR(wahl_datum),
+    VX_VAR(quartal),
+    VX_VAR(wohin),
+    {"AUTO", &YearNumbering::automatik},
+    VX_NUM(trenn),
+    VX_NUM(null),
+    VX_NUM(allgemein),
+    VX_NUM(abel),
+    VX_NUM(abel_nr),
+    VX_NUM(ebel),
+    VX_NUM(ebel_nr),
+    VX_NUM(gbel),
+    VX_NUM(gbel_nr),
+    VX_NUM(kassenkto),
+    VX_NUM(anlage_kto),
+    VX_NUM(v_konto),
+    VX_NUM(jlop_nr),
+    VX_NUM(mmerk_dat),
+};
+
+#undef VX_VAR
+#undef VX_NUM
+
+const VarRow* FindVar(std::string_view name) {
+  for (const VarRow& r : kVars) {
+    if (EqualsNoCase(r.name, name)) return &r;
+  }
+  return nullptr;
+}
+
+template <typename T>
+const T& Ref(const Globals& g, T Globals::*m) {
+  return g.*m;
+}
+template <typename T>
+const T& Ref(const Globals& g, T YearNumbering::*m) {
+  return g.nummer.*m;
+}
+template <typename T>
+T& Ref(Globals& g, T Globals::*m) {
+  return g.*m;
+}
+template <typename T>
+T& Ref(Globals& g, T YearNumbering::*m) {
+  return g.nummer.*m;
+}
+
+void Load(const std::string& s, Value& out) { out.SetChar(s); }
+void Load(bool b, Value& out) { out.SetLogical(b); }
+void Load(Date d, Value& out) { out.SetDate(d); }
+void Load(int n, Value& out) { out.SetNumber(Money::FromInt(n)); }
+void Load(int64_t n, Value& out) { out.SetNumber(Money::FromInt(n)); }
+void Load(Money m, Value& out) { out.SetNumber(m, 2); }
+
+bool Store(const Value& v, std::string& s) {
+  if (!v.is_character()) return false;
+  s = v.str();
+  return true;
+}
+bool Store(const Value& v, bool& b) {
+  if (!v.is_logical()) return false;
+  b = v.logical();
+  return true;
+}
+bool Store(const Value& v, Date& d) {
+  if (!v.is_date()) return false;
+  d = v.date();
+  return true;
+}
+bool Store(const Value& v, Money& m) {
+  if (!v.is_numeric()) return false;
+  m = v.number();
+  return true;
+}
+template <typename I>
+bool StoreInt(const Value& v, I& n) {
+  if (!v.is_numeric()) return false;
+  n = static_cast<I>(v.number().Truncated());
+  return true;
+}
+bool Store(const Value& v, int& n) { return StoreInt(v, n); }
+bool Store(const Value& v, int64_t& n) { return StoreInt(v, n); }
+
+}  // namespace
+
+bool ReadGlobalVariable(const Globals& g, std::string_view name, Value& out) {
+  const VarRow* r = FindVar(name);
+  if (!r) return false;
+  std::visit([&](auto m) { Load(Ref(g, m), out); }, r->member);
+  return true;
+}
+
+bool WriteGlobalVariable(Globals& g, std::string_view name, const Value& v) {
+  const VarRow* r = FindVar(name);
+  if (!r) return false;
+  return std::visit([&](auto m) { return Store(v, Ref(g, m)); }, r->member);
+}
+
+std::vector<std::string> GlobalVariableNames() {
+  std::vector<std::string> names;
+  for (const VarRow& r : kVars) names.push_back(Upper(r.name));
+  return names;
+}
+
+expr::FieldLookup GlobalsEnvironment::ReadField(std::string_view alias, std::string_view name,
+                                                Value& out) {
+  if (fields_) return fields_->ReadField(alias, name, out);
+  return alias.empty() ? expr::FieldLookup::no_field : expr::FieldLookup::no_alias;
+}
+
+bool GlobalsEnvironment::ReadVariable(std::string_view name, Value& out) {
+  return ReadGlobalVariable(g_, name, out);
+}
+
+bool GlobalsEnvironment::WriteVariable(std::string_view name, const Value& v) {
+  return WriteGlobalVariable(g_, name, v);
+}
+
+int64_t GlobalsEnvironment::RecNo() { return fields_ ? fields_->RecNo() : 0; }
+
+Date GlobalsEnvironment::Today() const { return g_.kbr_dat.empty() ? Date::Today() : g_.kbr_dat; }
+
+}  // namespace vx::app
