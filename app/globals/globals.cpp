@@ -2,45 +2,9 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "data/paths.h"
 
 namespace vx::app {
-
-const ColourRow kColourTable[16] = {
-    {"F_KOPFFUSS", &ColourVars::f_kopffuss, "N/W", "N/W"},
-    {"F_HINTERDU", &ColourVars::f_hinterdu, "W/B+", "W/N"},
-    {"F_HINTERHE", &ColourVars::f_hinterhe, "GR/B+", "W/N+"},
-    {"F_GETAKTIV", &ColourVars::f_getaktiv, "W/R+", "N/W"},
-    {"F_HOTOBEN", &ColourVars::f_hotoben, "R/B+", "N/W"},
-    {"F_HOTUNTEN", &ColourVars::f_hotunten, "R/W", "N/W"},
-    {"F_HILFEHEL", &ColourVars::f_hilfehel, "W/BG+", "N/W"},
-    {"F_HILFEDUN", &ColourVars::f_hilfedun, "N/BG", "N/W"},
-    {"F_SILBER", &ColourVars::f_silber, "W/B", "W/N"},
-    {"F_MENUHELL", &ColourVars::f_menuhell, "W/W+", "W/N+"},
-    {"F_MENUDUNK", &ColourVars::f_menudunk, "N/W", "W/N"},
-    {"F_MENUBALK", &ColourVars::f_menubalk, "W/R+", "N/W"},
-    {"F_PASSFARB", &ColourVars::f_passfarb, "R/R,R/R,,,R/R", "N/N,N/N,,,N/N"},
-    {"F_WARNUNG", &ColourVars::f_warnung, "W/R+", "N/W"},
-    {"NEUFARBE", &ColourVars::neufarbe, "W/B+,W/R+,,,GR/B+", "W/N,N/W,,,W/N+"},
-    {"MENUFARBE", &ColourVars::menufarbe, "W/W+,W/R+,,,N/W", "W/N+,N/W,,,W/N"},
-};
-
-namespace {
-
-ColourVars BuildSet(bool mono) {
-  ColourVars v;
-  for (const ColourRow& row : kColourTable) v.*row.member = mono ? row.mono : row.colour;
-  v.neu_get_fa = v.f_hinterdu + "," + v.f_getaktiv + ",,," + v.f_hinterdu;
-  return v;
-}
-
-}  // namespace
-
-ColourVars ColourSet() { return BuildSet(false); }
-ColourVars MonoSet() { return BuildSet(true); }
-
-bool WantsMono(std::string_view start_word) {
-  return Upper(start_word).find("SW") != std::string::npos;
-}
 
 bool GraphicsInColour(std::string_view start_word) { return !start_word.starts_with("sw"); }
 
@@ -55,21 +19,23 @@ void Globals::SetWorkingDate(Date d) {
   kbr_monat = GermanMonth(d.month());
 }
 
-void Globals::SetzeFarbe(bool mono_set) {
-  mono = mono_set;
-  static_cast<ColourVars&>(*this) = BuildSet(mono_set);
-}
-
-void Globals::DatVar(std::string_view jl_mand, std::string_view jl_jahr) {
-  jl_pfad = std::filesystem::path(std::string(Trim(jl_mand))) / std::string(Trim(jl_jahr));
-  d_budbf = jl_pfad / "BUCHEN.DBF";
-  d_makrodbf = jl_pfad / "MAKRO.DBF";
-  d_mstdbf = jl_pfad / "MAND_ST.DBF";
-  d_opdbf = jl_pfad / "OFFPOST.DBF";
-  d_abdbf = jl_pfad / "ANLAGEN.DBF";
-  d_ktodbf = jl_pfad / Upper(Trim(k_rahmen));
-  d_nummerdb = jl_pfad / "NUMMER.DBF";
+Status Globals::DatVar(std::string_view jl_mand, std::string_view jl_jahr) {
+  VX_RETURN_IF_ERROR(data::CheckClientYear(jl_mand, jl_jahr));
+  std::string chart(Trim(k_rahmen));
+  if (chart.size() > 4 && EqualsNoCase(chart.substr(chart.size() - 4), ".dbf"))
+    chart.resize(chart.size() - 4);
+  VX_RETURN_IF_ERROR(data::CheckChartName(chart));
+  data::YearPaths p = data::Datvar(jl_mand, jl_jahr, chart);
+  jl_pfad = data::YearDirRelative(jl_mand, jl_jahr);
+  d_budbf = p.budbf;
+  d_makrodbf = p.makrodbf;
+  d_mstdbf = p.mstdbf;
+  d_opdbf = p.opdbf;
+  d_abdbf = p.abdbf;
+  d_ktodbf = p.ktodbf;
+  d_nummerdb = p.nummerdb;
   pfad = jl_pfad / "TEMP.DBF";
+  return Status::Ok();
 }
 
 void Globals::SetProgramDir(const std::filesystem::path& dir) {

@@ -16,6 +16,7 @@
 
 #include "base/date.h"
 #include "base/money.h"
+#include "base/status.h"
 
 namespace vx::app {
 
@@ -26,48 +27,9 @@ enum class BookingKind {
   abuch,  // asset bookings, ANLAGEN.DBF (alias ANLAGE)
 };
 
-// The colour variables: each a colour string "fg/bg" (N B G BG R RB GR W,
-// "+" bright, "*" blinking), a comma list giving standard, enhanced, border,
-// background and unselected colour.
-struct ColourVars {
-  std::string f_kopffuss;  // header rows 0-1, footer row 24
-  std::string f_hinterdu;  // normal work-area text (the default colour)
-  std::string f_hinterhe;  // highlighted work-area text, titles
-  std::string f_getaktiv;  // active entry field, some notice windows
-  std::string f_hotoben;   // hot letter in the main menu bar
-  std::string f_hotunten;  // hot letter in pull-downs and choice lists
-  std::string f_hilfehel;  // help and progress windows, bright
-  std::string f_hilfedun;  // help windows and waiting notices, dark
-  std::string f_silber;    // settings screens
-  std::string f_menuhell;  // pull-down and list windows, bright
-  std::string f_menudunk;  // pull-down and list windows, normal
-  std::string f_menubalk;  // selection bar in menus and lists
-  std::string f_passfarb;  // password entry (text invisible)
-  std::string f_warnung;   // warning windows
-  std::string neufarbe;    // entry masks of master data and settings
-  std::string menufarbe;   // booking masks
-  std::string neu_get_fa;  // printer set-up entry: f_hinterdu,f_getaktiv,,,f_hinterdu
-};
-
-// One row of the colour table: the variable, its value in the colour set
-// and in the monochrome set. neu_get_fa is not in the table: it is built
-// from f_hinterdu and f_getaktiv.
-struct ColourRow {
-  const char* name;  // upper case, as expression texts name it
-  std::string ColourVars::*member;
-  const char* colour;
-  const char* mono;
-};
-extern const ColourRow kColourTable[16];
-
-// The colour variables of one set.
-ColourVars ColourSet();
-ColourVars MonoSet();
-// True when the start word asks for black and white: it contains "sw" in
-// any case.
-bool WantsMono(std::string_view start_word);
 // The graphics program runs in colour unless the start word begins with
-// lower-case "sw".
+// lower-case "sw". (Which colour set the screen uses is
+// screen::WantsMonochrome; the sets are screen::ColorSet.)
 bool GraphicsInColour(std::string_view start_word);
 
 // The numbering record NUMMER.DBF of the open year, as memory variables.
@@ -103,9 +65,9 @@ struct LastBooking {
 };
 
 // The process-wide state. One instance lives for the whole run and is
-// handed by reference to whoever needs it. Invariant: the colour strings
-// are those of one of the two sets (SetzeFarbe) plus neu_get_fa.
-struct Globals : ColourVars {
+// handed by reference to whoever needs it. The colour variables are the
+// screen's colour set (screen::Screen::colors), filled at start-up.
+struct Globals {
   // Start-up and paths.
   std::string sw;                    // the command-line word ("" when absent)
   std::string schwarz_we;            // the display mode word ("FARBE" without a word)
@@ -199,11 +161,11 @@ struct Globals : ColourVars {
   std::filesystem::path YearDir() const;
   // Sets kbr_dat and the month names that follow it.
   void SetWorkingDate(Date d);
-  // Installs one colour set (SETZEFARBE) and builds neu_get_fa.
-  void SetzeFarbe(bool mono_set);
   // The per-year file names for client jl_mand and year jl_jahr (DATVAR);
-  // k_rahmen names the chart file.
-  void DatVar(std::string_view jl_mand, std::string_view jl_jahr);
+  // k_rahmen names the chart file. Errors: invalid when the client, year or
+  // chart name could not name a file inside the program directory (nothing
+  // changes then).
+  Status DatVar(std::string_view jl_mand, std::string_view jl_jahr);
   // Program-directory paths derived from s_pfad.
   void SetProgramDir(const std::filesystem::path& dir);
   // The working-state variables at their start values (today's date).

@@ -5,34 +5,14 @@
 namespace vx::app {
 namespace {
 
-TEST(Globals, StartWordChoosesColourSets) {
+TEST(Globals, OnlyLowerCaseSwTurnsGraphicsToBlackAndWhite) {
   struct Row {
     const char* word;
-    bool mono, graphics_colour;
+    bool colour;
   };
-  const Row rows[] = {
-      {"", false, true},  {"FARBE", false, true}, {"sw", true, false},      {"SW", true, true},
-      {"Sw", true, true}, {"xswy", true, true},   {"swfarbe", true, false}, {"s w", false, true},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.word);
-    EXPECT_EQ(WantsMono(r.word), r.mono);
-    EXPECT_EQ(GraphicsInColour(r.word), r.graphics_colour);
-  }
-}
-
-TEST(Globals, ColourSetsHoldTheirValues) {
-  Globals g;
-  g.SetzeFarbe(false);
-  EXPECT_EQ(g.f_hinterdu, "W/B+");
-  EXPECT_EQ(g.f_passfarb, "R/R,R/R,,,R/R");
-  EXPECT_EQ(g.neu_get_fa, "W/B+,W/R+,,,W/B+");
-  g.SetzeFarbe(true);
-  EXPECT_TRUE(g.mono);
-  EXPECT_EQ(g.f_hinterhe, "W/N+");
-  EXPECT_EQ(g.menufarbe, "W/N+,N/W,,,W/N");
-  EXPECT_EQ(g.neu_get_fa, "W/N,N/W,,,W/N");
-  for (const ColourRow& row : kColourTable) EXPECT_EQ(g.*row.member, row.mono) << row.name;
+  const Row rows[] = {{"", true},   {"FARBE", true}, {"sw", false},     {"SW", true},
+                      {"Sw", true}, {"xsw", true},   {"swfarbe", false}};
+  for (const Row& r : rows) EXPECT_EQ(GraphicsInColour(r.word), r.colour) << r.word;
 }
 
 TEST(Globals, WorkingStateAndYearPaths) {
@@ -47,10 +27,17 @@ TEST(Globals, WorkingStateAndYearPaths) {
   EXPECT_TRUE(g.ClientChosen());
   EXPECT_EQ(g.YearDir(), std::filesystem::path("01") / "2026");
   g.k_rahmen = "skr03.dbf";
-  g.DatVar("01", "2026");
+  ASSERT_TRUE(g.DatVar("01", "2026").ok());
   EXPECT_EQ(g.d_budbf, std::filesystem::path("01/2026/BUCHEN.DBF"));
   EXPECT_EQ(g.d_ktodbf, std::filesystem::path("01/2026/SKR03.DBF"));
   EXPECT_EQ(g.pfad, std::filesystem::path("01/2026/TEMP.DBF"));
+  for (const char* bad : {"../x", "a/b", ""}) {
+    g.k_rahmen = bad;
+    EXPECT_FALSE(g.DatVar("01", "2026").ok()) << bad;
+  }
+  g.k_rahmen = "skr03.dbf";
+  EXPECT_FALSE(g.DatVar("..", "2026").ok());
+  EXPECT_EQ(g.d_budbf, std::filesystem::path("01/2026/BUCHEN.DBF"));
 }
 
 }  // namespace

@@ -26,115 +26,70 @@ struct VarRow {
   { #m, &YearNumbering::m }
 
 const VarRow kVars[] = {
-    VX_VAR(f_kopffuss),
-    VX_VAR(f_hinterdu),
-    VX_VAR(f_hinterhe),
-    VX_VAR(f_getaktiv),
-    VX_VAR(f_hotoben),
-    VX_VAR(f_hotunten),
-    VX_VAR(f_hilfehel),
-    VX_VAR(f_hilfedun),
-    VX_VAR(f_silber),
-    VX_VAR(f_menuhell),
-    VX_VAR(f_menudunk),
-    VX_VAR(f_menubalk),
-    VX_VAR(f_passfarb),
-    VX_VAR(f_warnung),
-    VX_VAR(neufarbe),
-    VX_VAR(menufarbe),
-    VX_VAR(neu_get_fa),
-    VX_VAR(sw),
-    VX_VAR(schwarz_we),
-    VX_VAR(graf_farbe),
-    VX_VAR(vorhanden),
-    VX_VAR(modul),
-    VX_VAR(s_netz),
-    VX_VAR(aktiv),
-    VX_VAR(vx_pfad),
-    VX_VAR(erloese),
-    VX_VAR(vx_nr),
-    VX_VAR(d_init),
-    VX_VAR(d_fettein),
-    VX_VAR(d_fettaus),
-    VX_VAR(d_schmalei),
-    VX_VAR(d_schmalau),
-    VX_VAR(d_schoenei),
-    VX_VAR(d_schoenau),
-    VX_VAR(d_breitein),
-    VX_VAR(d_breitaus),
-    VX_VAR(b_buch),
-    VX_VAR(b_bere),
-    VX_VAR(b_graf1),
-    VX_VAR(b_graf2),
-    VX_VAR(b_waehrung),
-    VX_VAR(b_ust),
-    VX_VAR(b_vst),
-    VX_VAR(druck_prue),
-    VX_VAR(strich),
-    VX_VAR(mitkomma),
-    VX_VAR(s_laenge),
-    VX_VAR(d_einheit),
-    VX_VAR(d_druck),
-    VX_VAR(d_gwg),
-    VX_VAR(d_brief),
-    VX_VAR(d_info),
-    VX_VAR(d_sound),
-    VX_VAR(d_dru_cker),
-    VX_VAR(d_links),
-    VX_VAR(y),
-    VX_VAR(d_warten),
-    VX_VAR(mnummer),
-    VX_VAR(kal_jahr),
-    VX_VAR(p_zeigeobe),
-    VX_VAR(anzeige),
-    VX_VAR(makro),
-    VX_VAR(l_buch),
-    VX_VAR(zugriff),
-    VX_VAR(kbr_dat),
-    VX_VAR(kbr_monat),
-    VX_VAR(neu_datum),
-    VX_VAR(gb_datum),
-    VX_VAR(anpassung),
-    VX_VAR(xyz_aender),
-    VX_VAR(std_nr1),
-    VX_VAR(std_nr2),
-    VX_VAR(std_nr3),
-    VX_VAR(std_nr4),
-    VX_VAR(std_nr5),
-    VX_VAR(mname),
-    VX_VAR(mstrasse),
-    VX_VAR(mplz),
-    VX_VAR(mort),
-    VX_VAR(mjahr),
-    VX_VAR(mrahmen),
-    VX_VAR(nr1_dat),
-    VX_VAR(ko1_dat),
-    VX_VAR(ar1_dat),
-    VX_VAR(be1_dat),
-    VX_VAR(durchlauf),
-    VX_VAR(k_rahmen),
-    VX_VAR(wahl_datum),
-    VX_VAR(quartal),
-    VX_VAR(wohin),
-    {"AUTO", &YearNumbering::automatik},
-    VX_NUM(trenn),
-    VX_NUM(null),
-    VX_NUM(allgemein),
-    VX_NUM(abel),
-    VX_NUM(abel_nr),
-    VX_NUM(ebel),
-    VX_NUM(ebel_nr),
-    VX_NUM(gbel),
-    VX_NUM(gbel_nr),
-    VX_NUM(kassenkto),
-    VX_NUM(anlage_kto),
-    VX_NUM(v_konto),
-    VX_NUM(jlop_nr),
-    VX_NUM(mmerk_dat),
+    VX_VAR(sw),         VX_VAR(schwarz_we),
+    VX_VAR(graf_farbe), VX_VAR(vorhanden),
+    VX_VAR(modul),      VX_VAR(s_netz),
+    VX_VAR(aktiv),      VX_VAR(vx_pfad),
+    VX_VAR(erloese),    VX_VAR(vx_nr),
+    VX_VAR(d_init),     VX_VAR(d_fettein),
+    VX_VAR(d_fettaus),  VX_VAR(d_schmalei),
+    VX_VAR(d_schmalau), VX_VAR(d_schoenei),
+    VX_VAR(d_schoenau), VX_VAR(d_breitein),
+    VX_VAR(d_breitaus), VX_VAR(b_buch),
+    VX_VAR(b_bere),     VX_VAR(b_graf1),
+    VX_VAR(b_graf2),    VX_VAR(b_waehrung),
+    VX_VAR(b_ust),      VX_VAR(b_vst),
+    VX_VAR(druck_prue), VX_VAR(strich),
+    VX_VAR(mitkomma),   VX_VAR(s_laenge),
+    VX_VAR(d_einheit),  VX_VAR(d_druck),
+    VX_VAR(d_gwg),      VX_VAR(d_brief),
+    VX_VAR(d_info),     VX_VAR(d_sound),
+    VX_VAR(d_dru_cker), VX_VAR(d_links),
+    VX_VAR(y),          VX_VAR(d_warten),
+    VX_VAR(mnummer),    VX_VAR(kal_jahr),
+    VX_VAR(p_zeigeobe), VX_VAR(anzeige),
+    VX_VAR(makro),      VX_VAR(l_buch),
+    VX_VAR(zugriff),    VX_VAR(kbr_dat),
+    VX_VAR(kbr_monat),  VX_VAR(neu_datum),
+    VX_VAR(gb_datum),   VX_VAR(anpassung),
+    VX_VAR(xyz_aender), VX_VAR(std_nr1),
+    VX_VAR(std_nr2),    VX_VAR(std_nr3),
+    VX_VAR(std_nr4),    VX_VAR(std_nr5),
+    VX_VAR(mname),      VX_VAR(mstrasse),
+    VX_VAR(mplz),       VX_VAR(mort),
+    VX_VAR(mjahr),      VX_VAR(mrahmen),
+    VX_VAR(nr1_dat),    VX_VAR(ko1_dat),
+    VX_VAR(ar1_dat),    VX_VAR(be1_dat),
+    VX_VAR(durchlauf),  VX_VAR(k_rahmen),
+    VX_VAR(wahl_datum), VX_VAR(quartal),
+    VX_VAR(wohin),      {"AUTO", &YearNumbering::automatik},
+    VX_NUM(trenn),      VX_NUM(null),
+    VX_NUM(allgemein),  VX_NUM(abel),
+    VX_NUM(abel_nr),    VX_NUM(ebel),
+    VX_NUM(ebel_nr),    VX_NUM(gbel),
+    VX_NUM(gbel_nr),    VX_NUM(kassenkto),
+    VX_NUM(anlage_kto), VX_NUM(v_konto),
+    VX_NUM(jlop_nr),    VX_NUM(mmerk_dat),
 };
 
 #undef VX_VAR
 #undef VX_NUM
+
+// The colour variables, read from the screen's colour set.
+struct ColourRow {
+  const char* name;
+  std::string screen::ColorSet::*member;
+};
+#define VX_COL(m) \
+  { #m, &screen::ColorSet::m }
+const ColourRow kColours[] = {
+    VX_COL(f_kopffuss), VX_COL(f_hinterdu), VX_COL(f_hinterhe), VX_COL(f_getaktiv),
+    VX_COL(f_hotoben),  VX_COL(f_hotunten), VX_COL(f_hilfehel), VX_COL(f_hilfedun),
+    VX_COL(f_silber),   VX_COL(f_menuhell), VX_COL(f_menudunk), VX_COL(f_menubalk),
+    VX_COL(f_passfarb), VX_COL(f_warnung),  VX_COL(neufarbe),   VX_COL(menufarbe),
+    VX_COL(neu_get_fa),
+};
+#undef VX_COL
 
 const VarRow* FindVar(std::string_view name) {
   for (const VarRow& r : kVars) {
@@ -224,7 +179,15 @@ expr::FieldLookup GlobalsEnvironment::ReadField(std::string_view alias, std::str
 }
 
 bool GlobalsEnvironment::ReadVariable(std::string_view name, Value& out) {
-  return ReadGlobalVariable(g_, name, out);
+  if (ReadGlobalVariable(g_, name, out)) return true;
+  if (!colours_) return false;
+  for (const ColourRow& r : kColours) {
+    if (EqualsNoCase(r.name, name)) {
+      out.SetChar(colours_->*r.member);
+      return true;
+    }
+  }
+  return false;
 }
 
 bool GlobalsEnvironment::WriteVariable(std::string_view name, const Value& v) {

@@ -11,6 +11,7 @@
 #include "app/globals/globals.h"
 #include "data/expr/environment.h"
 #include "data/expr/value.h"
+#include "screen/colors.h"
 
 namespace vx::app {
 
@@ -25,12 +26,14 @@ std::vector<std::string> GlobalVariableNames();
 
 // The scope the program evaluates expressions in: fields and the record
 // number come from `fields` (the session's work areas; may be null), memory
-// variables from Globals, procedures from `procedures` (may be null), the
-// date from the working date.
+// variables from Globals and the colour variables (F_HINTERDU ...) from
+// `colours` (may be null), procedures from `procedures` (may be null), the
+// date from the working date. Colour variables are read-only.
 class GlobalsEnvironment : public expr::Environment {
  public:
-  GlobalsEnvironment(Globals& g, expr::Environment* fields, const expr::Registry* procedures)
-      : g_(g), fields_(fields), procedures_(procedures) {}
+  GlobalsEnvironment(Globals& g, expr::Environment* fields, const expr::Registry* procedures,
+                     const screen::ColorSet* colours = nullptr)
+      : g_(g), fields_(fields), procedures_(procedures), colours_(colours) {}
 
   expr::FieldLookup ReadField(std::string_view alias, std::string_view name,
                               expr::Value& out) override;
@@ -46,6 +49,7 @@ class GlobalsEnvironment : public expr::Environment {
   Globals& g_;
   expr::Environment* fields_;
   const expr::Registry* procedures_;
+  const screen::ColorSet* colours_;
 };
 
 }  // namespace vx::app
