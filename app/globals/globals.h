@@ -85,7 +85,7 @@ struct Globals {
   bool s_netz = false;               // network installation: tables opened shared
 
   // The settings record PARAM01.DBF.
-  std::string p_pass;       // access password in plain text, "" = none
+  std::string p_pass;  // the stored access password (BELEG_NR, see master/password.h), blank = none
   std::string aktiv = "N";  // order-processing interface switched on
   std::string vx_pfad;      // directory of VX-Auftrag
   std::string erloese;      // revenue account for transferred open items
