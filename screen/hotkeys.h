@@ -37,8 +37,9 @@ class HotKeys {
   // blank. The slot is the one holding the key, else the first free one.
   // Errors: invalid when all 100 slots are taken (nothing changes).
   Status SetKey(int key, std::string_view procedure);
-  // FTAUS / FTEIN: unbind / rebind the keys of slots 1, 2, ... up to the first
-  // free slot; the table stays as it is.
+  // FTAUS / FTEIN: unbind / rebind the keys of every used slot; the table
+  // stays as it is. (Every used slot counts, also those behind a slot freed
+  // earlier, so no recorded key stays bound while its owner is suspended.)
   void Ftaus();
   void Ftein();
 

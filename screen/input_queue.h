@@ -71,7 +71,12 @@ class InputQueue {
 
  private:
   int Take();
-  bool FillFromTerminal(std::optional<int> timeout_ms);
+  // The next event: a key read ahead by PumpMouse, else the terminal's.
+  std::optional<InputEvent> ReadEvent(std::optional<int> timeout_ms);
+  void Apply(const InputEvent& e);
+  // Looks at the terminal once without waiting; false when nothing came.
+  bool PollOnce();
+  // Applies the mouse reports that have arrived, up to the next typed key.
   void PumpMouse();
   bool OfferButton();
   std::optional<int> RemainingMs(double seconds, long long start_ms) const;

@@ -84,6 +84,9 @@ class Screen {
   CellGrid grid_;
   CellGrid shown_;
   bool shown_valid_ = false;
+  int shown_cursor_row_ = 0;
+  int shown_cursor_col_ = 0;
+  CursorShape shown_cursor_shape_ = CursorShape::off;
   MouseState mouse_;
   HotKeys hot_keys_;
   ButtonBar buttons_;

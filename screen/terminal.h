@@ -46,7 +46,8 @@ class Terminal {
   // from what the previous Draw showed. The first Draw after construction or
   // Resume gets every cell.
   virtual void Draw(const CellGrid& grid, const std::vector<int>& changed) = 0;
-  // Places the text cursor and sets its shape (off hides it).
+  // Places the text cursor and sets its shape (off hides it). It ends an
+  // update: what Draw was given is on the device afterwards.
   virtual void SetCursor(int row, int col, CursorShape shape) = 0;
 
   // The next input event. timeout_ms: nullopt waits as long as it takes, 0
