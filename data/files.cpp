@@ -54,7 +54,7 @@ constexpr IndexSpec kSteuerIndexes[] = {steuer::kByMatch};
 constexpr uint8_t kSequenceWidth = 80;
 
 constexpr FieldSpec kParam01Fields[] = {
-    {"BELEG_NR", C, 8},
+    {"BELEG_NR", C, 128},  // room for a salted password hash
     {"BRUTTO", C, 1},
     {"BERECHNEN", C, 1},
     {"TRENNZ", C, 1},
@@ -114,9 +114,9 @@ constexpr FieldSpec kVxaufFields[] = {
 constexpr IndexSpec kVxaufIndexes[] = {vxauf::kByAufnr};
 
 constexpr FieldSpec kNummerFields[] = {
-    {"AUTOMATIK", C, 1}, {"TRENNUNG", C, 1},  {"NULLEN", C, 1},   {"ZAEHLER", N, 6},
-    {"ABELEG", C, 3},    {"ABELEG_NR", N, 6}, {"EBELEG", C, 3},   {"EBELEG_NR", N, 6},
-    {"GBELEG", C, 3},    {"GBELEG_NR", N, 6}, {"KASSE", C, 6},    {"ANLAGE", C, 6},
+    {"AUTOMATIK", C, 1}, {"TRENNUNG", C, 1},  {"NULLEN", C, 1},   {"ZAEHLER", N, 8},
+    {"ABELEG", C, 2},    {"ABELEG_NR", N, 6}, {"EBELEG", C, 2},   {"EBELEG_NR", N, 6},
+    {"GBELEG", C, 2},    {"GBELEG_NR", N, 6}, {"KASSE", C, 6},    {"ANLAGE", C, 6},
     {"VERRECH", C, 6},   {"OPOS", N, 6},      {"MERK_DAT", D, 8},
 };
 
