@@ -18,8 +18,8 @@ enum class FieldLookup { found, no_field, no_alias };
 // The scope of an evaluation. The data layer answers for the fields of its
 // session's work areas, the application for its memory variables, its
 // procedures and its settings. Every method is asked with names already in
-// upper case (ASCII letters, digits, '_'), at most the length written in the
-// expression; a name is never longer than the text holds.
+// upper case (ASCII letters, digits, '_') and cut to their ten significant
+// characters, as xBase names are ("l_zusatzbed" is asked as "L_ZUSATZBE").
 //
 // An unqualified name is a field of the current work area when there is
 // one of that name, else a memory variable (the xBase rule). "M->x" and

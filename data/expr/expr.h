@@ -3,8 +3,8 @@
 // against an Environment.
 //
 // The language: field names, alias->field, memory variables, M->name;
-// literals 'text', "text", [text], numbers (12, 1.5, .5), .T. .F. and dates
-// {dd.mm.yy} / {dd.mm.yyyy}; arr[i] on array variables; operators by
+// literals 'text', "text", [text], numbers (12, 1.5, .5), .T. .F. (.Y. .N.);
+// arr[i] on array variables; operators by
 // precedence from low to high:
 //   .OR.   .AND.   .NOT. (!)   = == <> # != < > <= >= $   + -   * /   unary - +
 // and calls of the built-in functions (builtins.h lists them) or of the
@@ -43,8 +43,9 @@ class Expression {
 
   // Evaluates the expression. Throws FatalError: undefined (a variable,
   // field, alias or procedure; name() is the name), type (operands that do
-  // not fit the operator or function), argument (a bad argument, division by
-  // zero, a numeric overflow). The caller adds procedure and line.
+  // not fit an operator), argument (a function given an argument of the
+  // wrong type or out of range, division by zero, a numeric overflow). The
+  // caller adds procedure and line.
   Value Eval(Environment& env) const;
   // The same into `out`, reusing its buffer (index builds, list lines).
   void Eval(Environment& env, Value& out) const;

@@ -1,0 +1,76 @@
+#include "data/expr/expr.h"
+
+#include <mutex>
+#include <unordered_map>
+
+#include "base/error.h"
+#include "data/expr/node.h"
+#include "data/expr/parser.h"
+
+namespace vx::expr {
+namespace {
+
+// The compiled texts of the run. Texts come from the program and from a
+// few settings, so the cache stays small; should it ever grow past the
+// limit it starts afresh (expressions in use stay alive by their pointers).
+class Cache {
+ public:
+  static constexpr size_t kLimit = 4096;
+
+  ExpressionPtr Get(std::string_view text, Mode mode) {
+    std::string key = Key(text, mode);
+    {
+      std::lock_guard lock(mu_);
+      auto it = map_.find(key);
+      if (it != map_.end()) return it->second;
+    }
+    ExpressionPtr e = CompileUncached(text, mode);
+    std::lock_guard lock(mu_);
+    if (map_.size() >= kLimit) map_.clear();
+    return map_.emplace(std::move(key), std::move(e)).first->second;
+  }
+
+ private:
+  static std::string Key(std::string_view text, Mode mode) {
+    std::string k(1, mode == Mode::pure ? 'p' : 'f');
+    k += text;
+    return k;
+  }
+
+  std::mutex mu_;
+  std::unordered_map<std::string, ExpressionPtr> map_;
+};
+
+Cache& TheCache() {
+  static Cache cache;
+  return cache;
+}
+
+}  // namespace
+
+Expression::Expression(std::string text, Mode mode, std::unique_ptr<const Node> root)
+    : text_(std::move(text)), mode_(mode), root_(std::move(root)) {}
+
+Expression::~Expression() = default;
+
+ExpressionPtr CompileUncached(std::string_view text, Mode mode) {
+  return std::make_shared<const Expression>(std::string(text), mode, Parse(text, mode));
+}
+
+ExpressionPtr Compile(std::string_view text, Mode mode) { return TheCache().Get(text, mode); }
+
+Result<ExpressionPtr> TryCompile(std::string_view text, Mode mode) {
+  try {
+    return Compile(text, mode);
+  } catch (const FatalError& e) {
+    std::string m = e.description();
+    if (!e.name().empty() && e.kind() != ErrorKind::syntax) m += ": " + e.name();
+    return Status::Invalid(m);
+  }
+}
+
+Value Evaluate(std::string_view text, Environment& env, Mode mode) {
+  return Compile(text, mode)->Eval(env);
+}
+
+}  // namespace vx::expr
