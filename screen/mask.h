@@ -1,0 +1,153 @@
+// GETMASKE, the data-entry mask engine: label lines with entry fields in a
+// screen area (scrolling when the mask is taller), edited field by field;
+// the caller's check function is asked before and after every field and
+// decides when the mask ends, whether the start values come back, and
+// whether the fields are shown again.
+//
+// While a field is edited, Down, Up, Esc, PgUp, PgDn, Ctrl+PgUp and
+// Ctrl+PgDn are hot keys of the mask (GETKEYEIN): they end the edit keeping
+// the typed value and become the mask's move request. Other hot keys bound by
+// the caller stay active during the edit.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/date.h"
+#include "data/expr/environment.h"
+#include "data/expr/registry.h"
+#include "data/expr/value.h"
+#include "screen/screen.h"
+
+namespace vx::screen {
+
+// The variables a mask edits: fields of the current table (with or without
+// an alias prefix) and memory variables (plain or with M->), by name.
+class MaskVariables {
+ public:
+  virtual ~MaskVariables() = default;
+  // The value of the variable; a table field with its width and decimals.
+  // Throws FatalError (undefined) for an unknown name.
+  virtual expr::Value Get(std::string_view name) = 0;
+  // Stores a value (a table field into the current record).
+  virtual void Set(std::string_view name, const expr::Value& value) = 0;
+};
+
+// One entry field.
+struct MaskField {
+  int line = 0;          // S_VARY: mask text line, 1 = first; negative ends the display list
+  int column = 0;        // S_VARX: relative to the area's left column
+  std::string name;      // S_VARARRAY: the variable; "" ends the list
+  std::string picture;   // S_VARPICTU
+  bool editable = true;  // S_VARMITEI
+};
+
+// Move requests (S_GETSTATUS).
+enum MaskRequest {
+  kMaskEsc = 0,
+  kMaskNext = 1,
+  kMaskPrevious = 2,
+  kMaskNextBlock = 3,
+  kMaskBlockStart = 4,
+  kMaskFirstBlock = 5,
+  kMaskLastBlock = 6,
+  kMaskStay = -1,
+};
+
+// STATUS of a check function call.
+enum MaskStatus { kCheckEscChanged = 0, kCheckBefore = 1, kCheckAfter = 2, kCheckEsc = 3 };
+// Results of a check function.
+enum MaskResult {
+  kMaskRestore = 0,   // end, put the start values back
+  kMaskEnd = 1,       // end, keep the values
+  kMaskStayHere = 2,  // edit this field again
+  kMaskGoOn = 3,      // move as requested
+  kMaskRedisplay = 4  // show all visible fields again, then move
+};
+
+struct MaskSpec;
+
+// The state of one GETMASKE call, seen by its check function (the mask's
+// private variables). Field and block numbers count from 1.
+struct MaskState {
+  Screen& screen;
+  MaskVariables& vars;
+  const MaskSpec& spec;
+  int getaktiv = 1;               // S_GETAKTIV: current field
+  int zeile1 = 1;                 // S_ZEILE1: mask line in the area's first row
+  int blocknr = 1;                // S_BLOCKNR
+  int getstatus = 1;              // S_GETSTATUS: the move request
+  std::vector<expr::Value> merk;  // S_MERKARRA: start values
+  bool updated = false;           // S_UPDATED: a field changed during this mask
+  Attr label_attr = kDefaultAttr;
+  Attr field_attr = 0x70;    // S_GETFARBE
+  int yu = 0;                // the area's bottom row (shortened to the text)
+  bool insert = false;       // the field editor's insert switch
+  bool key_pending = false;  // a navigation key waits to be read again
+
+  // The field being edited.
+  const MaskField& field() const;
+};
+
+// A check function: (state, STATUS, VARNAME in capitals) -> MaskResult.
+using CheckFunction = std::function<int(MaskState&, int status, const std::string& varname)>;
+
+struct MaskSpec {
+  std::vector<MaskField> fields;
+  std::vector<std::string> text;  // S_TEXTARRA, line 1 first
+  std::vector<int> blocks;        // S_BLOCKARR: first field of each block (-1 may end it)
+  CheckFunction check;            // S_UF
+  int yo = 0, xo = 0, yu = 0, xu = 0;
+  bool scroll = false;  // S_MITSCROL
+  bool komma = false;   // S_KOMMA: numbers with decimal comma
+  // The colour setting of the mask: its last pair is the field colour, the
+  // first the label colour. Empty: the screen's standard and enhanced colour.
+  std::string colour;
+  bool century = false;  // dates with four-digit years
+  Date pivot;            // the working date, for two-digit years
+};
+
+// GETMASKE: runs the mask and returns 0. `outer` is the state of a mask
+// this one runs inside (from its check function or a hot key); it is told
+// to stay on its field at the end. The screen's colour setting is restored.
+// REQUIRES: the area lies on the screen; spec.check set when a field is
+// editable.
+int Getmaske(Screen& screen, MaskVariables& vars, const MaskSpec& spec, MaskState* outer = nullptr);
+
+// GETKEYEIN / GETKEYAUS: bind the seven navigation keys to the mask's
+// GETWASNUN, or remove those bindings (around dialogues a check function
+// opens, so they see plain keys).
+void GetKeyEin(MaskState& state);
+void GetKeyAus(Screen& screen);
+
+// GETAUSSCHN: shows every field whose line is visible from mask line
+// `zeile1` on. TEXTAUSSCH: clears the area and writes the text lines from
+// `zeile1` on, each cut to the area width.
+void GetAusschn(MaskState& state, int zeile1);
+void TextAusschn(MaskState& state, int zeile1);
+
+// A check function named by a string: the registered procedure gets
+// (STATUS, VARNAME); its numeric result is the answer.
+CheckFunction CheckByName(const expr::Registry& registry, std::string name, expr::Environment& env);
+
+// The variables of an expression scope: table fields of the current work
+// area and memory variables as the scope reads them; writing goes to
+// `write_field` for table fields (a name that is a field, ISTDATEI) and to
+// the scope's memory variables otherwise.
+class EnvironmentVariables : public MaskVariables {
+ public:
+  using FieldWriter =
+      std::function<bool(std::string_view alias, std::string_view field, const expr::Value& value)>;
+  EnvironmentVariables(expr::Environment& env, FieldWriter write_field)
+      : env_(env), write_field_(std::move(write_field)) {}
+  expr::Value Get(std::string_view name) override;
+  void Set(std::string_view name, const expr::Value& value) override;
+
+ private:
+  expr::Environment& env_;
+  FieldWriter write_field_;
+};
+
+}  // namespace vx::screen

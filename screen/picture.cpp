@@ -1,0 +1,300 @@
+#include "screen/picture.h"
+
+#include <cctype>
+
+#include "base/cp437.h"
+#include "base/money.h"
+#include "base/text.h"
+
+namespace vx::screen {
+namespace {
+
+bool IsDigitPos(char t) { return t == '9' || t == '#'; }
+
+// The position of the decimal point in a numeric template, npos for none.
+size_t DecimalPos(std::string_view tmpl) { return tmpl.find('.'); }
+
+// Fills the digit positions of `out` (a copy of the template) from a number
+// already rounded to the template's decimals. False when it does not fit.
+bool FillDigits(std::string& out, std::string_view tmpl, Money value) {
+  size_t dec = DecimalPos(tmpl);
+  size_t int_end = dec == std::string_view::npos ? tmpl.size() : dec;
+  int frac_count = 0;
+  for (size_t i = int_end; i < tmpl.size(); ++i) frac_count += IsDigitPos(tmpl[i]);
+  std::string plain = value.Abs().ToString(frac_count);
+  size_t point = plain.find('.');
+  std::string int_digits = plain.substr(0, point);
+  std::string frac_digits = point == std::string::npos ? "" : plain.substr(point + 1);
+  bool negative = value.Sign() < 0;
+  // A zero integer part needs no room of its own (".99" shows ".50").
+  int int_count = 0;
+  for (size_t i = 0; i < int_end; ++i) int_count += IsDigitPos(tmpl[i]);
+  if (int_digits == "0" && int_count == 0) int_digits.clear();
+  int pending_sign = negative ? 1 : 0;
+  size_t k = int_digits.size();
+  bool digit_left = false;
+  for (size_t i = int_end; i-- > 0;) {
+    char t = tmpl[i];
+    if (IsDigitPos(t)) {
+      if (k > 0) {
+        out[i] = int_digits[--k];
+      } else if (pending_sign) {
+        out[i] = '-';
+        pending_sign = 0;
+      } else {
+        out[i] = ' ';
+      }
+    } else {
+      out[i] = t;
+    }
+  }
+  if (k > 0 || pending_sign) return false;
+  // Literals (thousands separators) without a digit to their left are blank.
+  for (size_t i = 0; i < int_end; ++i) {
+    if (IsDigitPos(tmpl[i])) {
+      digit_left = digit_left || (out[i] != ' ' && out[i] != '-');
+    } else if (!digit_left) {
+      out[i] = ' ';
+    }
+  }
+  size_t f = 0;
+  for (size_t i = int_end; i < tmpl.size(); ++i) {
+    if (IsDigitPos(tmpl[i])) out[i] = f < frac_digits.size() ? frac_digits[f++] : '0';
+  }
+  return true;
+}
+
+std::string FormatNumber(Money value, const Picture& pic, const std::string& tmpl) {
+  std::string out = tmpl;
+  size_t dec = DecimalPos(tmpl);
+  int frac_count = 0;
+  if (dec != std::string::npos) {
+    for (size_t i = dec; i < tmpl.size(); ++i) frac_count += IsDigitPos(tmpl[i]);
+  }
+  Money rounded = value.Round(frac_count);
+  if (pic.blank_zero && rounded.IsZero()) return std::string(tmpl.size(), ' ');
+  if (!FillDigits(out, tmpl, rounded)) {
+    for (size_t i = 0; i < tmpl.size(); ++i) {
+      if (IsDigitPos(tmpl[i])) out[i] = '*';
+    }
+  }
+  if (pic.european) {
+    for (char& c : out) c = c == '.' ? ',' : c == ',' ? '.' : c;
+  }
+  if (pic.left_aligned) out = PadRight(TrimLeft(out), tmpl.size());
+  return out;
+}
+
+std::string FormatText(const std::string& s, const Picture& pic, const std::string& tmpl) {
+  std::string out = tmpl;
+  for (size_t i = 0; i < tmpl.size(); ++i) {
+    char t = tmpl[i];
+    if (!IsEditChar(t)) continue;
+    char c = i < s.size() ? s[i] : ' ';
+    out[i] = (t == '!' || pic.upper) ? UpperChar(c) : c;
+  }
+  return out;
+}
+
+bool YesNoTemplate(const Picture& pic) {
+  return !pic.tmpl.empty() && (pic.tmpl[0] == 'Y' || pic.tmpl[0] == 'y');
+}
+
+Unformatted UnformatNumber(std::string_view buffer, const Picture& pic, const FieldShape& shape,
+                           const std::string& tmpl) {
+  size_t dec = DecimalPos(tmpl);
+  std::string text;
+  bool negative = false;
+  for (size_t i = 0; i < tmpl.size() && i < buffer.size(); ++i) {
+    char c = buffer[i];
+    if (i == dec) {
+      text += '.';
+    } else if (IsDigitPos(tmpl[i])) {
+      if (c == '-') {
+        negative = true;
+      } else if (std::isdigit(static_cast<unsigned char>(c))) {
+        text += c;
+      } else if (c != ' ' && c != '+') {
+        return {std::nullopt, Dos("Ungültige Zahl")};
+      }
+    }
+  }
+  if (text.empty() || text == ".") text = "0";
+  std::optional<Money> m = Money::Parse(text);
+  if (!m) return {std::nullopt, Dos("Ungültige Zahl")};
+  Money v = negative ? -*m : *m;
+  return {expr::Value::Number(v, shape.decimals, shape.width), ""};
+}
+
+Unformatted UnformatText(std::string_view buffer, const std::string& tmpl,
+                         const expr::Value& original) {
+  std::string orig = original.is_character() ? original.str() : std::string();
+  std::string out = orig;
+  if (out.size() < tmpl.size()) out.resize(tmpl.size(), ' ');
+  for (size_t i = 0; i < tmpl.size() && i < buffer.size(); ++i) out[i] = buffer[i];
+  return {expr::Value::Char(out), ""};
+}
+
+Unformatted UnformatDate(std::string_view buffer, Date pivot) {
+  bool blank = true;
+  for (char c : buffer) blank = blank && !std::isdigit(static_cast<unsigned char>(c));
+  if (blank) return {expr::Value::FromDate(Date()), ""};
+  std::optional<Date> d = Date::ParseGerman(buffer, pivot);
+  if (!d) return {std::nullopt, Dos("Ungültiges Datum")};
+  return {expr::Value::FromDate(*d), ""};
+}
+
+}  // namespace
+
+bool IsEditChar(char t) {
+  switch (t) {
+    case '9':
+    case '#':
+    case '!':
+    case 'X':
+    case 'x':
+    case 'A':
+    case 'a':
+    case 'N':
+    case 'n':
+    case 'L':
+    case 'l':
+    case 'Y':
+    case 'y':
+      return true;
+    default:
+      return false;
+  }
+}
+
+Picture Picture::Parse(std::string_view text) {
+  Picture p;
+  if (text.empty() || text[0] != '@') {
+    p.tmpl = std::string(text);
+    return p;
+  }
+  size_t blank = text.find(' ');
+  std::string_view funcs = text.substr(1, blank == std::string_view::npos ? text.npos : blank - 1);
+  if (blank != std::string_view::npos) p.tmpl = std::string(text.substr(blank + 1));
+  for (size_t i = 0; i < funcs.size(); ++i) {
+    switch (UpperChar(funcs[i])) {
+      case 'B':
+        p.left_aligned = true;
+        break;
+      case 'E':
+        p.european = true;
+        break;
+      case 'K':
+        p.clear_first = true;
+        break;
+      case '!':
+        p.upper = true;
+        break;
+      case 'Z':
+        p.blank_zero = true;
+        break;
+      case 'S': {
+        int n = 0;
+        while (i + 1 < funcs.size() && std::isdigit(static_cast<unsigned char>(funcs[i + 1]))) {
+          n = n * 10 + (funcs[++i] - '0');
+          if (n > 999) n = 999;
+        }
+        p.scroll_width = n;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return p;
+}
+
+std::string Picture::ToString() const {
+  std::string f;
+  if (left_aligned) f += 'B';
+  if (european) f += 'E';
+  if (clear_first) f += 'K';
+  if (upper) f += '!';
+  if (blank_zero) f += 'Z';
+  if (scroll_width > 0) f += "S" + std::to_string(scroll_width);
+  if (f.empty()) return tmpl;
+  return tmpl.empty() ? "@" + f : "@" + f + " " + tmpl;
+}
+
+FieldShape FieldShape::Of(const expr::Value& v, bool century) {
+  FieldShape s;
+  s.type = v.type();
+  s.century = century;
+  switch (v.type()) {
+    case expr::Type::character:
+      s.width = static_cast<int>(v.str().size());
+      break;
+    case expr::Type::numeric:
+      s.width = v.DisplayWidth();
+      s.decimals = v.decimals();
+      break;
+    case expr::Type::date:
+      s.width = century ? 10 : 8;
+      break;
+    case expr::Type::logical:
+      s.width = 1;
+      break;
+    default:
+      break;
+  }
+  return s;
+}
+
+std::string EffectiveTemplate(const Picture& pic, const FieldShape& shape) {
+  switch (shape.type) {
+    case expr::Type::date:
+      return shape.century ? "99.99.9999" : "99.99.99";
+    case expr::Type::logical:
+      return YesNoTemplate(pic) ? "Y" : "L";
+    default:
+      break;
+  }
+  if (!pic.tmpl.empty()) return pic.tmpl;
+  if (shape.type == expr::Type::numeric) {
+    int w = shape.width > 0 ? shape.width : 10;
+    int d = shape.decimals;
+    if (d > 0 && w > d + 1) return std::string(w - d - 1, '9') + "." + std::string(d, '9');
+    return std::string(w, '9');
+  }
+  return std::string(shape.width, pic.upper ? '!' : 'X');
+}
+
+std::string Format(const expr::Value& v, const Picture& pic, const FieldShape& shape) {
+  std::string tmpl = EffectiveTemplate(pic, shape);
+  switch (v.type()) {
+    case expr::Type::numeric:
+      return FormatNumber(v.number(), pic, tmpl);
+    case expr::Type::date:
+      return v.date().Dtoc(shape.century);
+    case expr::Type::logical:
+      return YesNoTemplate(pic) ? (v.logical() ? "Y" : "N") : (v.logical() ? "T" : "F");
+    case expr::Type::character:
+      return FormatText(v.str(), pic, tmpl);
+    default:
+      return expr::DisplayText(v, shape.century);
+  }
+}
+
+Unformatted Unformat(std::string_view buffer, const Picture& pic, const FieldShape& shape,
+                     const expr::Value& original, Date pivot) {
+  std::string tmpl = EffectiveTemplate(pic, shape);
+  switch (shape.type) {
+    case expr::Type::numeric:
+      return UnformatNumber(buffer, pic, shape, tmpl);
+    case expr::Type::date:
+      return UnformatDate(buffer, pivot);
+    case expr::Type::logical: {
+      char c = buffer.empty() ? 'F' : UpperChar(buffer[0]);
+      return {expr::Value::Logical(c == 'T' || c == 'Y' || c == 'J'), ""};
+    }
+    default:
+      return UnformatText(buffer, tmpl, original);
+  }
+}
+
+}  // namespace vx::screen
