@@ -42,8 +42,22 @@ const char* OpText(Op op) {
       return "[]";
     case Op::iif:
       return "IIF";
+    case Op::equal:
+      return "=";
+    case Op::exact_equal:
+      return "==";
+    case Op::not_equal:
+      return "<>";
+    case Op::less:
+      return "<";
+    case Op::greater:
+      return ">";
+    case Op::less_equal:
+      return "<=";
+    case Op::greater_equal:
+      return ">=";
     default:
-      return "Vergleich";
+      return "?";
   }
 }
 
@@ -226,7 +240,7 @@ class Evaluator {
       case Op::contains:
         return Contains(out, right);
       case Op::exact_equal:
-        return out.SetLogical(ExactlyEqual(out, right));
+        return ExactEqual(out, right);
       default:
         return Relation(n.op, out, right);
     }
@@ -277,11 +291,17 @@ class Evaluator {
     a.SetLogical(!needle.empty() && b.str().find(needle) != std::string::npos);
   }
 
+  static void ExactEqual(Value& a, const Value& b) {
+    if (!a.is_nil() && !b.is_nil() && a.type() != b.type()) TypeError(Op::exact_equal, a, b);
+    a.SetLogical(ExactlyEqual(a, b));
+  }
+
   void Relation(Op op, Value& a, const Value& b) {
     if (a.is_nil() || b.is_nil()) {
       if (op != Op::equal && op != Op::not_equal) TypeError(op, a, b);
       return a.SetLogical((a.is_nil() && b.is_nil()) == (op == Op::equal));
     }
+    if (a.type() != b.type() || a.is_array()) TypeError(op, a, b);
     int c = Compare(a, b, env_.exact());
     switch (op) {
       case Op::equal:

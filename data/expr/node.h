@@ -49,6 +49,7 @@ struct Node {
   std::string name;
   std::string alias;
   const Builtin* builtin = nullptr;
+  int height = 1;  // 1 + the greatest height of the kids
   std::vector<std::unique_ptr<const Node>> kids;
 };
 

@@ -1,5 +1,6 @@
 #include "data/expr/parser.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -214,14 +215,6 @@ class Lexer {
   Tok last_ = Tok::end;
 };
 
-NodePtr MakeNode(Op op, NodePtr a = nullptr, NodePtr b = nullptr) {
-  auto n = std::make_unique<Node>();
-  n->op = op;
-  if (a) n->kids.push_back(std::move(a));
-  if (b) n->kids.push_back(std::move(b));
-  return n;
-}
-
 NodePtr Literal(Value v) {
   auto n = std::make_unique<Node>();
   n->value = std::move(v);
@@ -242,6 +235,21 @@ class Parser {
 
  private:
   void Advance() { tok_ = lex_.Next(); }
+
+  // Sets the height of a node whose kids are complete.
+  NodePtr Grown(std::unique_ptr<Node> n) {
+    for (const NodePtr& k : n->kids) n->height = std::max(n->height, k->height + 1);
+    if (n->height > kMaxHeight) lex_.Fail(tok_.pos, "Ausdruck zu lang");
+    return n;
+  }
+
+  NodePtr Make(Op op, NodePtr a, NodePtr b = nullptr) {
+    auto n = std::make_unique<Node>();
+    n->op = op;
+    n->kids.push_back(std::move(a));
+    if (b) n->kids.push_back(std::move(b));
+    return Grown(std::move(n));
+  }
 
   bool Accept(Tok k) {
     if (tok_.kind != k) return false;
@@ -265,19 +273,19 @@ class Parser {
   NodePtr Or() {
     Depth d(*this);
     NodePtr n = And();
-    while (Accept(Tok::op_or)) n = MakeNode(Op::logical_or, std::move(n), And());
+    while (Accept(Tok::op_or)) n = Make(Op::logical_or, std::move(n), And());
     return n;
   }
 
   NodePtr And() {
     NodePtr n = Not();
-    while (Accept(Tok::op_and)) n = MakeNode(Op::logical_and, std::move(n), Not());
+    while (Accept(Tok::op_and)) n = Make(Op::logical_and, std::move(n), Not());
     return n;
   }
 
   NodePtr Not() {
     Depth d(*this);
-    if (Accept(Tok::op_not)) return MakeNode(Op::logical_not, Not());
+    if (Accept(Tok::op_not)) return Make(Op::logical_not, Not());
     return Relation();
   }
 
@@ -308,7 +316,7 @@ class Parser {
     NodePtr n = Sum();
     while (std::optional<Op> op = RelationOp(tok_.kind)) {
       Advance();
-      n = MakeNode(*op, std::move(n), Sum());
+      n = Make(*op, std::move(n), Sum());
     }
     return n;
   }
@@ -317,9 +325,9 @@ class Parser {
     NodePtr n = Product();
     for (;;) {
       if (Accept(Tok::plus))
-        n = MakeNode(Op::add, std::move(n), Product());
+        n = Make(Op::add, std::move(n), Product());
       else if (Accept(Tok::minus))
-        n = MakeNode(Op::subtract, std::move(n), Product());
+        n = Make(Op::subtract, std::move(n), Product());
       else
         return n;
     }
@@ -329,9 +337,9 @@ class Parser {
     NodePtr n = Unary();
     for (;;) {
       if (Accept(Tok::star))
-        n = MakeNode(Op::multiply, std::move(n), Unary());
+        n = Make(Op::multiply, std::move(n), Unary());
       else if (Accept(Tok::slash))
-        n = MakeNode(Op::divide, std::move(n), Unary());
+        n = Make(Op::divide, std::move(n), Unary());
       else
         return n;
     }
@@ -339,15 +347,15 @@ class Parser {
 
   NodePtr Unary() {
     Depth d(*this);
-    if (Accept(Tok::minus)) return MakeNode(Op::negate, Unary());
-    if (Accept(Tok::plus)) return MakeNode(Op::add, Literal(Value::Int(0)), Unary());
+    if (Accept(Tok::minus)) return Make(Op::negate, Unary());
+    if (Accept(Tok::plus)) return Make(Op::add, Literal(Value::Int(0)), Unary());
     return Postfix();
   }
 
   NodePtr Postfix() {
     NodePtr n = Primary();
     while (Accept(Tok::lbracket)) {
-      n = MakeNode(Op::subscript, std::move(n), Or());
+      n = Make(Op::subscript, std::move(n), Or());
       Expect(Tok::rbracket, "']'");
     }
     return n;
@@ -420,6 +428,8 @@ class Parser {
     auto n = std::make_unique<Node>();
     n->name = std::move(t.text);
     for (NodePtr& a : Arguments()) n->kids.push_back(std::move(a));
+    for (const NodePtr& k : n->kids) n->height = std::max(n->height, k->height + 1);
+    if (n->height > kMaxHeight) lex_.Fail(tok_.pos, "Ausdruck zu lang");
     if (n->name == "IIF" || n->name == "IF") {
       n->op = Op::iif;
       CheckArity(*n, 3, 3);

@@ -14,7 +14,10 @@ namespace vx::expr {
 // ..., NAME) for a call of anything but a built-in.
 NodePtr Parse(std::string_view text, Mode mode);
 
-// The most deeply nested operators and parentheses a text may hold.
+// The most deeply nested operators and parentheses a text may hold, and the
+// greatest height of its tree (a chain "1+1+...+1" is as high as it is
+// long), so that neither parsing nor evaluation can exhaust the stack.
 constexpr int kMaxDepth = 200;
+constexpr int kMaxHeight = 1000;
 
 }  // namespace vx::expr
