@@ -1,0 +1,711 @@
+#include "data/btree.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+namespace vx::data {
+
+namespace {
+
+constexpr uint8_t kLeaf = 1;
+constexpr uint8_t kInner = 2;
+constexpr uint8_t kFree = 3;
+// Deeper trees cannot occur: even two entries per page would need more
+// than 2^32 entries.
+constexpr uint32_t kMaxHeight = 32;
+// Pages the bulk build writes with one call.
+constexpr size_t kBuildChunk = 64;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+uint32_t Get32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i, v >>= 8) p[i] = static_cast<uint8_t>(v);
+}
+
+uint8_t Kind(const uint8_t* p) { return p[4]; }
+int Count(const uint8_t* p) { return Get16(p + 6); }
+void SetCount(uint8_t* p, int n) { Put16(p + 6, static_cast<uint16_t>(n)); }
+uint32_t Link1(const uint8_t* p) { return Get32(p + 8); }
+uint32_t Link2(const uint8_t* p) { return Get32(p + 12); }
+void SetLink1(uint8_t* p, uint32_t v) { Put32(p + 8, v); }
+void SetLink2(uint8_t* p, uint32_t v) { Put32(p + 12, v); }
+void InitNode(uint8_t* p, uint8_t kind) {
+  p[4] = kind;
+  p[5] = 0;
+  SetCount(p, 0);
+  SetLink1(p, 0);
+  SetLink2(p, 0);
+}
+
+#define VX_ASSIGN_OR_RETURN(lhs, expr)                  \
+  auto lhs##_result = (expr);                           \
+  if (!lhs##_result.ok()) return lhs##_result.status(); \
+  auto lhs = *lhs##_result
+
+// Accessors of the entries of one page; E = entry size.
+class NodeView {
+ public:
+  NodeView(uint8_t* p, int e) : p_(p), e_(e) {}
+  uint8_t* entry(int i) const { return p_ + BTree::kNodeHeader + i * e_; }
+  uint8_t* item(int i) const { return p_ + BTree::kNodeHeader + i * (e_ + 4); }
+  uint32_t child(int i) const { return i == 0 ? Link1(p_) : Get32(item(i - 1) + e_); }
+  void set_child(int i, uint32_t c) const {
+    if (i == 0) {
+      SetLink1(p_, c);
+    } else {
+      Put32(item(i - 1) + e_, c);
+    }
+  }
+  int count() const { return Count(p_); }
+
+ private:
+  uint8_t* p_;
+  int e_;
+};
+}  // namespace
+
+BTree::BTree(PageCache& cache, int entry_size, const TreeShape& shape)
+    : cache_(cache), entry_size_(entry_size), shape_(shape) {
+  assert(entry_size > 0 && entry_size <= MaxEntrySize(cache.page_size()));
+}
+
+int BTree::MaxEntrySize(uint32_t page_size) {
+  return static_cast<int>((page_size - kNodeHeader) / 4) - 4;
+}
+
+int BTree::LeafCapacity() const {
+  return static_cast<int>((cache_.page_size() - kNodeHeader) / entry_size_);
+}
+
+int BTree::InnerCapacity() const {
+  return static_cast<int>((cache_.page_size() - kNodeHeader) / (entry_size_ + 4));
+}
+
+int BTree::Compare(const uint8_t* a, const uint8_t* b) const {
+  return std::memcmp(a, b, static_cast<size_t>(entry_size_));
+}
+
+namespace {
+Status Damaged(PageCache& cache, uint32_t page, const char* what) {
+  return Status::Corrupt(cache.io().name() + ": page " + std::to_string(page) + " at offset " +
+                         std::to_string(uint64_t{page} * cache.page_size()) + ": " + what);
+}
+}  // namespace
+
+// Fetches a tree page expected at `level` (0 = root) and checks what the
+// tree relies on: the page number, the kind and the count.
+Result<uint8_t*> BTree::Node(uint32_t page, int level) {
+  if (page == 0 || page >= shape_.pages) return Damaged(cache_, page, "page number out of range");
+  VX_ASSIGN_OR_RETURN(p, cache_.Get(page));
+  const bool leaf = static_cast<uint32_t>(level) + 1 == shape_.height;
+  if (Kind(p) != (leaf ? kLeaf : kInner)) return Damaged(cache_, page, "wrong page kind");
+  const int n = Count(p);
+  if (n < 1 || n > (leaf ? LeafCapacity() : InnerCapacity())) {
+    return Damaged(cache_, page, "bad entry count");
+  }
+  return p;
+}
+
+namespace {
+// Leaf: the first entry >= target. Inner: the child to follow for target
+// (the number of separators <= target).
+int LeafLowerBound(const NodeView& v, const uint8_t* target, size_t e) {
+  int lo = 0, hi = v.count();
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (std::memcmp(v.entry(mid), target, e) < 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+int InnerChild(const NodeView& v, const uint8_t* target, size_t e) {
+  int lo = 0, hi = v.count();
+  while (lo < hi) {
+    const int mid = (lo + hi) / 2;
+    if (std::memcmp(v.item(mid), target, e) <= 0) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+}  // namespace
+
+Status BTree::Descend(std::string_view target, std::vector<PathStep>* path) {
+  path->clear();
+  if (shape_.root == 0) return Status::Ok();
+  const auto* t = reinterpret_cast<const uint8_t*>(target.data());
+  uint32_t page = shape_.root;
+  for (uint32_t level = 0; level < shape_.height; ++level) {
+    VX_ASSIGN_OR_RETURN(p, Node(page, static_cast<int>(level)));
+    if (level + 1 == shape_.height) {
+      path->push_back({page, 0, p});
+      break;
+    }
+    NodeView v(p, entry_size_);
+    const int c = InnerChild(v, t, static_cast<size_t>(entry_size_));
+    path->push_back({page, c, p});
+    page = v.child(c);
+  }
+  return Status::Ok();
+}
+
+Result<uint32_t> BTree::NewPage() {
+  if (shape_.free_head == 0) {
+    if (shape_.pages == UINT32_MAX) return Status::Io(cache_.io().name() + ": index is full");
+    return shape_.pages++;
+  }
+  const uint32_t page = shape_.free_head;
+  if (page >= shape_.pages) return Damaged(cache_, page, "free list out of range");
+  VX_ASSIGN_OR_RETURN(p, cache_.Get(page));
+  if (Kind(p) != kFree || Link1(p) >= shape_.pages) return Damaged(cache_, page, "bad free page");
+  shape_.free_head = Link1(p);
+  return page;
+}
+
+void BTree::FreePage(uint32_t page) {
+  uint8_t* p = cache_.Fresh(page);
+  InitNode(p, kFree);
+  SetLink1(p, shape_.free_head);
+  shape_.free_head = page;
+}
+
+// ---------------------------------------------------------------------------
+// Insertion.
+
+Status BTree::Insert(std::string_view entry) {
+  assert(entry.size() == static_cast<size_t>(entry_size_));
+  const auto* e = reinterpret_cast<const uint8_t*>(entry.data());
+  if (shape_.root == 0) {
+    VX_ASSIGN_OR_RETURN(page, NewPage());
+    uint8_t* p = cache_.Fresh(page);
+    InitNode(p, kLeaf);
+    SetCount(p, 1);
+    std::memcpy(NodeView(p, entry_size_).entry(0), e, entry.size());
+    shape_.root = page;
+    shape_.height = 1;
+  } else {
+    std::vector<PathStep> path;
+    VX_RETURN_IF_ERROR(Descend(entry, &path));
+    VX_RETURN_IF_ERROR(InsertIntoLeaf(path, e));
+  }
+  ++shape_.entries;
+  ++version_;
+  return Status::Ok();
+}
+
+Status BTree::InsertIntoLeaf(std::vector<PathStep>& path, const uint8_t* entry) {
+  uint8_t* leaf = path.back().bytes;
+  NodeView v(leaf, entry_size_);
+  const size_t e = static_cast<size_t>(entry_size_);
+  const int pos = LeafLowerBound(v, entry, e);
+  const int n = v.count();
+  if (pos < n && std::memcmp(v.entry(pos), entry, e) == 0) {
+    return Status::Exists(cache_.io().name() + ": entry is already in the index");
+  }
+  if (n == LeafCapacity()) return SplitLeaf(path, leaf, pos, entry);
+  std::memmove(v.entry(pos + 1), v.entry(pos), (n - pos) * e);
+  std::memcpy(v.entry(pos), entry, e);
+  SetCount(leaf, n + 1);
+  cache_.MarkDirty(path.back().page);
+  return Status::Ok();
+}
+
+Status BTree::SplitLeaf(std::vector<PathStep>& path, uint8_t* leaf, int pos, const uint8_t* entry) {
+  const size_t e = static_cast<size_t>(entry_size_);
+  const uint32_t page = path.back().page;
+  const uint32_t old_next = Link1(leaf);
+  uint8_t* next = nullptr;
+  if (old_next != 0) {
+    VX_ASSIGN_OR_RETURN(nx, Node(old_next, static_cast<int>(shape_.height) - 1));
+    next = nx;
+  }
+  VX_ASSIGN_OR_RETURN(right_page, NewPage());
+
+  NodeView v(leaf, entry_size_);
+  const int total = v.count() + 1;
+  std::vector<uint8_t> all(total * e);
+  std::memcpy(all.data(), v.entry(0), pos * e);
+  std::memcpy(all.data() + pos * e, entry, e);
+  std::memcpy(all.data() + (pos + 1) * e, v.entry(pos), (total - 1 - pos) * e);
+  const int left_n = total / 2;
+
+  uint8_t* right = cache_.Fresh(right_page);
+  InitNode(right, kLeaf);
+  SetCount(right, total - left_n);
+  std::memcpy(NodeView(right, entry_size_).entry(0), all.data() + left_n * e, (total - left_n) * e);
+  SetLink1(right, old_next);
+  SetLink2(right, page);
+  std::memcpy(v.entry(0), all.data(), left_n * e);
+  SetCount(leaf, left_n);
+  SetLink1(leaf, right_page);
+  cache_.MarkDirty(page);
+  if (next != nullptr) {
+    SetLink2(next, right_page);
+    cache_.MarkDirty(old_next);
+  }
+  const std::vector<uint8_t> separator(all.begin() + left_n * e, all.begin() + (left_n + 1) * e);
+  return InsertIntoParent(path, path.size() - 1, separator.data(), right_page);
+}
+
+// Adds separator -> right after the child taken at path[level - 1]; a split
+// of the root (level 0) grows the tree by one level.
+Status BTree::InsertIntoParent(std::vector<PathStep>& path, size_t level, const uint8_t* separator,
+                               uint32_t right) {
+  const size_t e = static_cast<size_t>(entry_size_);
+  if (level == 0) {
+    VX_ASSIGN_OR_RETURN(root, NewPage());
+    uint8_t* p = cache_.Fresh(root);
+    InitNode(p, kInner);
+    NodeView v(p, entry_size_);
+    SetCount(p, 1);
+    v.set_child(0, shape_.root);
+    std::memcpy(v.item(0), separator, e);
+    v.set_child(1, right);
+    shape_.root = root;
+    ++shape_.height;
+    return Status::Ok();
+  }
+  PathStep& parent = path[level - 1];
+  NodeView v(parent.bytes, entry_size_);
+  const int pos = parent.child;
+  const int n = v.count();
+  if (n == InnerCapacity()) return SplitInner(path, level - 1, parent.bytes, pos, separator, right);
+  std::memmove(v.item(pos + 1), v.item(pos), (n - pos) * (e + 4));
+  std::memcpy(v.item(pos), separator, e);
+  SetCount(parent.bytes, n + 1);
+  v.set_child(pos + 1, right);
+  cache_.MarkDirty(parent.page);
+  return Status::Ok();
+}
+
+Status BTree::SplitInner(std::vector<PathStep>& path, size_t level, uint8_t* node, int pos,
+                         const uint8_t* separator, uint32_t right) {
+  const size_t e = static_cast<size_t>(entry_size_);
+  const size_t item = e + 4;
+  VX_ASSIGN_OR_RETURN(new_page, NewPage());
+  NodeView v(node, entry_size_);
+  const int total = v.count() + 1;
+  std::vector<uint8_t> items(total * item);
+  std::memcpy(items.data(), v.item(0), pos * item);
+  std::memcpy(items.data() + pos * item, separator, e);
+  Put32(items.data() + pos * item + e, right);
+  std::memcpy(items.data() + (pos + 1) * item, v.item(pos), (total - 1 - pos) * item);
+  const int mid = total / 2;
+  const uint8_t* up = items.data() + mid * item;
+
+  uint8_t* r = cache_.Fresh(new_page);
+  InitNode(r, kInner);
+  SetCount(r, total - mid - 1);
+  SetLink1(r, Get32(up + e));
+  std::memcpy(NodeView(r, entry_size_).item(0), up + item, (total - mid - 1) * item);
+  std::memcpy(v.item(0), items.data(), mid * item);
+  SetCount(node, mid);
+  cache_.MarkDirty(path[level].page);
+  const std::vector<uint8_t> up_copy(up, up + e);
+  return InsertIntoParent(path, level, up_copy.data(), new_page);
+}
+
+// ---------------------------------------------------------------------------
+// Removal.
+
+Status BTree::Erase(std::string_view entry) {
+  assert(entry.size() == static_cast<size_t>(entry_size_));
+  const auto* t = reinterpret_cast<const uint8_t*>(entry.data());
+  const size_t e = static_cast<size_t>(entry_size_);
+  std::vector<PathStep> path;
+  VX_RETURN_IF_ERROR(Descend(entry, &path));
+  if (path.empty()) return Status::NotFound(cache_.io().name() + ": entry is not in the index");
+  PathStep& leaf = path.back();
+  NodeView v(leaf.bytes, entry_size_);
+  const int pos = LeafLowerBound(v, t, e);
+  const int n = v.count();
+  if (pos == n || std::memcmp(v.entry(pos), t, e) != 0) {
+    return Status::NotFound(cache_.io().name() + ": entry is not in the index");
+  }
+  std::memmove(v.entry(pos), v.entry(pos + 1), (n - 1 - pos) * e);
+  SetCount(leaf.bytes, n - 1);
+  cache_.MarkDirty(leaf.page);
+  --shape_.entries;
+  ++version_;
+  if (path.size() == 1) {
+    if (n - 1 == 0) {
+      FreePage(leaf.page);
+      shape_.root = 0;
+      shape_.height = 0;
+    }
+    return Status::Ok();
+  }
+  if (n - 1 < LeafCapacity() / 3 + 1) return Rebalance(path, path.size() - 1);
+  return Status::Ok();
+}
+
+// path[level] has become too small; it borrows from or merges with a
+// sibling under the same parent, and the parent is mended in turn.
+Status BTree::Rebalance(std::vector<PathStep>& path, size_t level) {
+  uint8_t* parent = path[level - 1].bytes;
+  const bool leaf = level + 1 == path.size();
+  VX_RETURN_IF_ERROR(leaf ? RebalanceLeaf(path, level, parent)
+                          : RebalanceInner(path, level, parent));
+  const int n = Count(parent);
+  if (level - 1 == 0) return n == 0 ? ShrinkRoot() : Status::Ok();
+  if (n < InnerCapacity() / 3 + 1) return Rebalance(path, level - 1);
+  return Status::Ok();
+}
+
+namespace {
+// The pair of neighbours (child j, child j + 1) of parent that holds the
+// child taken at path step `level - 1`.
+int SiblingPair(int child) { return child > 0 ? child - 1 : 0; }
+
+void RemoveItem(uint8_t* parent, int j, size_t item) {
+  NodeView v(parent, static_cast<int>(item - 4));
+  const int n = v.count();
+  std::memmove(v.item(j), v.item(j + 1), (n - 1 - j) * item);
+  SetCount(parent, n - 1);
+}
+}  // namespace
+
+Status BTree::RebalanceLeaf(std::vector<PathStep>& path, size_t level, uint8_t* parent) {
+  const size_t e = static_cast<size_t>(entry_size_);
+  const int leaf_level = static_cast<int>(level);
+  NodeView pv(parent, entry_size_);
+  const int j = SiblingPair(path[level - 1].child);
+  if (pv.count() < 1) return Damaged(cache_, path[level - 1].page, "inner page without separator");
+  const uint32_t lp = pv.child(j), rp = pv.child(j + 1);
+  const bool self_left = lp == path[level].page;
+  uint8_t* l = path[level].bytes;
+  uint8_t* r = path[level].bytes;
+  {
+    VX_ASSIGN_OR_RETURN(sib, Node(self_left ? rp : lp, leaf_level));
+    (self_left ? r : l) = sib;
+  }
+  NodeView lv(l, entry_size_), rv(r, entry_size_);
+  const int ln = lv.count(), rn = rv.count();
+  if (ln + rn <= LeafCapacity()) {
+    const uint32_t after = Link1(r);
+    uint8_t* next = nullptr;
+    if (after != 0) {
+      VX_ASSIGN_OR_RETURN(nx, Node(after, leaf_level));
+      next = nx;
+    }
+    std::memcpy(lv.entry(ln), rv.entry(0), rn * e);
+    SetCount(l, ln + rn);
+    SetLink1(l, after);
+    if (next != nullptr) {
+      SetLink2(next, lp);
+      cache_.MarkDirty(after);
+    }
+    cache_.MarkDirty(lp);
+    FreePage(rp);
+    RemoveItem(parent, j, e + 4);
+  } else {
+    const int new_ln = (ln + rn) / 2;
+    if (new_ln > ln) {  // move the first entries of r to the end of l
+      const int k = new_ln - ln;
+      std::memcpy(lv.entry(ln), rv.entry(0), k * e);
+      std::memmove(rv.entry(0), rv.entry(k), (rn - k) * e);
+    } else {  // move the last entries of l to the front of r
+      const int k = ln - new_ln;
+      std::memmove(rv.entry(k), rv.entry(0), rn * e);
+      std::memcpy(rv.entry(0), lv.entry(new_ln), k * e);
+    }
+    SetCount(r, ln + rn - new_ln);
+    SetCount(l, new_ln);
+    std::memcpy(pv.item(j), rv.entry(0), e);
+    cache_.MarkDirty(lp);
+    cache_.MarkDirty(rp);
+  }
+  cache_.MarkDirty(path[level - 1].page);
+  return Status::Ok();
+}
+
+Status BTree::RebalanceInner(std::vector<PathStep>& path, size_t level, uint8_t* parent) {
+  const size_t e = static_cast<size_t>(entry_size_);
+  const size_t item = e + 4;
+  NodeView pv(parent, entry_size_);
+  const int j = SiblingPair(path[level - 1].child);
+  if (pv.count() < 1) return Damaged(cache_, path[level - 1].page, "inner page without separator");
+  const uint32_t lp = pv.child(j), rp = pv.child(j + 1);
+  const bool self_left = lp == path[level].page;
+  uint8_t* l = path[level].bytes;
+  uint8_t* r = path[level].bytes;
+  {
+    VX_ASSIGN_OR_RETURN(sib, Node(self_left ? rp : lp, static_cast<int>(level)));
+    (self_left ? r : l) = sib;
+  }
+  NodeView lv(l, entry_size_), rv(r, entry_size_);
+  const int ln = lv.count(), rn = rv.count();
+  // The items of both pages with the parent's separator between them.
+  const int total = ln + 1 + rn;
+  std::vector<uint8_t> seq(total * item);
+  std::memcpy(seq.data(), lv.item(0), ln * item);
+  std::memcpy(seq.data() + ln * item, pv.item(j), e);
+  Put32(seq.data() + ln * item + e, Link1(r));
+  std::memcpy(seq.data() + (ln + 1) * item, rv.item(0), rn * item);
+  if (total <= InnerCapacity()) {
+    std::memcpy(lv.item(0), seq.data(), total * item);
+    SetCount(l, total);
+    cache_.MarkDirty(lp);
+    FreePage(rp);
+    RemoveItem(parent, j, item);
+  } else {
+    const int m = (total - 1) / 2;
+    const uint8_t* up = seq.data() + m * item;
+    std::memcpy(lv.item(0), seq.data(), m * item);
+    SetCount(l, m);
+    SetLink1(r, Get32(up + e));
+    std::memcpy(rv.item(0), up + item, (total - 1 - m) * item);
+    SetCount(r, total - 1 - m);
+    std::memcpy(pv.item(j), up, e);
+    cache_.MarkDirty(lp);
+    cache_.MarkDirty(rp);
+  }
+  cache_.MarkDirty(path[level - 1].page);
+  return Status::Ok();
+}
+
+Status BTree::ShrinkRoot() {
+  const uint32_t old = shape_.root;
+  VX_ASSIGN_OR_RETURN(p, cache_.Get(old));
+  shape_.root = Link1(p);
+  --shape_.height;
+  FreePage(old);
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Positions.
+
+Result<TreePos> BTree::LowerBound(std::string_view target) {
+  std::string padded(target.substr(0, static_cast<size_t>(entry_size_)));
+  padded.resize(static_cast<size_t>(entry_size_), '\0');
+  std::vector<PathStep> path;
+  VX_RETURN_IF_ERROR(Descend(padded, &path));
+  if (path.empty()) return TreePos{};
+  NodeView v(path.back().bytes, entry_size_);
+  const int pos = LeafLowerBound(v, reinterpret_cast<const uint8_t*>(padded.data()),
+                                 static_cast<size_t>(entry_size_));
+  if (pos < v.count()) return TreePos{path.back().page, pos};
+  return Next(TreePos{path.back().page, pos - 1});
+}
+
+Result<TreePos> BTree::First() {
+  if (shape_.root == 0) return TreePos{};
+  uint32_t page = shape_.root;
+  for (uint32_t level = 0; level + 1 < shape_.height; ++level) {
+    VX_ASSIGN_OR_RETURN(p, Node(page, static_cast<int>(level)));
+    page = NodeView(p, entry_size_).child(0);
+  }
+  VX_RETURN_IF_ERROR(Node(page, static_cast<int>(shape_.height) - 1).status());
+  return TreePos{page, 0};
+}
+
+Result<TreePos> BTree::Last() {
+  if (shape_.root == 0) return TreePos{};
+  uint32_t page = shape_.root;
+  for (uint32_t level = 0; level + 1 < shape_.height; ++level) {
+    VX_ASSIGN_OR_RETURN(p, Node(page, static_cast<int>(level)));
+    NodeView v(p, entry_size_);
+    page = v.child(v.count());
+  }
+  VX_ASSIGN_OR_RETURN(leaf, Node(page, static_cast<int>(shape_.height) - 1));
+  return TreePos{page, Count(leaf) - 1};
+}
+
+// Crossing to a neighbour leaf checks that the order goes on: a sibling
+// link into the wrong place (or a cycle) is damage, not an endless loop.
+Result<TreePos> BTree::Next(TreePos pos) {
+  const int leaf_level = static_cast<int>(shape_.height) - 1;
+  VX_ASSIGN_OR_RETURN(p, Node(pos.leaf, leaf_level));
+  NodeView v(p, entry_size_);
+  if (pos.index + 1 < v.count()) return TreePos{pos.leaf, pos.index + 1};
+  const uint32_t next = Link1(p);
+  if (next == 0) return TreePos{};
+  VX_ASSIGN_OR_RETURN(n, Node(next, leaf_level));
+  if (Compare(NodeView(n, entry_size_).entry(0), v.entry(v.count() - 1)) <= 0) {
+    return Damaged(cache_, next, "leaf out of order");
+  }
+  return TreePos{next, 0};
+}
+
+Result<TreePos> BTree::Prev(TreePos pos) {
+  const int leaf_level = static_cast<int>(shape_.height) - 1;
+  VX_ASSIGN_OR_RETURN(p, Node(pos.leaf, leaf_level));
+  if (pos.index > 0) return TreePos{pos.leaf, std::min(pos.index, Count(p)) - 1};
+  const uint32_t prev = Link2(p);
+  if (prev == 0) return TreePos{};
+  VX_ASSIGN_OR_RETURN(q, Node(prev, leaf_level));
+  NodeView pv(q, entry_size_);
+  if (Compare(pv.entry(pv.count() - 1), NodeView(p, entry_size_).entry(0)) >= 0) {
+    return Damaged(cache_, prev, "leaf out of order");
+  }
+  return TreePos{prev, pv.count() - 1};
+}
+
+Result<std::string_view> BTree::EntryAt(TreePos pos) {
+  VX_ASSIGN_OR_RETURN(p, Node(pos.leaf, static_cast<int>(shape_.height) - 1));
+  if (pos.index < 0 || pos.index >= Count(p)) return Damaged(cache_, pos.leaf, "no such entry");
+  return std::string_view(reinterpret_cast<const char*>(NodeView(p, entry_size_).entry(pos.index)),
+                          static_cast<size_t>(entry_size_));
+}
+
+// ---------------------------------------------------------------------------
+// Bulk build: leaves first, from page 1 on, each level after the one below;
+// the root is the last page written.
+
+namespace {
+// The number of pages for `n` items of at most `cap` each, and how many
+// items the i-th page takes when they are spread evenly.
+size_t PagesFor(size_t n, size_t cap) { return (n + cap - 1) / cap; }
+size_t ShareOf(size_t i, size_t n, size_t pages) { return n / pages + (i < n % pages ? 1 : 0); }
+}  // namespace
+
+Status BTree::Build(const char* sorted, size_t n) {
+  cache_.Discard();
+  shape_ = TreeShape{};
+  ++version_;
+  if (n == 0) return Status::Ok();
+  std::vector<std::string> firsts;
+  std::vector<uint32_t> pages;
+  VX_RETURN_IF_ERROR(WriteLeaves(sorted, n, &firsts, &pages));
+  shape_.height = 1;
+  while (pages.size() > 1) {
+    VX_RETURN_IF_ERROR(WriteInnerLevel(&firsts, &pages));
+    ++shape_.height;
+  }
+  shape_.root = pages[0];
+  shape_.entries = static_cast<uint32_t>(n);
+  return Status::Ok();
+}
+
+Status BTree::WriteLeaves(const char* sorted, size_t n, std::vector<std::string>* firsts,
+                          std::vector<uint32_t>* pages) {
+  const size_t e = static_cast<size_t>(entry_size_);
+  const size_t ps = cache_.page_size();
+  const size_t leaves = PagesFor(n, static_cast<size_t>(LeafCapacity()));
+  if (leaves + 1 >= UINT32_MAX) return Status::Io(cache_.io().name() + ": index is full");
+  std::vector<uint8_t> chunk(std::min(leaves, kBuildChunk) * ps);
+  size_t done = 0;
+  for (size_t start = 0; start < leaves; start += kBuildChunk) {
+    const size_t count = std::min(kBuildChunk, leaves - start);
+    std::fill(chunk.begin(), chunk.begin() + count * ps, 0);
+    for (size_t i = 0; i < count; ++i) {
+      const size_t leaf = start + i;
+      const size_t k = ShareOf(leaf, n, leaves);
+      uint8_t* p = chunk.data() + i * ps;
+      const uint32_t no = static_cast<uint32_t>(leaf + 1);
+      InitNode(p, kLeaf);
+      SetCount(p, static_cast<int>(k));
+      SetLink1(p, leaf + 1 < leaves ? no + 1 : 0);
+      SetLink2(p, leaf > 0 ? no - 1 : 0);
+      std::memcpy(p + kNodeHeader, sorted + done * e, k * e);
+      firsts->emplace_back(sorted + done * e, e);
+      pages->push_back(no);
+      done += k;
+    }
+    VX_RETURN_IF_ERROR(cache_.WritePages(static_cast<uint32_t>(start + 1), chunk.data(), count));
+  }
+  shape_.pages = static_cast<uint32_t>(leaves + 1);
+  return Status::Ok();
+}
+
+Status BTree::WriteInnerLevel(std::vector<std::string>* firsts, std::vector<uint32_t>* pages) {
+  const size_t e = static_cast<size_t>(entry_size_);
+  const size_t ps = cache_.page_size();
+  const size_t children = pages->size();
+  const size_t nodes = PagesFor(children, static_cast<size_t>(InnerCapacity()) + 1);
+  std::vector<uint8_t> buf(nodes * ps, 0);
+  std::vector<std::string> up_firsts;
+  std::vector<uint32_t> up_pages;
+  size_t c = 0;
+  for (size_t i = 0; i < nodes; ++i) {
+    const size_t k = ShareOf(i, children, nodes);
+    uint8_t* p = buf.data() + i * ps;
+    NodeView v(p, entry_size_);
+    InitNode(p, kInner);
+    SetCount(p, static_cast<int>(k - 1));
+    up_firsts.push_back(std::move((*firsts)[c]));
+    up_pages.push_back(shape_.pages + static_cast<uint32_t>(i));
+    v.set_child(0, (*pages)[c]);
+    for (size_t j = 1; j < k; ++j) {
+      std::memcpy(v.item(static_cast<int>(j - 1)), (*firsts)[c + j].data(), e);
+      v.set_child(static_cast<int>(j), (*pages)[c + j]);
+    }
+    c += k;
+  }
+  VX_RETURN_IF_ERROR(cache_.WritePages(shape_.pages, buf.data(), nodes));
+  shape_.pages += static_cast<uint32_t>(nodes);
+  *firsts = std::move(up_firsts);
+  *pages = std::move(up_pages);
+  return Status::Ok();
+}
+
+// ---------------------------------------------------------------------------
+// Full check.
+
+Status BTree::Check(uint64_t* entries) {
+  *entries = 0;
+  if (shape_.root == 0) {
+    if (shape_.height != 0 || shape_.entries != 0)
+      return Damaged(cache_, 0, "empty tree with entries");
+    return Status::Ok();
+  }
+  if (shape_.height == 0 || shape_.height > kMaxHeight) return Damaged(cache_, 0, "bad height");
+  uint32_t prev_leaf = 0;
+  VX_RETURN_IF_ERROR(CheckNode(shape_.root, 0, nullptr, nullptr, entries, &prev_leaf));
+  VX_ASSIGN_OR_RETURN(last, cache_.Get(prev_leaf));
+  if (Link1(last) != 0) return Damaged(cache_, prev_leaf, "last leaf has a successor");
+  if (*entries != shape_.entries) return Damaged(cache_, 0, "entry count differs from the tree");
+  return Status::Ok();
+}
+
+Status BTree::CheckNode(uint32_t page, int level, const std::string* low, const std::string* high,
+                        uint64_t* entries, uint32_t* prev_leaf) {
+  VX_ASSIGN_OR_RETURN(p, Node(page, level));
+  NodeView v(p, entry_size_);
+  const auto in_range = [&](const uint8_t* x) {
+    if (low && Compare(x, reinterpret_cast<const uint8_t*>(low->data())) < 0) return false;
+    return !(high && Compare(x, reinterpret_cast<const uint8_t*>(high->data())) >= 0);
+  };
+  const bool leaf = static_cast<uint32_t>(level) + 1 == shape_.height;
+  for (int i = 0; i < v.count(); ++i) {
+    const uint8_t* x = leaf ? v.entry(i) : v.item(i);
+    if (!in_range(x)) return Damaged(cache_, page, "entry outside its parent's range");
+    if (i > 0 && Compare(leaf ? v.entry(i - 1) : v.item(i - 1), x) >= 0) {
+      return Damaged(cache_, page, "entries out of order");
+    }
+  }
+  if (leaf) {
+    if (Link2(p) != *prev_leaf) return Damaged(cache_, page, "bad previous-leaf link");
+    if (*prev_leaf != 0) {
+      VX_ASSIGN_OR_RETURN(q, cache_.Get(*prev_leaf));
+      if (Link1(q) != page) return Damaged(cache_, *prev_leaf, "bad next-leaf link");
+    }
+    *prev_leaf = page;
+    *entries += static_cast<uint64_t>(v.count());
+    return Status::Ok();
+  }
+  const size_t e = static_cast<size_t>(entry_size_);
+  for (int i = 0; i <= v.count(); ++i) {
+    const std::string lo = i > 0 ? std::string(reinterpret_cast<char*>(v.item(i - 1)), e) : "";
+    const std::string hi = i < v.count() ? std::string(reinterpret_cast<char*>(v.item(i)), e) : "";
+    VX_RETURN_IF_ERROR(CheckNode(v.child(i), level + 1, i > 0 ? &lo : low,
+                                 i < v.count() ? &hi : high, entries, prev_leaf));
+  }
+  return Status::Ok();
+}
+
+}  // namespace vx::data

@@ -1,0 +1,132 @@
+// The B+tree of an index file: fixed-size entries (key + record number,
+// compared with memcmp) kept in leaf pages chained both ways, with inner
+// pages of separators above them. The tree works on pages of a PageCache
+// and never trusts a page: a count, a child or a sibling that does not fit
+// gives a corrupt Status, never a wild read.
+//
+// Node page layout (all integers little-endian):
+//
+//   offset  size  meaning
+//   0       4     checksum (written and checked by the PageCache)
+//   4       1     kind: 1 leaf, 2 inner, 3 free
+//   5       1     0
+//   6       2     count: entries of a leaf, separators of an inner page
+//   8       4     leaf: next leaf (0 = last); inner: leftmost child;
+//                 free: next free page (0 = end of the free list)
+//   12      4     leaf: previous leaf (0 = first); otherwise 0
+//   16      ...   leaf: count entries of E bytes;
+//                 inner: count items of a separator (E bytes) followed by
+//                 the child (4 bytes) holding the entries >= that separator
+//
+// Invariants: entries of a leaf ascend; every entry of child i of an inner
+// page is >= separator i-1 and < separator i; all leaves are at depth
+// height-1 below the root; no page but the root is empty.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/status.h"
+#include "data/index_cache.h"
+
+namespace vx::data {
+
+// The shape of a tree as the index header stores it.
+struct TreeShape {
+  uint32_t root = 0;    // 0: the tree is empty
+  uint32_t height = 0;  // levels; 1 = the root is a leaf
+  uint32_t entries = 0;
+  uint32_t pages = 1;  // pages in the file, the header page included
+  uint32_t free_head = 0;
+};
+
+// A position in the tree: entry `index` of leaf page `leaf`. leaf 0 is the
+// position after the last (or before the first) entry.
+struct TreePos {
+  uint32_t leaf = 0;
+  int index = 0;
+  bool valid() const { return leaf != 0; }
+};
+
+class BTree {
+ public:
+  static constexpr int kNodeHeader = 16;
+
+  // REQUIRES: entry_size <= MaxEntrySize(cache.page_size()).
+  BTree(PageCache& cache, int entry_size, const TreeShape& shape);
+
+  // The largest entry a page of `page_size` holds (at least four per inner page).
+  static int MaxEntrySize(uint32_t page_size);
+
+  const TreeShape& shape() const { return shape_; }
+  int entry_size() const { return entry_size_; }
+  // Bumped by every change, so cursors can tell that their position moved.
+  uint64_t version() const { return version_; }
+
+  // Adds an entry. Exists when it is already there.
+  Status Insert(std::string_view entry);
+  // Removes an entry. NotFound when it is not there.
+  Status Erase(std::string_view entry);
+
+  // The first entry >= `target` (an entry-sized byte string; shorter
+  // targets are padded with zero bytes), or an invalid position.
+  Result<TreePos> LowerBound(std::string_view target);
+  Result<TreePos> First();
+  Result<TreePos> Last();
+  // REQUIRES: pos.valid().
+  Result<TreePos> Next(TreePos pos);
+  Result<TreePos> Prev(TreePos pos);
+  // The entry at a position. REQUIRES: pos.valid(), a position this tree
+  // returned since its last change.
+  Result<std::string_view> EntryAt(TreePos pos);
+
+  // Replaces the whole tree by `n` entries stored one after another in
+  // `sorted` (ascending, no duplicates), written sequentially from page 1.
+  // REQUIRES: the cache is empty of dirty pages of this file.
+  Status Build(const char* sorted, size_t n);
+
+  // Walks the whole tree and checks every invariant; returns the number of
+  // entries in `*entries`. For tests and the fuzzer.
+  Status Check(uint64_t* entries);
+
+ private:
+  struct PathStep {
+    uint32_t page;
+    int child;       // index of the child taken (inner pages)
+    uint8_t* bytes;  // the cached page (no page leaves the cache during an operation)
+  };
+
+  int LeafCapacity() const;
+  int InnerCapacity() const;
+  int Compare(const uint8_t* a, const uint8_t* b) const;
+  Result<uint8_t*> Node(uint32_t page, int level);
+  Status Descend(std::string_view target, std::vector<PathStep>* path);
+  Result<uint32_t> NewPage();
+  void FreePage(uint32_t page);
+
+  Status InsertIntoLeaf(std::vector<PathStep>& path, const uint8_t* entry);
+  Status InsertIntoParent(std::vector<PathStep>& path, size_t level, const uint8_t* separator,
+                          uint32_t right);
+  Status SplitLeaf(std::vector<PathStep>& path, uint8_t* leaf, int pos, const uint8_t* entry);
+  Status SplitInner(std::vector<PathStep>& path, size_t level, uint8_t* node, int pos,
+                    const uint8_t* separator, uint32_t right);
+  Status Rebalance(std::vector<PathStep>& path, size_t level);
+  Status RebalanceLeaf(std::vector<PathStep>& path, size_t level, uint8_t* parent);
+  Status RebalanceInner(std::vector<PathStep>& path, size_t level, uint8_t* parent);
+  Status ShrinkRoot();
+
+  Status WriteLeaves(const char* sorted, size_t n, std::vector<std::string>* firsts,
+                     std::vector<uint32_t>* pages);
+  Status WriteInnerLevel(std::vector<std::string>* firsts, std::vector<uint32_t>* pages);
+  Status CheckNode(uint32_t page, int level, const std::string* low, const std::string* high,
+                   uint64_t* entries, uint32_t* prev_leaf);
+
+  PageCache& cache_;
+  int entry_size_;
+  TreeShape shape_;
+  uint64_t version_ = 0;
+};
+
+}  // namespace vx::data

@@ -1,0 +1,353 @@
+#include "data/index_file.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/text.h"
+
+namespace vx::data {
+
+namespace {
+
+constexpr char kMagic[8] = {'V', 'X', 'K', 'B', 'R', 'N', 'D', 'X'};
+constexpr uint16_t kVersion = 1;
+constexpr uint16_t kWritingFlag = 1;
+constexpr uint32_t kMinPage = 128;
+constexpr uint32_t kMaxPage = 65536;
+constexpr uint32_t kMaxHeight = 32;
+
+uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Get32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint64_t Get64(const uint8_t* p) { return Get32(p) | (uint64_t{Get32(p + 4)} << 32); }
+void Put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i, v >>= 8) p[i] = static_cast<uint8_t>(v);
+}
+void Put64(uint8_t* p, uint64_t v) {
+  Put32(p, static_cast<uint32_t>(v));
+  Put32(p + 4, static_cast<uint32_t>(v >> 32));
+}
+
+bool ValidPageSize(uint32_t n) { return n >= kMinPage && n <= kMaxPage && (n & (n - 1)) == 0; }
+
+Status Bad(const std::string& file, uint64_t offset, const std::string& what) {
+  return Status::Corrupt(file + ": " + what + " (offset " + std::to_string(offset) + ")");
+}
+
+// The identity checks shared by Create and Open: a message, or "" when fine.
+std::string IdentityProblem(const IndexIdentity& id, uint32_t page_size) {
+  if (id.expression.size() > static_cast<size_t>(IndexFile::kMaxExpression) ||
+      id.expression.size() + IndexFile::kHeaderFixed > page_size) {
+    return "key expression too long";
+  }
+  if (id.type == KeyType::numeric && id.key_length != kNumericKeyLength) return "bad key length";
+  if (id.type == KeyType::date && id.key_length != kDateKeyLength) return "bad key length";
+  if (id.key_length < 1 || id.key_length > kMaxKeyLength) return "bad key length";
+  if (id.key_length + kRecnoLength > BTree::MaxEntrySize(page_size)) {
+    return "key too long for the page size";
+  }
+  return "";
+}
+
+// Expressions compare without regard to case and blanks ("UPPER( kontonr )"
+// is the key "upper(kontonr)").
+std::string NormalExpression(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c != ' ' && c != '\t') out += LowerChar(c);
+  }
+  return out;
+}
+
+}  // namespace
+
+IndexFile::IndexFile(std::unique_ptr<IndexIo> io, uint32_t page_size, const IndexOptions& options)
+    : io_(std::move(io)),
+      page_size_(page_size),
+      cache_(*io_, page_size, options.cache_pages < 8 ? 8 : options.cache_pages) {
+  verify_ = options.verify_checksums;
+  cache_.set_verify(verify_);
+}
+
+IndexFile::~IndexFile() {
+  if (broken_.ok()) (void)Sync();
+}
+
+Result<std::unique_ptr<IndexFile>> IndexFile::Create(std::unique_ptr<IndexIo> io,
+                                                     const IndexIdentity& identity,
+                                                     const IndexOptions& options) {
+  if (!ValidPageSize(options.page_size)) return Status::Invalid(io->name() + ": bad page size");
+  const std::string problem = IdentityProblem(identity, options.page_size);
+  if (!problem.empty()) return Status::Invalid(io->name() + ": " + problem);
+  std::unique_ptr<IndexFile> f(new IndexFile(std::move(io), options.page_size, options));
+  f->identity_ = identity;
+  f->tree_ = std::make_unique<BTree>(f->cache_, identity.key_length + kRecnoLength, TreeShape{});
+  VX_RETURN_IF_ERROR(f->io_->Truncate(0));
+  VX_RETURN_IF_ERROR(f->BeginWrite());
+  VX_RETURN_IF_ERROR(f->Sync());
+  return f;
+}
+
+Result<std::unique_ptr<IndexFile>> IndexFile::Open(std::unique_ptr<IndexIo> io,
+                                                   const IndexOptions& options) {
+  uint8_t head[kHeaderFixed];
+  Result<uint64_t> size = io->Size();
+  if (!size.ok()) return size.status();
+  if (*size < sizeof(head)) return Bad(io->name(), 0, "file too short for an index");
+  VX_RETURN_IF_ERROR(io->ReadAt(0, reinterpret_cast<char*>(head), sizeof(head)));
+  if (std::memcmp(head + 4, kMagic, sizeof(kMagic)) != 0) {
+    return Bad(io->name(), 4, "not an index file of this program");
+  }
+  const uint32_t page_size = Get32(head + 16);
+  if (!ValidPageSize(page_size)) return Bad(io->name(), 16, "bad page size");
+  if (*size < page_size) return Bad(io->name(), 0, "file shorter than its header page");
+  std::unique_ptr<IndexFile> f(new IndexFile(std::move(io), page_size, options));
+  VX_RETURN_IF_ERROR(f->ReadHeader(true));
+  return f;
+}
+
+// Reads and checks page 0 into the members. `first`: at open; later (a
+// refresh) the identity must not have changed under us.
+Status IndexFile::ReadHeader(bool first) {
+  const std::string& file = io_->name();
+  std::vector<uint8_t> page(page_size_);
+  VX_RETURN_IF_ERROR(io_->ReadAt(0, reinterpret_cast<char*>(page.data()), page_size_));
+  const uint8_t* h = page.data();
+  if (verify_ && Get32(h) != PageChecksum(h, page_size_, 0)) {
+    return Bad(file, 0, "header damaged (checksum)");
+  }
+  if (std::memcmp(h + 4, kMagic, sizeof(kMagic)) != 0) {
+    return Bad(file, 4, "not an index file of this program");
+  }
+  if (Get16(h + 12) != kVersion) return Bad(file, 12, "unknown index format version");
+  if (Get32(h + 16) != page_size_) return Bad(file, 16, "page size changed");
+  IndexIdentity id;
+  if (!IsKeyType(static_cast<char>(h[20]))) return Bad(file, 20, "bad key type");
+  id.type = static_cast<KeyType>(h[20]);
+  id.key_length = Get16(h + 22);
+  const uint16_t expr_len = Get16(h + 64);
+  if (expr_len > kMaxExpression || uint32_t{expr_len} + kHeaderFixed > page_size_) {
+    return Bad(file, 64, "bad key expression length");
+  }
+  id.expression.assign(reinterpret_cast<const char*>(h + kHeaderFixed), expr_len);
+  if (!IdentityProblem(id, page_size_).empty()) return Bad(file, 22, "bad key length");
+
+  TreeShape shape{Get32(h + 24), Get32(h + 28), Get32(h + 32), Get32(h + 36), Get32(h + 40)};
+  Result<uint64_t> size = io_->Size();
+  if (!size.ok()) return size.status();
+  if (shape.pages < 1 || uint64_t{shape.pages} * page_size_ > *size) {
+    return Bad(file, 36, "page count does not fit the file size");
+  }
+  if (shape.root >= shape.pages || shape.free_head >= shape.pages) {
+    return Bad(file, 24, "page number out of range");
+  }
+  if (shape.height > kMaxHeight || (shape.root == 0) != (shape.height == 0) ||
+      (shape.root == 0) != (shape.entries == 0)) {
+    return Bad(file, 28, "tree shape does not hold together");
+  }
+  if (!first && !(id.expression == identity_.expression && id.type == identity_.type &&
+                  id.key_length == identity_.key_length)) {
+    return Bad(file, 64, "index was rebuilt for another key");
+  }
+  const bool writing = (Get16(h + 14) & kWritingFlag) != 0;
+  if (first) clean_on_open_ = !writing;
+  identity_ = id;
+  table_ = TableState{Get32(h + 44), Get64(h + 48)};
+  change_counter_ = Get64(h + 56);
+  tree_ = std::make_unique<BTree>(cache_, id.key_length + kRecnoLength, shape);
+  return Status::Ok();
+}
+
+Status IndexFile::WriteHeader(bool writing) {
+  std::vector<uint8_t> page(page_size_, 0);
+  uint8_t* h = page.data();
+  const TreeShape& s = tree_->shape();
+  std::memcpy(h + 4, kMagic, sizeof(kMagic));
+  Put16(h + 12, kVersion);
+  Put16(h + 14, writing ? kWritingFlag : 0);
+  Put32(h + 16, page_size_);
+  h[20] = static_cast<uint8_t>(identity_.type);
+  Put16(h + 22, static_cast<uint16_t>(identity_.key_length));
+  Put32(h + 24, s.root);
+  Put32(h + 28, s.height);
+  Put32(h + 32, s.entries);
+  Put32(h + 36, s.pages);
+  Put32(h + 40, s.free_head);
+  Put32(h + 44, table_.records);
+  Put64(h + 48, table_.stamp);
+  Put64(h + 56, ++change_counter_);
+  Put16(h + 64, static_cast<uint16_t>(identity_.expression.size()));
+  std::memcpy(h + kHeaderFixed, identity_.expression.data(), identity_.expression.size());
+  Put32(h, PageChecksum(h, page_size_, 0));
+  ++header_writes_;
+  return io_->WriteAt(0, reinterpret_cast<const char*>(h), page_size_);
+}
+
+// The writing flag reaches the disk before any page does, so a crash in
+// the middle of a change is seen on the next open.
+Status IndexFile::BeginWrite() {
+  VX_RETURN_IF_ERROR(broken_);
+  if (writing_) return Status::Ok();
+  VX_RETURN_IF_ERROR(WriteHeader(true));
+  VX_RETURN_IF_ERROR(io_->Sync());
+  writing_ = true;
+  return Status::Ok();
+}
+
+Status IndexFile::Finish(Status s) {
+  if (s.ok()) s = cache_.Trim();
+  if (!s.ok() && s.code() != Code::exists && s.code() != Code::not_found) broken_ = s;
+  return s;
+}
+
+void IndexFile::SetTableState(const TableState& table) {
+  if (table == table_) return;
+  table_ = table;
+  table_changed_ = true;
+}
+
+Status IndexFile::Insert(std::string_view key, uint32_t recno) {
+  VX_RETURN_IF_ERROR(BeginWrite());
+  if (tree_->shape().entries == UINT32_MAX) return Status::Io(name() + ": index is full");
+  return Finish(tree_->Insert(MakeEntry(key, recno)));
+}
+
+Status IndexFile::Erase(std::string_view key, uint32_t recno) {
+  VX_RETURN_IF_ERROR(BeginWrite());
+  return Finish(tree_->Erase(MakeEntry(key, recno)));
+}
+
+Status IndexFile::Build(const char* sorted, size_t n) {
+  if (n > UINT32_MAX) return Status::Io(name() + ": too many entries for one index");
+  broken_ = Status::Ok();
+  writing_ = false;
+  VX_RETURN_IF_ERROR(BeginWrite());
+  Status s = tree_->Build(sorted, n);
+  if (s.ok()) s = io_->Truncate(uint64_t{tree_->shape().pages} * page_size_);
+  if (!s.ok()) return Finish(s);
+  return Sync();
+}
+
+Status IndexFile::Sync() {
+  VX_RETURN_IF_ERROR(broken_);
+  if (!writing_ && !cache_.has_dirty() && !table_changed_) return Status::Ok();
+  if (writing_ || cache_.has_dirty()) {
+    VX_RETURN_IF_ERROR(BeginWrite());
+    VX_RETURN_IF_ERROR(cache_.Flush());
+    VX_RETURN_IF_ERROR(io_->Sync());
+  }
+  VX_RETURN_IF_ERROR(WriteHeader(false));
+  VX_RETURN_IF_ERROR(io_->Sync());
+  writing_ = false;
+  table_changed_ = false;
+  return Status::Ok();
+}
+
+Status IndexFile::Refresh() {
+  if (writing_ || cache_.has_dirty()) return Status::Ok();  // we are the writer
+  uint8_t counter[8];
+  VX_RETURN_IF_ERROR(io_->ReadAt(56, reinterpret_cast<char*>(counter), sizeof(counter)));
+  if (Get64(counter) == change_counter_) return Status::Ok();
+  cache_.Discard();
+  ++reloads_;
+  return ReadHeader(false);
+}
+
+Status IndexFile::Check() {
+  uint64_t n = 0;
+  Status s = tree_->Check(&n);
+  VX_RETURN_IF_ERROR(cache_.Trim());
+  return s;
+}
+
+std::string IndexFile::StaleReason(const IndexIdentity& identity, const TableState& table) const {
+  if (!clean_on_open_) return "left half-written";
+  if (NormalExpression(identity.expression) != NormalExpression(identity_.expression)) {
+    return "built for the key \"" + identity_.expression + "\"";
+  }
+  if (identity.type != identity_.type || identity.key_length != identity_.key_length) {
+    return "built for another key type or length";
+  }
+  if (table.records != table_.records) return "table has another number of records";
+  if (table.stamp != table_.stamp) return "table was changed since";
+  if (tree_->shape().entries != table.records) return "entry count differs from the table";
+  return "";
+}
+
+// ---------------------------------------------------------------------------
+// Cursor.
+
+IndexCursor::IndexCursor(IndexFile& file) : file_(file) {}
+
+std::string_view IndexCursor::key() const {
+  return std::string_view(entry_).substr(0, entry_.size() - kRecnoLength);
+}
+
+uint32_t IndexCursor::recno() const {
+  return GetRecno(entry_.data() + entry_.size() - kRecnoLength);
+}
+
+Status IndexCursor::Load(Result<TreePos> pos) {
+  VX_RETURN_IF_ERROR(pos.status());
+  pos_ = *pos;
+  version_ = file_.version();
+  valid_ = pos_.valid();
+  if (valid_) {
+    Result<std::string_view> e = file_.tree_->EntryAt(pos_);
+    if (!e.ok()) {
+      valid_ = false;
+      return e.status();
+    }
+    entry_.assign(e->data(), e->size());
+  }
+  return file_.cache_.Trim();
+}
+
+// After a change of the index the position may point anywhere: look the
+// current entry up again. `moved` tells that it was gone and the cursor now
+// stands on the entry after it.
+Status IndexCursor::Resync(bool* moved) {
+  *moved = false;
+  if (!valid_ || version_ == file_.version()) return Status::Ok();
+  const std::string old = entry_;
+  VX_RETURN_IF_ERROR(Load(file_.tree_->LowerBound(old)));
+  *moved = !valid_ || entry_ != old;
+  return Status::Ok();
+}
+
+Status IndexCursor::First() { return Load(file_.tree_->First()); }
+
+Status IndexCursor::Last() { return Load(file_.tree_->Last()); }
+
+Result<bool> IndexCursor::Seek(std::string_view key) {
+  VX_RETURN_IF_ERROR(Load(file_.tree_->LowerBound(key)));
+  return valid_ && this->key().substr(0, key.size()) == key;
+}
+
+Result<bool> IndexCursor::SeekEntry(std::string_view key, uint32_t recno) {
+  const std::string target = MakeEntry(key, recno);
+  VX_RETURN_IF_ERROR(Load(file_.tree_->LowerBound(target)));
+  return valid_ && entry_ == target;
+}
+
+Status IndexCursor::Next() {
+  bool moved = false;
+  VX_RETURN_IF_ERROR(Resync(&moved));
+  if (moved || !valid_) return Status::Ok();
+  return Load(file_.tree_->Next(pos_));
+}
+
+Status IndexCursor::Prev() {
+  bool moved = false;
+  VX_RETURN_IF_ERROR(Resync(&moved));
+  if (moved && !valid_) return Last();
+  if (!valid_) return Status::Ok();
+  return Load(file_.tree_->Prev(pos_));
+}
+
+}  // namespace vx::data
