@@ -22,6 +22,7 @@ class MouseState {
   // SETMAUS: remembers whether the pointer should be shown.
   void Setmaus(bool show) { pointer_shown_ = show; }
   bool present() const { return present_; }
+  bool initialised() const { return initialised_; }
   bool pointer_shown() const { return pointer_shown_; }
 
   // MAUS_PRESS: true from a press until a call that sees its release. A call
