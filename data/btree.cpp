@@ -94,7 +94,7 @@ int BTree::Compare(const uint8_t* a, const uint8_t* b) const {
 
 namespace {
 Status Damaged(PageCache& cache, uint32_t page, const char* what) {
-  return Status::Corrupt(cache.io().name() + ": page " + std::to_string(page) + " at offset " +
+  return Status::Corrupt(cache.io().path() + ": page " + std::to_string(page) + " at offset " +
                          std::to_string(uint64_t{page} * cache.page_size()) + ": " + what);
 }
 }  // namespace
@@ -164,7 +164,7 @@ Status BTree::Descend(std::string_view target, std::vector<PathStep>* path) {
 
 Result<uint32_t> BTree::NewPage() {
   if (shape_.free_head == 0) {
-    if (shape_.pages == UINT32_MAX) return Status::Io(cache_.io().name() + ": index is full");
+    if (shape_.pages == UINT32_MAX) return Status::Io(cache_.io().path() + ": index is full");
     return shape_.pages++;
   }
   const uint32_t page = shape_.free_head;
@@ -213,7 +213,7 @@ Status BTree::InsertIntoLeaf(std::vector<PathStep>& path, const uint8_t* entry) 
   const int pos = LeafLowerBound(v, entry, e);
   const int n = v.count();
   if (pos < n && std::memcmp(v.entry(pos), entry, e) == 0) {
-    return Status::Exists(cache_.io().name() + ": entry is already in the index");
+    return Status::Exists(cache_.io().path() + ": entry is already in the index");
   }
   if (n == LeafCapacity()) return SplitLeaf(path, leaf, pos, entry);
   std::memmove(v.entry(pos + 1), v.entry(pos), (n - pos) * e);
@@ -327,13 +327,13 @@ Status BTree::Erase(std::string_view entry) {
   const size_t e = static_cast<size_t>(entry_size_);
   std::vector<PathStep> path;
   VX_RETURN_IF_ERROR(Descend(entry, &path));
-  if (path.empty()) return Status::NotFound(cache_.io().name() + ": entry is not in the index");
+  if (path.empty()) return Status::NotFound(cache_.io().path() + ": entry is not in the index");
   PathStep& leaf = path.back();
   NodeView v(leaf.bytes, entry_size_);
   const int pos = LeafLowerBound(v, t, e);
   const int n = v.count();
   if (pos == n || std::memcmp(v.entry(pos), t, e) != 0) {
-    return Status::NotFound(cache_.io().name() + ": entry is not in the index");
+    return Status::NotFound(cache_.io().path() + ": entry is not in the index");
   }
   std::memmove(v.entry(pos), v.entry(pos + 1), (n - 1 - pos) * e);
   SetCount(leaf.bytes, n - 1);
@@ -596,7 +596,7 @@ Status BTree::WriteLeaves(const char* sorted, size_t n, std::vector<std::string>
   const size_t e = static_cast<size_t>(entry_size_);
   const size_t ps = cache_.page_size();
   const size_t leaves = PagesFor(n, static_cast<size_t>(LeafCapacity()));
-  if (leaves + 1 >= UINT32_MAX) return Status::Io(cache_.io().name() + ": index is full");
+  if (leaves + 1 >= UINT32_MAX) return Status::Io(cache_.io().path() + ": index is full");
   std::vector<uint8_t> chunk(std::min(leaves, kBuildChunk) * ps);
   size_t done = 0;
   for (size_t start = 0; start < leaves; start += kBuildChunk) {

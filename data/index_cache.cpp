@@ -45,7 +45,7 @@ uint32_t PageChecksum(const uint8_t* page, size_t page_size, uint32_t page_no) {
   return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-PageCache::PageCache(IndexIo& io, uint32_t page_size, size_t capacity)
+PageCache::PageCache(File& io, uint32_t page_size, size_t capacity)
     : io_(io), page_size_(page_size), capacity_(capacity) {
   assert(page_size >= 128 && (page_size & (page_size - 1)) == 0);
   assert(capacity >= 8);
@@ -73,10 +73,10 @@ Result<uint8_t*> PageCache::Get(uint32_t page_no) {
   }
   std::vector<uint8_t> bytes(page_size_);
   const uint64_t offset = uint64_t{page_no} * page_size_;
-  VX_RETURN_IF_ERROR(io_.ReadAt(offset, reinterpret_cast<char*>(bytes.data()), page_size_));
+  VX_RETURN_IF_ERROR(io_.ReadExact(offset, reinterpret_cast<char*>(bytes.data()), page_size_));
   ++pages_read_;
   if (verify_ && Load32(bytes.data()) != PageChecksum(bytes.data(), page_size_, page_no)) {
-    return Status::Corrupt(io_.name() + ": page " + std::to_string(page_no) + " at offset " +
+    return Status::Corrupt(io_.path() + ": page " + std::to_string(page_no) + " at offset " +
                            std::to_string(offset) + " is damaged (checksum)");
   }
   Frame& f = Insert(page_no);

@@ -13,23 +13,9 @@
 #include <vector>
 
 #include "base/status.h"
+#include "data/fs.h"
 
 namespace vx::data {
-
-// Where the pages of one index file are read and written: page n lies at
-// offset n * page size.
-class IndexIo {
- public:
-  virtual ~IndexIo() = default;
-  // Reads exactly n bytes at `offset`; a short read is an error.
-  virtual Status ReadAt(uint64_t offset, char* out, size_t n) = 0;
-  virtual Status WriteAt(uint64_t offset, const char* data, size_t n) = 0;
-  virtual Status Truncate(uint64_t size) = 0;
-  virtual Status Sync() = 0;
-  virtual Result<uint64_t> Size() = 0;
-  // The file name for messages.
-  virtual const std::string& name() const = 0;
-};
 
 // The checksum of a page as stored in its first four bytes: a hash of the
 // rest of the page and of its page number.
@@ -41,10 +27,10 @@ uint32_t PageChecksum(const uint8_t* page, size_t page_size, uint32_t page_no);
 class PageCache {
  public:
   // REQUIRES: page_size is a power of two >= 128; capacity >= 8.
-  PageCache(IndexIo& io, uint32_t page_size, size_t capacity);
+  PageCache(File& io, uint32_t page_size, size_t capacity);
 
   uint32_t page_size() const { return page_size_; }
-  IndexIo& io() { return io_; }
+  File& io() { return io_; }
   // Changes whenever a cached page may have gone away (evicted, dropped),
   // so holders of a page pointer know to fetch it again.
   uint64_t epoch() const { return epoch_; }
@@ -89,7 +75,7 @@ class PageCache {
   void Touch(Frame& f);
   Status WriteFrame(uint32_t page_no, Frame& f);
 
-  IndexIo& io_;
+  File& io_;
   uint32_t page_size_;
   size_t capacity_;
   bool verify_ = true;

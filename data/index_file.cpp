@@ -66,7 +66,7 @@ std::string NormalExpression(std::string_view text) {
 
 }  // namespace
 
-IndexFile::IndexFile(std::unique_ptr<IndexIo> io, uint32_t page_size, const IndexOptions& options)
+IndexFile::IndexFile(std::unique_ptr<File> io, uint32_t page_size, const IndexOptions& options)
     : io_(std::move(io)),
       page_size_(page_size),
       cache_(*io_, page_size, options.cache_pages < 8 ? 8 : options.cache_pages) {
@@ -78,12 +78,12 @@ IndexFile::~IndexFile() {
   if (broken_.ok()) (void)Sync();
 }
 
-Result<std::unique_ptr<IndexFile>> IndexFile::Create(std::unique_ptr<IndexIo> io,
+Result<std::unique_ptr<IndexFile>> IndexFile::Create(std::unique_ptr<File> io,
                                                      const IndexIdentity& identity,
                                                      const IndexOptions& options) {
-  if (!ValidPageSize(options.page_size)) return Status::Invalid(io->name() + ": bad page size");
+  if (!ValidPageSize(options.page_size)) return Status::Invalid(io->path() + ": bad page size");
   const std::string problem = IdentityProblem(identity, options.page_size);
-  if (!problem.empty()) return Status::Invalid(io->name() + ": " + problem);
+  if (!problem.empty()) return Status::Invalid(io->path() + ": " + problem);
   std::unique_ptr<IndexFile> f(new IndexFile(std::move(io), options.page_size, options));
   f->identity_ = identity;
   f->tree_ = std::make_unique<BTree>(f->cache_, identity.key_length + kRecnoLength, TreeShape{});
@@ -93,19 +93,19 @@ Result<std::unique_ptr<IndexFile>> IndexFile::Create(std::unique_ptr<IndexIo> io
   return f;
 }
 
-Result<std::unique_ptr<IndexFile>> IndexFile::Open(std::unique_ptr<IndexIo> io,
+Result<std::unique_ptr<IndexFile>> IndexFile::Open(std::unique_ptr<File> io,
                                                    const IndexOptions& options) {
   uint8_t head[kHeaderFixed];
   Result<uint64_t> size = io->Size();
   if (!size.ok()) return size.status();
-  if (*size < sizeof(head)) return Bad(io->name(), 0, "file too short for an index");
-  VX_RETURN_IF_ERROR(io->ReadAt(0, reinterpret_cast<char*>(head), sizeof(head)));
+  if (*size < sizeof(head)) return Bad(io->path(), 0, "file too short for an index");
+  VX_RETURN_IF_ERROR(io->ReadExact(0, reinterpret_cast<char*>(head), sizeof(head)));
   if (std::memcmp(head + 4, kMagic, sizeof(kMagic)) != 0) {
-    return Bad(io->name(), 4, "not an index file of this program");
+    return Bad(io->path(), 4, "not an index file of this program");
   }
   const uint32_t page_size = Get32(head + 16);
-  if (!ValidPageSize(page_size)) return Bad(io->name(), 16, "bad page size");
-  if (*size < page_size) return Bad(io->name(), 0, "file shorter than its header page");
+  if (!ValidPageSize(page_size)) return Bad(io->path(), 16, "bad page size");
+  if (*size < page_size) return Bad(io->path(), 0, "file shorter than its header page");
   std::unique_ptr<IndexFile> f(new IndexFile(std::move(io), page_size, options));
   VX_RETURN_IF_ERROR(f->ReadHeader(true));
   return f;
@@ -114,9 +114,9 @@ Result<std::unique_ptr<IndexFile>> IndexFile::Open(std::unique_ptr<IndexIo> io,
 // Reads and checks page 0 into the members. `first`: at open; later (a
 // refresh) the identity must not have changed under us.
 Status IndexFile::ReadHeader(bool first) {
-  const std::string& file = io_->name();
+  const std::string& file = io_->path();
   std::vector<uint8_t> page(page_size_);
-  VX_RETURN_IF_ERROR(io_->ReadAt(0, reinterpret_cast<char*>(page.data()), page_size_));
+  VX_RETURN_IF_ERROR(io_->ReadExact(0, reinterpret_cast<char*>(page.data()), page_size_));
   const uint8_t* h = page.data();
   if (verify_ && Get32(h) != PageChecksum(h, page_size_, 0)) {
     return Bad(file, 0, "header damaged (checksum)");
@@ -251,7 +251,7 @@ Status IndexFile::Sync() {
 Status IndexFile::Refresh() {
   if (writing_ || cache_.has_dirty()) return Status::Ok();  // we are the writer
   uint8_t counter[8];
-  VX_RETURN_IF_ERROR(io_->ReadAt(56, reinterpret_cast<char*>(counter), sizeof(counter)));
+  VX_RETURN_IF_ERROR(io_->ReadExact(56, reinterpret_cast<char*>(counter), sizeof(counter)));
   if (Get64(counter) == change_counter_) return Status::Ok();
   cache_.Discard();
   ++reloads_;

@@ -78,12 +78,12 @@ class IndexFile {
   // Creates an empty index over `io` (the file is truncated).
   // Invalid when the identity does not fit (key length, expression length,
   // a key too long for the page size).
-  static Result<std::unique_ptr<IndexFile>> Create(std::unique_ptr<IndexIo> io,
+  static Result<std::unique_ptr<IndexFile>> Create(std::unique_ptr<File> io,
                                                    const IndexIdentity& identity,
                                                    const IndexOptions& options = {});
   // Opens an existing index, reading its header page. Corrupt when the file
   // is not an index of this program or its header does not hold together.
-  static Result<std::unique_ptr<IndexFile>> Open(std::unique_ptr<IndexIo> io,
+  static Result<std::unique_ptr<IndexFile>> Open(std::unique_ptr<File> io,
                                                  const IndexOptions& options = {});
   ~IndexFile();  // syncs; a failure leaves the file marked half-written
 
@@ -92,7 +92,7 @@ class IndexFile {
   // state. The expression is compared without regard to case and blanks.
   std::string StaleReason(const IndexIdentity& identity, const TableState& table) const;
 
-  const std::string& name() const { return io_->name(); }
+  const std::string& name() const { return io_->path(); }
   const IndexIdentity& identity() const { return identity_; }
   uint32_t entries() const { return tree_->shape().entries; }
   const TreeShape& shape() const { return tree_->shape(); }
@@ -134,7 +134,7 @@ class IndexFile {
  private:
   friend class IndexCursor;
 
-  IndexFile(std::unique_ptr<IndexIo> io, uint32_t page_size, const IndexOptions& options);
+  IndexFile(std::unique_ptr<File> io, uint32_t page_size, const IndexOptions& options);
   Status ReadHeader(bool first);
   Status WriteHeader(bool writing);
   Status BeginWrite();
@@ -143,7 +143,7 @@ class IndexFile {
   Status Finish(Status s);
   uint64_t version() const { return tree_->version() + reloads_; }
 
-  std::unique_ptr<IndexIo> io_;
+  std::unique_ptr<File> io_;
   uint32_t page_size_;
   PageCache cache_;
   std::unique_ptr<BTree> tree_;

@@ -1,13 +1,13 @@
 // An index file held in memory, for the index tests: the bytes outlive the
-// IndexIo objects opened on them, so a test can close and reopen an index
-// and look at or damage its bytes in between.
+// File objects opened on them, so a test can close and reopen an index and
+// look at or damage its bytes in between.
 #pragma once
 
 #include <algorithm>
 #include <memory>
 #include <string>
 
-#include "data/index_cache.h"
+#include "data/fs.h"
 
 namespace vx::data {
 
@@ -15,17 +15,18 @@ class MemoryIndexStore {
  public:
   std::string bytes;
 
-  std::unique_ptr<IndexIo> Open();
+  std::unique_ptr<File> Open();
 };
 
-class MemoryIndexIo : public IndexIo {
+class MemoryIndexFile : public File {
  public:
-  explicit MemoryIndexIo(MemoryIndexStore& store) : store_(store) {}
+  explicit MemoryIndexFile(MemoryIndexStore& store) : File("TEST.NTX"), store_(store) {}
 
-  Status ReadAt(uint64_t offset, char* out, size_t n) override {
-    if (offset + n > store_.bytes.size()) return Status::Io(name_ + ": read past the end");
+  Result<size_t> ReadAt(uint64_t offset, char* out, size_t n) override {
+    if (offset >= store_.bytes.size()) return size_t{0};
+    n = std::min<size_t>(n, store_.bytes.size() - offset);
     std::copy_n(store_.bytes.data() + offset, n, out);
-    return Status::Ok();
+    return n;
   }
   Status WriteAt(uint64_t offset, const char* data, size_t n) override {
     if (store_.bytes.size() < offset + n) store_.bytes.resize(offset + n, '\0');
@@ -38,15 +39,15 @@ class MemoryIndexIo : public IndexIo {
   }
   Status Sync() override { return Status::Ok(); }
   Result<uint64_t> Size() override { return uint64_t{store_.bytes.size()}; }
-  const std::string& name() const override { return name_; }
+  Status Lock(uint64_t, uint64_t, bool) override { return Status::Ok(); }
+  Status Unlock(uint64_t, uint64_t) override { return Status::Ok(); }
 
  private:
   MemoryIndexStore& store_;
-  std::string name_ = "TEST.NTX";
 };
 
-inline std::unique_ptr<IndexIo> MemoryIndexStore::Open() {
-  return std::make_unique<MemoryIndexIo>(*this);
+inline std::unique_ptr<File> MemoryIndexStore::Open() {
+  return std::make_unique<MemoryIndexFile>(*this);
 }
 
 }  // namespace vx::data
