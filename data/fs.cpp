@@ -8,8 +8,8 @@ Status File::ReadExact(uint64_t offset, char* out, size_t n) {
   auto got = ReadAt(offset, out, n);
   if (!got.ok()) return got.status();
   if (*got != n) {
-    return Status::Corrupt(path_ + ": file ends at offset " + std::to_string(offset + *got) +
-                           ", " + std::to_string(n) + " bytes expected at offset " +
+    return Status::Corrupt(path_ + ": file ends at offset " + std::to_string(offset + *got) + ", " +
+                           std::to_string(n) + " bytes expected at offset " +
                            std::to_string(offset));
   }
   return Status::Ok();
