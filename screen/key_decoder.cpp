@@ -287,6 +287,14 @@ Step Ss3(std::string_view s) {
 
 Step DecodeOne(std::string_view s, bool paused);
 
+// Esc typed before `key` (`length` bytes in all). A key without an Esc form
+// gives the Esc alone; the key follows as the next event.
+Step MetaStep(std::string_view s, size_t length, int key) {
+  int meta = Meta(key);
+  if (meta == key) return KeyStep(1, K_ESC);
+  return KeyStep(length, meta);
+}
+
 // ESC followed by more: a sequence, or Esc typed before a key.
 Step Escape(std::string_view s, bool paused) {
   if (s.size() == 1) return paused ? KeyStep(1, K_ESC) : NeedMore();
@@ -295,19 +303,16 @@ Step Escape(std::string_view s, bool paused) {
   if (s[1] == 'O') seq = Ss3(s);
   if (s[1] == '[' || s[1] == 'O') {
     if (seq.length > 0 || !paused) return seq;
-    if (s.size() == 2) return KeyStep(2, Meta(s[1]));
+    if (s.size() == 2) return MetaStep(s, 2, s[1]);
     return KeyStep(1, K_ESC);  // an unfinished sequence: the Esc alone
   }
   Step inner = DecodeOne(s.substr(1), paused);
   if (inner.length == 0) return NeedMore();
-  if (!inner.event || inner.event->kind != InputEvent::Kind::key)
-    return {1 + inner.length, inner.event};
-  int key = inner.event->key;
-  if (key == K_ESC) return KeyStep(1, K_ESC);
+  if (!inner.event || inner.event->kind != InputEvent::Kind::key) return KeyStep(1, K_ESC);
   bool control_byte = inner.length == 1 && static_cast<unsigned char>(s[1]) < 0x20;
-  if (control_byte && key != K_TAB && key != K_ENTER && key != K_BS)
-    return KeyStep(1 + inner.length, key);
-  return KeyStep(1 + inner.length, Meta(key));
+  int key = inner.event->key;
+  if (control_byte && key != K_TAB && key != K_ENTER && key != K_BS) return KeyStep(1, K_ESC);
+  return MetaStep(s, 1 + inner.length, key);
 }
 
 // A UTF-8 character as its cp437 key; dropped when it has no cp437 form.
