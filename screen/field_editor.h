@@ -5,9 +5,8 @@
 // Keys: characters are typed over (or inserted, Ins toggles), checked by the
 // template position (9 digits and sign, ! upper case, A letters, N letters
 // and digits, L/Y logicals); Left/Right/Home/End and Ctrl+Left/Ctrl+Right
-// move, Backspace/Del delete, Ctrl+Y clears to the end, Ctrl+T deletes the
-// next word. In numbers the decimal key (',' or '.') aligns the integer part
-// and moves behind the decimal point. Return, Up, Down, PgUp, PgDn, Ctrl+W,
+// move, Backspace/Del delete, Ctrl+Y clears to the end. In numbers the decimal key (',' or '.')
+// aligns the integer part and moves behind the decimal point. Return, Up, Down, PgUp, PgDn, Ctrl+W,
 // Ctrl+PgUp and Ctrl+PgDn end the edit keeping the value; Esc ends it and
 // puts the value back. A value the picture cannot read back (a date like
 // 31.02.26) is reported in the message row and the edit goes on.
