@@ -7,7 +7,7 @@
 #include <set>
 #include <utility>
 
-#include "data/index_test_io.h"
+#include "data/mem_fs.h"
 
 namespace vx::data {
 namespace {
@@ -23,15 +23,23 @@ IndexOptions SmallPages() {
   return o;
 }
 
-std::unique_ptr<IndexFile> MustCreate(MemoryIndexStore& store, const IndexIdentity& id,
-                                      const IndexOptions& o) {
-  auto f = IndexFile::Create(store.Open(), id, o);
+constexpr char kPath[] = "TEST.NTX";
+
+std::unique_ptr<File> OpenFile(MemFileSystem& fs) {
+  auto f = fs.Exists(kPath) ? fs.Open(kPath, OpenMode::read_write) : fs.Create(kPath);
   EXPECT_TRUE(f.ok()) << f.status().ToString();
   return std::move(*f);
 }
 
-std::unique_ptr<IndexFile> MustOpen(MemoryIndexStore& store, const IndexOptions& o) {
-  auto f = IndexFile::Open(store.Open(), o);
+std::unique_ptr<IndexFile> MustCreate(MemFileSystem& fs, const IndexIdentity& id,
+                                      const IndexOptions& o) {
+  auto f = IndexFile::Create(OpenFile(fs), id, o);
+  EXPECT_TRUE(f.ok()) << f.status().ToString();
+  return std::move(*f);
+}
+
+std::unique_ptr<IndexFile> MustOpen(MemFileSystem& fs, const IndexOptions& o) {
+  auto f = IndexFile::Open(OpenFile(fs), o);
   EXPECT_TRUE(f.ok()) << f.status().ToString();
   return f.ok() ? std::move(*f) : nullptr;
 }
@@ -84,7 +92,7 @@ TEST(IndexFileModel, RandomOperationsMatchASortedSet) {
   const Case cases[] = {{6, 3, 6000, 1}, {1, 2, 3000, 2}, {20, 26, 4000, 3}, {3, 10, 8000, 4}};
   for (const Case& k : cases) {
     SCOPED_TRACE("key length " + std::to_string(k.key_length) + " seed " + std::to_string(k.seed));
-    MemoryIndexStore store;
+    MemFileSystem store;
     auto f = MustCreate(store, CharIdentity(k.key_length), SmallPages());
     Model model;
     uint32_t tallest = 0;
