@@ -1,0 +1,41 @@
+#include "app/error_window.h"
+
+#include <gtest/gtest.h>
+
+#include "screen/headless_terminal.h"
+
+namespace vx::app {
+namespace {
+
+TEST(ErrorWindow, DrawsFrameTextsAndShadowThenWaitsForAKey) {
+  struct Row {
+    bool mono;
+    screen::Attr attr;
+    screen::Attr shadow;
+  };
+  for (const Row& r : {Row{false, 0x4F, 0x08}, Row{true, 0x70, 0x07}}) {
+    SCOPED_TRACE(r.mono);
+    screen::HeadlessTerminal t;
+    screen::Screen s(t, r.mono);
+    t.Type("x");
+    FehlerFen(s, {"Zeile 1", "Zeile 2", "", "", "Zeile 5"});
+    EXPECT_EQ(t.pending(), 0u);
+    const screen::CellGrid& g = t.shown();
+    EXPECT_EQ(g.at(5, 10).ch, 0xC9);  // double frame corner
+    EXPECT_EQ(g.at(17, 70).ch, 0xBC);
+    EXPECT_EQ(g.at(5, 10).attr, r.attr);
+    EXPECT_EQ(g.Text(7, 23, 33), "FOLGENDER FEHLER IST AUFGETRETEN:");
+    EXPECT_EQ(g.Text(9, 13, 7), "Zeile 1");
+    EXPECT_EQ(g.Text(13, 13, 7), "Zeile 5");
+    EXPECT_EQ(g.Text(15, 23, 33), "PROGRAMMENDE MIT BELIEBIGER TASTE");
+    EXPECT_EQ(g.at(18, 11).attr, r.shadow);
+    EXPECT_EQ(g.at(6, 71).attr, r.shadow);
+    EXPECT_EQ(g.at(4, 10).attr, screen::kDefaultAttr);
+    EXPECT_EQ(t.cursor_row(), 23);
+    EXPECT_EQ(t.cursor_col(), 1);
+    EXPECT_EQ(t.cursor_shape(), screen::CursorShape::normal);
+  }
+}
+
+}  // namespace
+}  // namespace vx::app

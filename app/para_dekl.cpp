@@ -1,0 +1,121 @@
+#include "app/para_dekl.h"
+
+#include <variant>
+
+#include "base/text.h"
+#include "data/fs.h"
+
+namespace vx::app {
+namespace {
+
+using Member =
+    std::variant<std::string Globals::*, int Globals::*, int64_t Globals::*, Money Globals::*>;
+
+struct ParamRow {
+  const char* field;
+  Member member;
+};
+
+const ParamRow kParam[] = {
+    {"BELEG_NR", &Globals::p_pass},
+    {"AKTIVIERT", &Globals::aktiv},
+    {"PFAD", &Globals::vx_pfad},
+    {"ERL_KTO", &Globals::erloese},
+    {"LFDAUFNR", &Globals::vx_nr},
+    {"INIT", &Globals::d_init},
+    {"FETTEIN", &Globals::d_fettein},
+    {"FETTAUS", &Globals::d_fettaus},
+    {"SCHMALEIN", &Globals::d_schmalei},
+    {"SCHMALAUS", &Globals::d_schmalau},
+    {"SCHOENEIN", &Globals::d_schoenei},
+    {"SCHOENAUS", &Globals::d_schoenau},
+    {"BREITEIN", &Globals::d_breitein},
+    {"BREITAUS", &Globals::d_breitaus},
+    {"BRUTTO", &Globals::b_buch},
+    {"BERECHNEN", &Globals::b_bere},
+    {"GRAFIK1", &Globals::b_graf1},
+    {"GRAFIK2", &Globals::b_graf2},
+    {"WAEHRUNG", &Globals::b_waehrung},
+    {"UST", &Globals::b_ust},
+    {"VST", &Globals::b_vst},
+    {"PR_PRUEF", &Globals::druck_prue},
+    {"TRENNZ", &Globals::strich},
+    {"LAENGE", &Globals::s_laenge},
+    {"DRUCKER", &Globals::d_druck},
+    {"GWG", &Globals::d_gwg},
+    {"BRIEFKOPF", &Globals::d_brief},
+    {"INFO", &Globals::d_info},
+    {"SOUND", &Globals::d_sound},
+    {"DRU_CKER", &Globals::d_dru_cker},
+    {"LINKS_RAND", &Globals::d_links},
+    {"RECHTS", &Globals::y},
+    {"WARTEN", &Globals::d_warten},
+};
+
+void Assign(Globals& g, std::string Globals::*m, const expr::Value& v) {
+  if (v.is_character()) g.*m = v.str();
+}
+void Assign(Globals& g, Money Globals::*m, const expr::Value& v) {
+  if (v.is_numeric()) g.*m = v.number();
+}
+template <typename I>
+void Assign(Globals& g, I Globals::*m, const expr::Value& v) {
+  if (v.is_numeric()) g.*m = static_cast<I>(v.number().Truncated());
+}
+
+}  // namespace
+
+void LoadParam01(Globals& g, const FieldReader& field) {
+  for (const ParamRow& row : kParam) {
+    std::optional<expr::Value> v = field(row.field);
+    if (!v) continue;
+    std::visit([&](auto m) { Assign(g, m, *v); }, row.member);
+  }
+  g.p_pass = std::string(TrimRight(g.p_pass));
+  g.d_druck = std::string(Trim(g.d_druck));
+  g.d_einheit = g.d_druck;
+  g.mitkomma = g.strich == "J";
+}
+
+std::vector<std::string> Param01Fields() {
+  std::vector<std::string> out;
+  for (const ParamRow& row : kParam) out.push_back(row.field);
+  return out;
+}
+
+const std::vector<std::string>& ConversionFiles() {
+  static const std::vector<std::string> files = {
+      "ANLAGEN.ALF", "BUCHEN.ALF",  "JAHRGANG.ALF", "KONTEN.ALF",  "KR.ALF",    "MAKRO.ALF",
+      "MANDANT.ALF", "MAND_ST.ALF", "OFFPOST.ALF",  "PARAM01.ALF", "STEUER.ALF"};
+  return files;
+}
+
+const std::vector<std::string>& MasterIndexFiles() {
+  static const std::vector<std::string> files = {"HILFE.NTX",   "JAHRNAME.NTX", "JAHRNR.NTX",
+                                                 "KR.NTX",      "MATCH.NTX",    "NUMMER.NTX",
+                                                 "IND_DRUC.NTX"};
+  return files;
+}
+
+std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& dir,
+                                                std::string_view name) {
+  Result<std::string> found =
+      data::FindNoCase(data::DefaultFileSystem(), data::JoinPath(dir.string(), name));
+  if (!found.ok()) return std::nullopt;
+  return std::filesystem::path(*found);
+}
+
+std::vector<std::filesystem::path> PresentFiles(const std::filesystem::path& dir,
+                                                const std::vector<std::string>& names) {
+  std::vector<std::filesystem::path> out;
+  for (const std::string& n : names) {
+    if (auto p = FindNoCase(dir, n)) out.push_back(*p);
+  }
+  return out;
+}
+
+bool AnyMissing(const std::filesystem::path& dir, const std::vector<std::string>& names) {
+  return PresentFiles(dir, names).size() != names.size();
+}
+
+}  // namespace vx::app

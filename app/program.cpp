@@ -1,0 +1,68 @@
+#include "app/program.h"
+
+#include <exception>
+#include <system_error>
+
+#include "app/error_window.h"
+#include "app/standard_screen.h"
+#include "app/startup.h"
+#include "screen/headless_terminal.h"
+
+namespace vx::app {
+
+screen::ClientHeader Program::Header() const {
+  return {g.mname, g.mstrasse, g.mplz, g.mort, g.gb_datum, g.kal_jahr};
+}
+
+void Program::Mandmit() { screen::Mandmit(s, Header(), g.anzeige, g.p_zeigeobe); }
+
+void Program::Mandohne() { screen::Mandohne(s, Header(), g.anzeige, g.p_zeigeobe); }
+
+namespace {
+
+void RegisterOwnProcedures(Program& p) {
+  p.registry.Register("FREI_SPEIC", [&p](std::span<const expr::Value>, expr::Environment&) {
+    FreiSpeic(p.s);
+    return expr::Value::Int(0);
+  });
+}
+
+FatalError NoDirectory(const std::filesystem::path& dir, const std::error_code& ec) {
+  FatalError e(ErrorKind::io, ec.message(), dir.string(), "VXKBR");
+  e.SetOsError(ec.value());
+  return e;
+}
+
+RunResult Fatal(screen::Screen& s, const FatalError& e) {
+  ErrorLines lines = ErrorWindowLines(e);
+  FehlerFen(s, lines);
+  return {1, lines, ""};
+}
+
+}  // namespace
+
+RunResult RunVxkbr(screen::Terminal& terminal, const std::filesystem::path& dir,
+                   std::string_view word, Date today) {
+  screen::Screen s(terminal, screen::WantsMonochrome(word));
+  try {
+    std::error_code ec;
+    std::filesystem::path abs = std::filesystem::absolute(dir, ec);
+    if (!ec && !std::filesystem::is_directory(abs, ec) && !ec)
+      ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec) throw NoDirectory(dir, ec);
+    Program p(s, abs);
+    p.g.SetWorkingDate(today);
+    RegisterOwnProcedures(p);
+    Vxkbr(p, word);
+    if (p.declined) return {0, std::nullopt, "... dann eben nicht ....\n"};
+    return {};
+  } catch (const screen::ScriptExhausted&) {
+    throw;
+  } catch (const FatalError& e) {
+    return Fatal(s, e);
+  } catch (const std::exception& e) {
+    return Fatal(s, FatalError(ErrorKind::internal, e.what(), "", "VXKBR"));
+  }
+}
+
+}  // namespace vx::app

@@ -1,0 +1,63 @@
+// One run of the program: the process-wide state, the screen, the table of
+// procedures named by strings, and the run from start-up to the exit.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/error_text.h"
+#include "app/globals/globals.h"
+#include "base/date.h"
+#include "data/dirs.h"
+#include "data/expr/registry.h"
+#include "data/fs.h"
+#include "screen/screen.h"
+#include "screen/window.h"
+
+namespace vx::app {
+
+// What one run works with. dir is the absolute path of the program
+// directory; dirs says which directory inside it is current.
+struct Program {
+  Program(screen::Screen& screen, std::filesystem::path program_dir)
+      : s(screen), dir(std::move(program_dir)), dirs(data::DefaultFileSystem(), dir.string()) {}
+
+  Globals g;
+  screen::Screen& s;
+  expr::Registry registry;
+  screen::NamedWindows windows;
+  std::filesystem::path dir;
+  // The current directory inside the program directory.
+  data::Dirs dirs;
+  // The help topic in force (HILFSTEXT).
+  std::string help_topic;
+  // Set when the data-safety notice was declined.
+  bool declined = false;
+
+  // HILFSTEXT: switches the help context.
+  void Hilfstext(std::string_view topic) { help_topic = std::string(topic); }
+  // The client header block in the two positions.
+  void Mandmit();
+  void Mandohne();
+  screen::ClientHeader Header() const;
+};
+
+// How a run ended.
+struct RunResult {
+  int exit_code = 0;
+  // Set when a fatal error ended it: the lines of the error window, for the
+  // terminal once it is back to normal.
+  std::optional<ErrorLines> error;
+  // A last word for the terminal once it is back to normal (UTF-8).
+  std::string farewell;
+};
+
+// The whole run on `terminal` in the program directory `dir`, with the command-line word `word` and
+// the start date `today`. Every fatal error of the run is caught here and shown in the error
+// window; the terminal itself is restored by its owner.
+RunResult RunVxkbr(screen::Terminal& terminal, const std::filesystem::path& dir,
+                   std::string_view word, Date today);
+
+}  // namespace vx::app

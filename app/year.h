@@ -1,0 +1,53 @@
+// The program's use of the tables at start-up and when a year is entered:
+// the settings record, the transfer table of VX-Auftrag, and the year of
+// the working client (its directory, indexes, numbering record and chart).
+#pragma once
+
+#include <filesystem>
+
+#include "app/program.h"
+
+namespace vx::app {
+
+// PARA_DEKL steps 3 and 4. RefreshVxauf: when VXAUF.DBF is present, removes
+// its deleted records and rebuilds AUF_NR.NTX; returns whether it is
+// present. LoadSettingsRecord: reads the single record of PARAM01.DBF into
+// the globals. Both throw FatalError on a missing or unreadable file.
+bool RefreshVxauf(Program& p);
+void LoadSettingsRecord(Program& p);
+
+// The working year while a work-area action runs: Open changes into the
+// year directory and opens the year; Close closes it and changes back to
+// the program directory. The destructor changes back too, so no path out
+// of an action leaves the program in the year directory.
+class YearScope {
+ public:
+  explicit YearScope(Program& p) : p_(p) {}
+  ~YearScope();
+  YearScope(const YearScope&) = delete;
+  YearScope& operator=(const YearScope&) = delete;
+
+  // Enters the year directory of the working client and year, rebuilds the
+  // year indexes when one is missing, reads NUMMER.DBF into the numbering
+  // globals and opens the chart as RAHMEN with its four indexes. Throws
+  // FatalError when the directory or a file is missing or damaged.
+  void Open();
+  // The year reorganisation (REORGA) of the open year.
+  void Reorga();
+  // Opens the chart again (after a reorganisation).
+  void OpenChart();
+  void Close();
+
+  // The year directory (absolute).
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  Program& p_;
+  std::filesystem::path dir_;
+  bool inside_ = false;
+};
+
+// The year indexes whose absence starts the year reorganisation.
+const std::vector<std::string>& YearIndexFiles();
+
+}  // namespace vx::app
