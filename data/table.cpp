@@ -1,0 +1,602 @@
+#include "data/table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/date.h"
+#include "base/text.h"
+#include "data/dbt_file.h"
+
+namespace vx::data {
+namespace {
+
+constexpr size_t kCacheBytes = 64 * 1024;
+constexpr size_t kPackChunk = 1 << 20;
+constexpr int kMaxFields = 128;
+constexpr char kEof = 0x1A;
+
+void PutLe16(char* p, uint32_t v) {
+  p[0] = static_cast<char>(v & 0xFF);
+  p[1] = static_cast<char>((v >> 8) & 0xFF);
+}
+void PutLe32(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+uint32_t GetLe16(const char* p) {
+  return static_cast<unsigned char>(p[0]) | (static_cast<unsigned char>(p[1]) << 8);
+}
+uint32_t GetLe32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(p[i]);
+  return v;
+}
+
+bool ValidNameChar(char c, bool first) {
+  bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  return letter || (!first && ((c >= '0' && c <= '9') || c == '_'));
+}
+
+std::string CheckName(const std::string& name) {
+  if (name.empty()) return "field name is empty";
+  if (name.size() > 10) return "field name " + name + " is longer than 10 characters";
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (!ValidNameChar(name[i], i == 0)) return "field name " + name + " is not a valid name";
+  }
+  return {};
+}
+
+std::string CheckLength(const FieldDef& f) {
+  auto bad = [&] {
+    return f.name + ": length " + std::to_string(f.length) + "," + std::to_string(f.decimals) +
+           " does not fit type " + std::string(1, static_cast<char>(f.type));
+  };
+  switch (f.type) {
+    case FieldType::character:
+      return f.length >= 1 && f.length <= 254 && f.decimals == 0 ? "" : bad();
+    case FieldType::numeric:
+      if (f.length < 1 || f.length > 20 || f.decimals < 0) return bad();
+      return f.decimals == 0 || f.decimals <= f.length - 2 ? "" : bad();
+    case FieldType::date:
+      return f.length == 8 && f.decimals == 0 ? "" : bad();
+    case FieldType::logical:
+      return f.length == 1 && f.decimals == 0 ? "" : bad();
+    case FieldType::memo:
+      return f.length == 10 && f.decimals == 0 ? "" : bad();
+  }
+  return f.name + ": unknown field type";
+}
+
+bool IsFieldType(char c) { return c == 'C' || c == 'N' || c == 'D' || c == 'L' || c == 'M'; }
+
+// The header of a new table: fixed part, descriptors, terminator.
+std::string BuildHeader(const std::vector<FieldDef>& fields, bool memo) {
+  uint32_t hl = 32 + 32 * static_cast<uint32_t>(fields.size()) + 1;
+  uint32_t rl = 1;
+  for (const FieldDef& f : fields) rl += static_cast<uint32_t>(f.length);
+  std::string h(hl, '\0');
+  h[0] = static_cast<char>(memo ? 0x83 : 0x03);
+  PutLe16(&h[8], hl);
+  PutLe16(&h[10], rl);
+  h[29] = static_cast<char>(Table::kLanguageDriver);
+  for (size_t i = 0; i < fields.size(); ++i) {
+    char* d = &h[32 + 32 * i];
+    std::string name = Upper(fields[i].name);
+    std::memcpy(d, name.data(), name.size());
+    d[11] = static_cast<char>(fields[i].type);
+    d[16] = static_cast<char>(fields[i].length);
+    d[17] = static_cast<char>(fields[i].decimals);
+  }
+  h[hl - 1] = 0x0D;
+  return h;
+}
+
+void StampDate(char* p) {
+  Date today = Date::Today();
+  p[0] = static_cast<char>(std::clamp(today.year() - 1900, 0, 255));
+  p[1] = static_cast<char>(today.month());
+  p[2] = static_cast<char>(today.day());
+}
+
+bool HasMemoField(const std::vector<FieldDef>& fields) {
+  return std::any_of(fields.begin(), fields.end(),
+                     [](const FieldDef& f) { return f.type == FieldType::memo; });
+}
+
+// The memo file's name beside the table: ".DBT", or ".dbt" for a table
+// whose extension is lower case.
+std::string MemoPathFor(const std::string& path) {
+  std::string base = BaseName(path);
+  size_t dot = base.rfind('.');
+  bool lower = dot != std::string::npos && dot + 1 < base.size() &&
+               std::islower(static_cast<unsigned char>(base[dot + 1]));
+  return WithExtension(path, lower ? ".dbt" : ".DBT");
+}
+
+std::string WithDefaultExtension(const std::string& path) {
+  std::string base = BaseName(path);
+  return base.find('.') == std::string::npos ? path + ".DBF" : path;
+}
+
+}  // namespace
+
+std::vector<FieldDef> FieldDefsOf(const TableSpec& spec) {
+  std::vector<FieldDef> out;
+  for (const FieldSpec& f : spec.fields) {
+    out.push_back({std::string(f.name), f.type, f.length, f.decimals});
+  }
+  return out;
+}
+
+Status CheckStructure(const std::vector<FieldDef>& fields) {
+  if (fields.empty()) return Status::Invalid("a table needs at least one field");
+  if (fields.size() > kMaxFields) return Status::Invalid("a table has at most 128 fields");
+  uint32_t rl = 1;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    std::string problem = CheckName(fields[i].name);
+    if (problem.empty()) problem = CheckLength(fields[i]);
+    for (size_t j = 0; problem.empty() && j < i; ++j) {
+      if (EqualsNoCase(fields[i].name, fields[j].name)) {
+        problem = "field name " + fields[i].name + " is used twice";
+      }
+    }
+    if (!problem.empty()) return Status::Invalid(problem);
+    rl += static_cast<uint32_t>(fields[i].length);
+  }
+  if (rl > 65535) return Status::Invalid("record longer than 65535 bytes");
+  return Status::Ok();
+}
+
+Table::Table(FileSystem& fs, std::string path, TableOptions options)
+    : fs_(fs), path_(std::move(path)), options_(options) {}
+
+Table::~Table() {
+  if (!closed_) Close();
+}
+
+Status Table::Close() {
+  if (closed_) return Status::Ok();
+  Status s = Flush();
+  closed_ = true;
+  memo_.reset();
+  file_.reset();
+  return s;
+}
+
+std::string Table::Corrupt(uint64_t offset, const std::string& what) const {
+  return path_ + ": " + what + " (offset " + std::to_string(offset) + ")";
+}
+
+Result<std::unique_ptr<Table>> Table::Create(FileSystem& fs, const std::string& path,
+                                             const std::vector<FieldDef>& fields) {
+  VX_RETURN_IF_ERROR(CheckStructure(fields));
+  std::string target = WithDefaultExtension(path);
+  if (auto existing = FindNoCase(fs, target); existing.ok()) target = *existing;
+  bool memo = HasMemoField(fields);
+  std::unique_ptr<Table> t(new Table(fs, target, TableOptions{}));
+  auto file = fs.Create(target);
+  if (!file.ok()) return file.status();
+  t->file_ = std::move(*file);
+  VX_RETURN_IF_ERROR(t->TakeOpenLock());
+  std::string header = BuildHeader(fields, memo);
+  StampDate(&header[1]);
+  header += kEof;
+  VX_RETURN_IF_ERROR(t->file_->WriteAt(0, header.data(), header.size()));
+  VX_RETURN_IF_ERROR(t->file_->Sync());
+  if (memo) {
+    t->memo_path_ = MemoPathFor(target);
+    if (auto existing = FindNoCase(fs, t->memo_path_); existing.ok()) t->memo_path_ = *existing;
+    auto m = MemoFile::Create(fs, t->memo_path_);
+    if (!m.ok()) return m.status();
+    t->memo_ = std::move(*m);
+  }
+  VX_RETURN_IF_ERROR(t->ReadHeader());
+  return t;
+}
+
+Result<std::unique_ptr<Table>> Table::Open(FileSystem& fs, const std::string& path,
+                                           const TableOptions& options) {
+  auto found = FindNoCase(fs, WithDefaultExtension(path));
+  if (!found.ok()) return found.status();
+  std::unique_ptr<Table> t(new Table(fs, *found, options));
+  auto file = fs.Open(*found, options.read_only ? OpenMode::read_only : OpenMode::read_write);
+  if (!file.ok()) return file.status();
+  t->file_ = std::move(*file);
+  VX_RETURN_IF_ERROR(t->TakeOpenLock());
+  VX_RETURN_IF_ERROR(t->ReadHeader());
+  VX_RETURN_IF_ERROR(t->OpenMemo());
+  return t;
+}
+
+Status Table::TakeOpenLock() {
+  Status s = file_->Lock(kOpenLock, 1, !options_.shared);
+  if (s.code() == Code::locked) return Status::Locked(path_ + ": in use by another program");
+  return s;
+}
+
+Status Table::ReadHeader() {
+  auto size = file_->Size();
+  if (!size.ok()) return size.status();
+  if (*size < 32) return Status::Corrupt(Corrupt(*size, "file too short for a table header"));
+  char fixed[32];
+  VX_RETURN_IF_ERROR(file_->ReadExact(0, fixed, sizeof fixed));
+  version_ = static_cast<uint8_t>(fixed[0]);
+  if (version_ != 0x03 && version_ != 0x83) {
+    return Status::Corrupt(
+        Corrupt(0, "not a dBASE III table (version byte " + std::to_string(version_) + ")"));
+  }
+  header_length_ = GetLe16(fixed + 8);
+  record_length_ = GetLe16(fixed + 10);
+  if (header_length_ < 32 + 32 + 1 || header_length_ > *size) {
+    return Status::Corrupt(
+        Corrupt(8, "header length " + std::to_string(header_length_) + " does not fit the file"));
+  }
+  std::string header(header_length_, '\0');
+  VX_RETURN_IF_ERROR(file_->ReadExact(0, header.data(), header.size()));
+  VX_RETURN_IF_ERROR(ParseFields(header));
+  count_ = GetLe32(fixed + 4);
+  return CheckSize(*size);
+}
+
+Status Table::ParseFields(const std::string& header) {
+  fields_.clear();
+  uint32_t offset = 1;
+  size_t pos = 32;
+  for (; pos + 32 <= header.size() && header[pos] != 0x0D; pos += 32) {
+    const char* d = header.data() + pos;
+    Field f;
+    f.name.assign(d, strnlen(d, 11));
+    f.name = Upper(f.name);
+    char type = d[11];
+    int len = static_cast<unsigned char>(d[16]);
+    int dec = static_cast<unsigned char>(d[17]);
+    if (type == 'C') {
+      len += 256 * dec;  // the high byte of long character fields (Clipper)
+      dec = 0;
+    }
+    if (!IsFieldType(type) || !CheckName(f.name).empty() || len == 0) {
+      return Status::Corrupt(
+          Corrupt(pos, "bad field descriptor " + std::to_string(fields_.size() + 1)));
+    }
+    f.type = static_cast<FieldType>(type);
+    f.length = len;
+    f.decimals = dec;
+    bool long_text = f.type == FieldType::character && len > 254;
+    FieldDef def{f.name, f.type, f.length, f.decimals};
+    if (!long_text && !CheckLength(def).empty() && f.type != FieldType::numeric) {
+      return Status::Corrupt(Corrupt(pos + 16, "field " + f.name + " has a bad length"));
+    }
+    if (f.type == FieldType::numeric && f.decimals >= f.length && f.decimals > 0) {
+      return Status::Corrupt(Corrupt(pos + 17, "field " + f.name + " has bad decimals"));
+    }
+    f.offset = static_cast<int>(offset);
+    offset += static_cast<uint32_t>(len);
+    fields_.push_back(std::move(f));
+    if (fields_.size() > 1024) return Status::Corrupt(Corrupt(pos, "too many fields"));
+  }
+  if (fields_.empty()) return Status::Corrupt(Corrupt(32, "table has no fields"));
+  if (pos >= header.size()) {
+    return Status::Corrupt(Corrupt(pos, "field descriptors run past the header"));
+  }
+  if (offset != record_length_) {
+    return Status::Corrupt(Corrupt(10, "record length " + std::to_string(record_length_) +
+                                           " differs from the fields' " + std::to_string(offset)));
+  }
+  return Status::Ok();
+}
+
+// See the header comment: a truncated file is refused, whole records past
+// the stated count are taken in unless an end mark stands before them.
+Status Table::CheckSize(uint64_t size) {
+  uint64_t whole = (size - header_length_) / record_length_;
+  if (whole < count_) {
+    return Status::Corrupt(Corrupt(size, "file ends after " + std::to_string(whole) +
+                                             " records, the header names " +
+                                             std::to_string(count_)));
+  }
+  if (whole > count_) {
+    char flag = 0;
+    uint64_t at = header_length_ + uint64_t{count_} * record_length_;
+    VX_RETURN_IF_ERROR(file_->ReadExact(at, &flag, 1));
+    if (flag != kEof) count_ = static_cast<uint32_t>(std::min<uint64_t>(whole, UINT32_MAX - 1));
+  }
+  cache_count_ = 0;
+  return Status::Ok();
+}
+
+Status Table::OpenMemo() {
+  bool wants = version_ == 0x83 || std::any_of(fields_.begin(), fields_.end(), [](const Field& f) {
+                 return f.type == FieldType::memo;
+               });
+  if (!wants) return Status::Ok();
+  auto found = FindNoCase(fs_, MemoPathFor(path_));
+  if (!found.ok()) {
+    bool needed = std::any_of(fields_.begin(), fields_.end(),
+                              [](const Field& f) { return f.type == FieldType::memo; });
+    if (!needed) return Status::Ok();
+    return Status::NotFound(MemoPathFor(path_) + ": memo file of " + path_ + " is missing");
+  }
+  memo_path_ = *found;
+  auto m = MemoFile::Open(fs_, memo_path_, options_.read_only);
+  if (!m.ok()) return m.status();
+  memo_ = std::move(*m);
+  return Status::Ok();
+}
+
+std::vector<FieldDef> Table::Structure() const {
+  std::vector<FieldDef> out;
+  for (const Field& f : fields_) out.push_back({f.name, f.type, f.length, f.decimals});
+  return out;
+}
+
+int Table::FieldIndex(std::string_view name) const {
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (EqualsNoCase(fields_[i].name, name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Status Table::Usable(bool writing) const {
+  if (closed_) return Status::Invalid(path_ + ": table is closed");
+  if (writing && options_.read_only) return Status::Invalid(path_ + ": opened read-only");
+  return Status::Ok();
+}
+
+Status Table::Refresh() {
+  VX_RETURN_IF_ERROR(Usable(false));
+  if (!options_.shared) return Status::Ok();
+  auto size = file_->Size();
+  if (!size.ok()) return size.status();
+  uint64_t whole = *size > header_length_ ? (*size - header_length_) / record_length_ : 0;
+  char head[4];
+  VX_RETURN_IF_ERROR(file_->ReadExact(4, head, 4));
+  // Another program's pack or zap may have shrunk the file; its appends
+  // may not have reached the header yet.
+  count_ =
+      static_cast<uint32_t>(std::min<uint64_t>(whole, std::max<uint64_t>(GetLe32(head), whole)));
+  cache_count_ = 0;
+  return Status::Ok();
+}
+
+Status Table::FillCache(uint32_t recno) {
+  size_t per_block = std::max<size_t>(1, kCacheBytes / record_length_);
+  if (options_.shared) per_block = 1;
+  uint32_t first = static_cast<uint32_t>((recno - 1) / per_block * per_block + 1);
+  uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(per_block, uint64_t{count_} - first + 1));
+  cache_.resize(size_t{n} * record_length_);
+  cache_count_ = 0;
+  uint64_t offset = header_length_ + uint64_t{first - 1} * record_length_;
+  auto got = file_->ReadAt(offset, cache_.data(), cache_.size());
+  if (!got.ok()) return got.status();
+  bytes_read_ += *got;
+  if (*got < cache_.size()) {
+    return Status::Corrupt(Corrupt(
+        offset + *got, "file ends inside record " + std::to_string(first + *got / record_length_)));
+  }
+  cache_first_ = first;
+  cache_count_ = n;
+  return Status::Ok();
+}
+
+Result<const char*> Table::Peek(uint32_t recno) {
+  VX_RETURN_IF_ERROR(Usable(false));
+  if (recno < 1 || recno > count_) {
+    return Status::Invalid(path_ + ": record " + std::to_string(recno) + " does not exist");
+  }
+  if (options_.shared || recno < cache_first_ || recno >= cache_first_ + cache_count_) {
+    VX_RETURN_IF_ERROR(FillCache(recno));
+  }
+  return cache_.data() + size_t{recno - cache_first_} * record_length_;
+}
+
+Status Table::Read(uint32_t recno, char* out) {
+  auto p = Peek(recno);
+  if (!p.ok()) return p.status();
+  std::memcpy(out, *p, record_length_);
+  return Status::Ok();
+}
+
+void Table::UpdateCache(uint32_t recno, const char* rec) {
+  if (recno < cache_first_ || recno >= cache_first_ + cache_count_) return;
+  std::memcpy(cache_.data() + size_t{recno - cache_first_} * record_length_, rec, record_length_);
+}
+
+Status Table::Write(uint32_t recno, const char* rec) {
+  VX_RETURN_IF_ERROR(Usable(true));
+  if (recno < 1 || recno > count_) {
+    return Status::Invalid(path_ + ": record " + std::to_string(recno) + " does not exist");
+  }
+  uint64_t offset = header_length_ + uint64_t{recno - 1} * record_length_;
+  data_dirty_ = true;
+  Status s = file_->WriteAt(offset, rec, record_length_);
+  if (!s.ok()) {
+    cache_count_ = 0;  // the file may hold part of the record
+    return s;
+  }
+  UpdateCache(recno, rec);
+  return Status::Ok();
+}
+
+Result<uint32_t> Table::Append(const char* rec) {
+  VX_RETURN_IF_ERROR(Usable(true));
+  bool locked = false;
+  if (options_.shared) {
+    VX_RETURN_IF_ERROR(file_->Lock(kAppendLock, 1, true));
+    locked = true;
+    Status s = Refresh();
+    if (!s.ok()) {
+      file_->Unlock(kAppendLock, 1);
+      return s;
+    }
+  }
+  Status s;
+  uint32_t recno = count_ + 1;
+  if (count_ >= UINT32_MAX - 2) {
+    s = Status::Io(path_ + ": table is full");
+  } else {
+    std::vector<char> buf(rec, rec + record_length_);
+    buf.push_back(kEof);
+    uint64_t offset = header_length_ + uint64_t{count_} * record_length_;
+    data_dirty_ = header_dirty_ = true;
+    s = file_->WriteAt(offset, buf.data(), buf.size());
+    if (s.ok()) {
+      ++count_;
+      if (cache_count_ && cache_first_ + cache_count_ == recno) cache_count_ = 0;
+      if (options_.shared) s = WriteHeader();
+    }
+  }
+  if (locked) file_->Unlock(kAppendLock, 1);
+  if (!s.ok()) return s;
+  return recno;
+}
+
+void Table::Blank(char* out) const { std::memset(out, ' ', record_length_); }
+
+Status Table::ReadMemo(std::string_view pointer, std::string& out) {
+  out.clear();
+  VX_RETURN_IF_ERROR(Usable(false));
+  size_t b = 0;
+  while (b < pointer.size() && (pointer[b] == ' ' || pointer[b] == '\0')) ++b;
+  if (b == pointer.size()) return Status::Ok();
+  if (!memo_) return Status::Invalid(path_ + ": table has no memo file");
+  uint64_t block = 0;
+  for (; b < pointer.size(); ++b) {
+    char c = pointer[b];
+    if (c < '0' || c > '9' || block > UINT32_MAX / 10) {
+      return Status::Corrupt(memo_path_ + ": memo pointer \"" + std::string(pointer) + "\" of " +
+                             path_ + " is not a block number");
+    }
+    block = block * 10 + static_cast<uint64_t>(c - '0');
+  }
+  if (block > UINT32_MAX) return Status::Corrupt(memo_path_ + ": memo pointer out of range");
+  return memo_->Read(static_cast<uint32_t>(block), out);
+}
+
+Status Table::WriteMemo(std::string_view text, char* pointer_out) {
+  VX_RETURN_IF_ERROR(Usable(true));
+  if (!memo_) return Status::Invalid(path_ + ": table has no memo file");
+  std::memset(pointer_out, ' ', 10);
+  if (TrimRight(text).empty()) return Status::Ok();
+  auto block = memo_->Write(text);
+  if (!block.ok()) return block.status();
+  std::string s = std::to_string(*block);
+  std::memcpy(pointer_out + 10 - s.size(), s.data(), s.size());
+  return Status::Ok();
+}
+
+Status Table::WriteHeader() {
+  char fixed[12];
+  VX_RETURN_IF_ERROR(file_->ReadExact(0, fixed, sizeof fixed));
+  StampDate(fixed + 1);
+  PutLe32(fixed + 4, count_);
+  return file_->WriteAt(0, fixed, sizeof fixed);
+}
+
+Status Table::Flush() {
+  if (closed_ || options_.read_only) return Status::Ok();
+  if (memo_) VX_RETURN_IF_ERROR(memo_->Flush());
+  if (!data_dirty_ && !header_dirty_) return Status::Ok();
+  VX_RETURN_IF_ERROR(file_->Sync());
+  VX_RETURN_IF_ERROR(WriteHeader());
+  VX_RETURN_IF_ERROR(file_->Sync());
+  data_dirty_ = header_dirty_ = false;
+  return Status::Ok();
+}
+
+Status Table::Zap() {
+  VX_RETURN_IF_ERROR(Usable(true));
+  if (options_.shared) return Status::Invalid(path_ + ": zap needs the table exclusively");
+  count_ = 0;
+  cache_count_ = 0;
+  header_dirty_ = true;
+  char eof = kEof;
+  VX_RETURN_IF_ERROR(WriteHeader());
+  VX_RETURN_IF_ERROR(file_->WriteAt(header_length_, &eof, 1));
+  VX_RETURN_IF_ERROR(file_->Sync());
+  VX_RETURN_IF_ERROR(file_->Truncate(header_length_ + 1));
+  VX_RETURN_IF_ERROR(file_->Sync());
+  data_dirty_ = header_dirty_ = false;
+  if (memo_) return memo_->Zap();
+  return Status::Ok();
+}
+
+Status Table::WritePacked(File& out, uint32_t* live) {
+  std::string header(header_length_, '\0');
+  VX_RETURN_IF_ERROR(file_->ReadExact(0, header.data(), header.size()));
+  std::vector<char> in(
+      std::max<size_t>(record_length_, kPackChunk / record_length_ * record_length_));
+  std::vector<char> buf;
+  buf.reserve(in.size() + record_length_);
+  uint64_t out_at = header_length_;
+  uint32_t kept = 0;
+  size_t per_chunk = in.size() / record_length_;
+  for (uint32_t first = 1; first <= count_; first += static_cast<uint32_t>(per_chunk)) {
+    size_t n = std::min<size_t>(per_chunk, count_ - first + 1);
+    uint64_t at = header_length_ + uint64_t{first - 1} * record_length_;
+    VX_RETURN_IF_ERROR(file_->ReadExact(at, in.data(), n * record_length_));
+    buf.clear();
+    for (size_t i = 0; i < n; ++i) {
+      const char* rec = in.data() + i * record_length_;
+      if (rec[0] == '*') continue;
+      buf.insert(buf.end(), rec, rec + record_length_);
+      ++kept;
+    }
+    VX_RETURN_IF_ERROR(out.WriteAt(out_at, buf.data(), buf.size()));
+    out_at += buf.size();
+  }
+  char eof = kEof;
+  VX_RETURN_IF_ERROR(out.WriteAt(out_at, &eof, 1));
+  StampDate(&header[1]);
+  PutLe32(&header[4], kept);
+  VX_RETURN_IF_ERROR(out.WriteAt(0, header.data(), header.size()));
+  VX_RETURN_IF_ERROR(out.Sync());
+  *live = kept;
+  return Status::Ok();
+}
+
+Status Table::Pack() {
+  VX_RETURN_IF_ERROR(Usable(true));
+  if (options_.shared) return Status::Invalid(path_ + ": pack needs the table exclusively");
+  VX_RETURN_IF_ERROR(Flush());
+  std::string temp = WithExtension(path_, ".PAK");
+  auto out = fs_.Create(temp);
+  if (!out.ok()) return out.status();
+  uint32_t live = 0;
+  Status s = (*out)->Lock(kOpenLock, 1, true);
+  if (s.ok()) s = WritePacked(**out, &live);
+  if (s.ok()) s = fs_.Rename(temp, path_);
+  if (!s.ok()) {
+    out->reset();
+    fs_.Remove(temp);
+    return s;
+  }
+  file_ = std::move(*out);
+  count_ = live;
+  cache_count_ = 0;
+  return Status::Ok();
+}
+
+Status Table::LockRecord(uint32_t recno) {
+  VX_RETURN_IF_ERROR(Usable(false));
+  Status s = file_->Lock(kLockBase + recno, 1, true);
+  if (s.code() == Code::locked) {
+    return Status::Locked(path_ + ": record " + std::to_string(recno) + " is locked");
+  }
+  return s;
+}
+
+void Table::UnlockRecord(uint32_t recno) {
+  if (file_) file_->Unlock(kLockBase + recno, 1);
+}
+
+Status Table::LockFile() {
+  VX_RETURN_IF_ERROR(Usable(false));
+  Status s = file_->Lock(kLockBase, kFileLockSpan, true);
+  if (s.code() == Code::locked) return Status::Locked(path_ + ": file is locked");
+  return s;
+}
+
+void Table::UnlockFile() {
+  if (file_) file_->Unlock(kLockBase, kFileLockSpan);
+}
+
+}  // namespace vx::data
