@@ -227,8 +227,22 @@ void FnDtoc(std::span<Value> a, Environment& env, Value& out) {
   out.MutableStr() = DateArg(a, 0, "DTOC").Dtoc(env.century());
 }
 
+// A German date text has runs of at most four digits; longer runs are
+// invalid and never reach the date parser.
+bool ShortDigitRuns(std::string_view s) {
+  int run = 0;
+  for (char c : s) {
+    run = (c >= '0' && c <= '9') ? run + 1 : 0;
+    if (run > 4) return false;
+  }
+  return true;
+}
+
+// CTOD: an invalid text gives the empty date, as in xBase.
 void FnCtod(std::span<Value> a, Environment& env, Value& out) {
-  out.SetDate(Date::ParseGerman(Text(a, 0, "CTOD"), env.Today()).value_or(Date()));
+  const std::string& s = Text(a, 0, "CTOD");
+  std::optional<Date> d = ShortDigitRuns(s) ? Date::ParseGerman(s, env.Today()) : std::nullopt;
+  out.SetDate(d.value_or(Date()));
 }
 
 void FnDtos(std::span<Value> a, Environment&, Value& out) {

@@ -301,6 +301,7 @@ TEST(ExprTest, DateFunctions) {
       {"dtos(ctod('31.12.23'))", "C:20231231"},
       {"dtos(ctod('1.2.2030'))", "C:20300201"},
       {"dtos(ctod('32.01.24'))", "C:        "},
+      {"dtos(ctod('4444444444.1.2024'))", "C:        "},
       {"date()", "D:20240630"},
   };
   FakeEnvironment env;
