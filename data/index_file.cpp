@@ -265,6 +265,11 @@ Status IndexFile::Check() {
   return s;
 }
 
+bool IndexFile::SameKey(const IndexIdentity& identity) const {
+  return NormalExpression(identity.expression) == NormalExpression(identity_.expression) &&
+         identity.type == identity_.type && identity.key_length == identity_.key_length;
+}
+
 std::string IndexFile::StaleReason(const IndexIdentity& identity, const TableState& table) const {
   if (!clean_on_open_) return "left half-written";
   if (NormalExpression(identity.expression) != NormalExpression(identity_.expression)) {

@@ -94,6 +94,9 @@ class IndexFile {
 
   const std::string& name() const { return io_->path(); }
   const IndexIdentity& identity() const { return identity_; }
+  // True when the index was built for `identity` (the expression compared
+  // without regard to case and blanks).
+  bool SameKey(const IndexIdentity& identity) const;
   uint32_t entries() const { return tree_->shape().entries; }
   const TreeShape& shape() const { return tree_->shape(); }
   uint32_t page_size() const { return page_size_; }

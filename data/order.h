@@ -37,7 +37,11 @@ Result<TableState> CurrentTableState(Table& table);
 
 // Invariant: between calls the index holds exactly one entry (key of the
 // record, record number) per record of the table, as of the last call the
-// work area made.
+// work area made. An index found inconsistent on the way (damage, an entry
+// missing or doubled) is rebuilt from the table and the call completed.
+// REQUIRES: the table outlives its orders. Calls that compute keys throw
+// FatalError when the key expression fails on a record (only possible for
+// expressions the key builder evaluates).
 class Order {
  public:
   // Opens the index file `path` (found without regard to case; created
@@ -60,7 +64,7 @@ class Order {
   // Zap, or as a reorganisation). REQUIRES: every order belongs to `table`.
   static Status RebuildAll(Table& table, std::span<Order* const> orders);
 
-  ~Order();
+  ~Order();  // Sync(); call it yourself to see a failure
 
   const std::string& path() const { return path_; }
   const std::string& expression() const { return key_.expression(); }

@@ -1,0 +1,268 @@
+#include "data/order.h"
+
+#include <span>
+#include <thread>
+
+#include "base/error.h"
+#include "data/index_sort.h"
+
+namespace vx::data {
+
+namespace {
+
+// The header bytes that change when another program changes the table's
+// structure or, on another day, its records: version, date of the last
+// change, header length and record length.
+uint64_t StampOf(const char* header) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (int i : {0, 1, 2, 3, 8, 9, 10, 11}) {
+    h = (h ^ static_cast<uint8_t>(header[i])) * 0x100000001b3ull;
+  }
+  return h;
+}
+
+// A problem the order mends by rebuilding its index from the table: damage
+// found on the way, or an entry that should be there and is not (or the
+// other way round).
+bool Mendable(const Status& s) {
+  return s.code() == Code::corrupt || s.code() == Code::not_found || s.code() == Code::exists;
+}
+
+Result<std::unique_ptr<File>> OpenOrCreate(FileSystem& fs, const std::string& path, bool create) {
+  if (!create && fs.Exists(path)) return fs.Open(path, OpenMode::read_write);
+  return fs.Create(path);
+}
+
+// The keys of every record for each order, read in one pass over the table.
+Status ReadKeys(Table& table, std::span<Order* const> orders,
+                std::vector<std::vector<char>>* keys) {
+  const uint32_t n = table.record_count();
+  keys->resize(orders.size());
+  for (size_t o = 0; o < orders.size(); ++o) {
+    (*keys)[o].resize(size_t{n} * static_cast<size_t>(orders[o]->key_length()));
+  }
+  const std::string_view::size_type len = table.record_length();
+  for (uint32_t r = 1; r <= n; ++r) {
+    Result<const char*> rec = table.Peek(r);
+    if (!rec.ok()) return rec.status();
+    const std::string_view record(*rec, len);
+    for (size_t o = 0; o < orders.size(); ++o) {
+      const size_t k = static_cast<size_t>(orders[o]->key_length());
+      orders[o]->key_builder().Build(record, r, (*keys)[o].data() + (r - 1) * k);
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Result<TableState> CurrentTableState(Table& table) {
+  Result<std::unique_ptr<File>> f = table.fs().Open(table.path(), OpenMode::read_only);
+  if (!f.ok()) return f.status();
+  char header[12];
+  VX_RETURN_IF_ERROR((*f)->ReadExact(0, header, sizeof(header)));
+  return TableState{table.record_count(), StampOf(header)};
+}
+
+Order::Order(Table& table, std::string path, KeyBuilder key, std::unique_ptr<IndexFile> file)
+    : table_(table),
+      path_(std::move(path)),
+      key_(std::move(key)),
+      file_(std::move(file)),
+      cursor_(*file_) {}
+
+Order::~Order() { (void)Sync(); }
+
+// Compiles the key, opens or creates the file; rebuild_reason_ of the
+// result is set when the index must be built before use.
+Result<std::unique_ptr<Order>> Order::Prepare(Table& table, const std::string& path,
+                                              std::string_view expression,
+                                              const IndexOptions& options, bool create) {
+  Result<KeyBuilder> key = KeyBuilder::Make(expression, table.fields());
+  if (!key.ok()) return Status::Invalid(path + ": " + key.status().message());
+  const IndexIdentity identity{std::string(expression), key->type(), key->length()};
+  Result<std::string> found = FindNoCase(table.fs(), path);
+  if (!found.ok() && found.status().code() != Code::not_found) return found.status();
+  const std::string actual = found.ok() ? *found : path;
+  Result<TableState> state = CurrentTableState(table);
+  if (!state.ok()) return state.status();
+
+  std::string reason = create ? "created" : "missing";
+  std::unique_ptr<IndexFile> index;
+  if (!create && table.fs().Exists(actual)) {
+    Result<std::unique_ptr<File>> f = table.fs().Open(actual, OpenMode::read_write);
+    if (!f.ok()) return f.status();
+    Result<std::unique_ptr<IndexFile>> opened = IndexFile::Open(std::move(*f), options);
+    if (opened.ok()) {
+      reason = (*opened)->StaleReason(identity, *state);
+      if ((*opened)->SameKey(identity)) index = std::move(*opened);
+    } else if (opened.status().code() == Code::corrupt) {
+      reason = opened.status().message();
+    } else {
+      return opened.status();
+    }
+  }
+  if (!index) {
+    Result<std::unique_ptr<File>> f = OpenOrCreate(table.fs(), actual, true);
+    if (!f.ok()) return f.status();
+    Result<std::unique_ptr<IndexFile>> made = IndexFile::Create(std::move(*f), identity, options);
+    if (!made.ok()) return made.status();
+    index = std::move(*made);
+  }
+  std::unique_ptr<Order> order(new Order(table, actual, std::move(*key), std::move(index)));
+  order->rebuild_reason_ = reason;
+  return order;
+}
+
+Result<std::unique_ptr<Order>> Order::Open(Table& table, const std::string& path,
+                                           std::string_view expression,
+                                           const IndexOptions& options) {
+  Result<std::unique_ptr<Order>> order = Prepare(table, path, expression, options, false);
+  if (!order.ok()) return order;
+  if (!(*order)->rebuild_reason_.empty()) VX_RETURN_IF_ERROR((*order)->Rebuild());
+  return order;
+}
+
+Result<std::unique_ptr<Order>> Order::Create(Table& table, const std::string& path,
+                                             std::string_view expression,
+                                             const IndexOptions& options) {
+  Result<std::unique_ptr<Order>> order = Prepare(table, path, expression, options, true);
+  if (!order.ok()) return order;
+  VX_RETURN_IF_ERROR((*order)->Rebuild());
+  return order;
+}
+
+Result<std::vector<std::unique_ptr<Order>>> Order::OpenAll(Table& table,
+                                                           const std::vector<IndexRef>& indexes,
+                                                           const IndexOptions& options) {
+  std::vector<std::unique_ptr<Order>> orders;
+  std::vector<Order*> stale;
+  for (const IndexRef& ref : indexes) {
+    Result<std::unique_ptr<Order>> order = Prepare(table, ref.file, ref.key, options, false);
+    if (!order.ok()) return order.status();
+    if (!(*order)->rebuild_reason_.empty()) stale.push_back(order->get());
+    orders.push_back(std::move(*order));
+  }
+  if (!stale.empty()) VX_RETURN_IF_ERROR(RebuildAll(table, stale));
+  return orders;
+}
+
+// One pass over the table builds the keys of every order; then each order
+// sorts its keys and writes its index on a thread of its own.
+Status Order::RebuildAll(Table& table, std::span<Order* const> orders) {
+  if (orders.empty()) return Status::Ok();
+  if (table.shared()) VX_RETURN_IF_ERROR(table.Refresh());
+  Result<TableState> state = CurrentTableState(table);
+  if (!state.ok()) return state.status();
+  std::vector<std::vector<char>> keys;
+  try {
+    VX_RETURN_IF_ERROR(ReadKeys(table, orders, &keys));
+  } catch (const FatalError& e) {
+    return Status::Invalid(table.path() + ": index key fails on a record: " + e.description());
+  }
+  std::vector<Status> results(orders.size());
+  auto build = [&](size_t o) {
+    const std::vector<char> entries =
+        SortedEntries(keys[o].data(), state->records, orders[o]->key_length());
+    std::vector<char>().swap(keys[o]);
+    IndexFile& f = *orders[o]->file_;
+    f.SetTableState(*state);
+    results[o] = f.Build(entries.data(), state->records);
+    if (results[o].ok()) orders[o]->rebuild_reason_.clear();
+  };
+  std::vector<std::thread> threads;
+  for (size_t o = 1; o < orders.size(); ++o) threads.emplace_back(build, o);
+  build(0);
+  for (std::thread& t : threads) t.join();
+  for (const Status& s : results) VX_RETURN_IF_ERROR(s);
+  return Status::Ok();
+}
+
+std::string Order::KeyOf(std::string_view record, uint32_t recno) const {
+  return key_.KeyOf(record, recno);
+}
+
+Status Order::Refresh() { return table_.shared() ? file_->Refresh() : Status::Ok(); }
+
+Status Order::Rebuild() {
+  Order* self = this;
+  return RebuildAll(table_, std::span<Order* const>(&self, 1));
+}
+
+Status Order::OnAppend(uint32_t recno, std::string_view record) {
+  VX_RETURN_IF_ERROR(Refresh());
+  const Status s = file_->Insert(KeyOf(record, recno), recno);
+  return Mendable(s) ? Rebuild() : s;
+}
+
+Status Order::OnChange(uint32_t recno, std::string_view before, std::string_view after) {
+  VX_RETURN_IF_ERROR(BeforeChange(recno, before));
+  return AfterChange(recno, after);
+}
+
+Status Order::BeforeChange(uint32_t recno, std::string_view record) {
+  pending_key_ = KeyOf(record, recno);
+  pending_recno_ = recno;
+  return Status::Ok();
+}
+
+Status Order::AfterChange(uint32_t recno, std::string_view record) {
+  const std::string key = KeyOf(record, recno);
+  if (pending_recno_ != recno) return Rebuild();  // no BeforeChange: the old key is unknown
+  pending_recno_ = 0;
+  if (key == pending_key_) return Status::Ok();
+  VX_RETURN_IF_ERROR(Refresh());
+  Status s = file_->Erase(pending_key_, recno);
+  if (s.ok()) s = file_->Insert(key, recno);
+  return Mendable(s) ? Rebuild() : s;
+}
+
+Status Order::Sync() {
+  Result<TableState> state = CurrentTableState(table_);
+  if (!state.ok()) return state.status();
+  file_->SetTableState(*state);
+  return file_->Sync();
+}
+
+// Cursor moves: damage found on the way is mended by a rebuild, after which
+// the cursor finds its entry again and the move is repeated.
+#define VX_MOVE(call)              \
+  VX_RETURN_IF_ERROR(Refresh());   \
+  Status s = (call);               \
+  if (s.code() == Code::corrupt) { \
+    VX_RETURN_IF_ERROR(Rebuild()); \
+    s = (call);                    \
+  }                                \
+  return s
+
+Status Order::First() { VX_MOVE(cursor_.First()); }
+Status Order::Last() { VX_MOVE(cursor_.Last()); }
+Status Order::Next() { VX_MOVE(cursor_.Next()); }
+Status Order::Prev() { VX_MOVE(cursor_.Prev()); }
+
+#undef VX_MOVE
+
+Result<bool> Order::Seek(std::string_view key) {
+  VX_RETURN_IF_ERROR(Refresh());
+  Result<bool> r = cursor_.Seek(key);
+  if (r.ok() || r.status().code() != Code::corrupt) return r;
+  VX_RETURN_IF_ERROR(Rebuild());
+  return cursor_.Seek(key);
+}
+
+Result<bool> Order::SeekValue(const expr::Value& v) {
+  Result<std::string> key = SeekKey(v);
+  if (!key.ok()) return key.status();
+  return Seek(*key);
+}
+
+Result<bool> Order::Locate(uint32_t recno, std::string_view record) {
+  VX_RETURN_IF_ERROR(Refresh());
+  const std::string key = KeyOf(record, recno);
+  Result<bool> r = cursor_.SeekEntry(key, recno);
+  if (r.ok() || r.status().code() != Code::corrupt) return r;
+  VX_RETURN_IF_ERROR(Rebuild());
+  return cursor_.SeekEntry(key, recno);
+}
+
+}  // namespace vx::data
