@@ -354,7 +354,15 @@ FieldEditResult FieldEdit::Run() {
     } else {
       HandleKey(key);
     }
-    if (done && Store(r)) break;
+    if (done) {
+      if (Store(r)) break;
+      if (opt_.on_refused && opt_.on_refused()) {
+        HideMessage();
+        r = {K_ESC, false};
+        break;
+      }
+      screen_.input().Keyboard(KeySeq{});
+    }
   }
   ShowField(screen_, row_, col_, value_, pic_, opt_.century, opt_.attr);
   return r;

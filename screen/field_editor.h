@@ -12,6 +12,7 @@
 // 31.02.26) is reported in the message row and the edit goes on.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "base/date.h"
@@ -34,6 +35,12 @@ struct FieldEditOptions {
   // The insert switch, shared by the edits of one dialogue; nullptr: each
   // edit starts in overwrite mode.
   bool* insert = nullptr;
+  // Called when an ending key comes while the buffer cannot be read back
+  // (the message is shown). Returning true abandons the edit: the value
+  // stays as it was and the result is Esc. Otherwise the edit goes on and
+  // the keys still pending are dropped (they were typed for a value that was
+  // refused).
+  std::function<bool()> on_refused;
 };
 
 // Why the edit ended: the key (K_ENTER, K_ESC, K_UP, ...) or 0 when typing

@@ -119,7 +119,8 @@ Unformatted UnformatNumber(std::string_view buffer, const Picture& pic, const Fi
       }
     }
   }
-  if (text.empty() || text == ".") text = "0";
+  if (text.empty() || text.front() == '.') text.insert(0, "0");
+  if (text.back() == '.') text += '0';
   std::optional<Money> m = Money::Parse(text);
   if (!m) return {std::nullopt, Dos("Ungültige Zahl")};
   Money v = negative ? -*m : *m;
