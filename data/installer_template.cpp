@@ -252,7 +252,7 @@ Result<TableTemplate> ParseTemplate(std::string_view text, std::string_view sour
   return Parser(text, source).Run();
 }
 
-Status CheckStructure(const TableTemplate& t, std::span<const FieldSpec> fields) {
+Status CheckTemplateStructure(const TableTemplate& t, std::span<const FieldSpec> fields) {
   if (t.fields.size() != fields.size()) {
     return Status::Invalid(t.file + ": " + std::to_string(t.fields.size()) + " Felder statt " +
                            std::to_string(fields.size()));

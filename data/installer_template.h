@@ -68,6 +68,6 @@ Result<TableTemplate> ParseTemplate(std::string_view text, std::string_view sour
 
 // Ok when the template's fields are exactly `fields` (names, types, widths,
 // decimals, order); Invalid naming the first difference otherwise.
-Status CheckStructure(const TableTemplate& t, std::span<const FieldSpec> fields);
+Status CheckTemplateStructure(const TableTemplate& t, std::span<const FieldSpec> fields);
 
 }  // namespace vx::data

@@ -88,8 +88,8 @@ TEST(InstallerTemplate, ShippedTemplatesMatchTheDataModel) {
     ASSERT_TRUE(t.ok()) << t.status().ToString();
     const TableSpec* spec = FindSpec(t->file);
     if (spec == nullptr) spec = &Spec(TableId::konten);  // a chart file
-    EXPECT_TRUE(CheckStructure(*t, spec->fields).ok())
-        << CheckStructure(*t, spec->fields).ToString();
+    EXPECT_TRUE(CheckTemplateStructure(*t, spec->fields).ok())
+        << CheckTemplateStructure(*t, spec->fields).ToString();
     ++seen;
   }
   EXPECT_GE(seen, 15);

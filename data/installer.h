@@ -1,0 +1,36 @@
+// Creates a complete program directory from the templates kept as text in
+// the source tree (templates/*.txt, templates/docs/*.TXT): every master
+// table with its shipped records (tax codes, the chart register and the chart
+// DATEV-03, printers, settings, help texts), the empty structure templates of
+// the year files and of the chart files, and the four documents.
+//
+// No index file is written: the first start finds the master indexes
+// missing, shows the data-safety notice and builds them, as every start
+// does after index files were lost.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/status.h"
+#include "data/fs.h"
+
+namespace vx::data {
+
+// Installs into `dir` (created when missing; its parent must exist) from
+// `templates_dir`, both reached through `fs`.
+// Errors (nothing of the directory's previous content is changed):
+//   exists    `dir` already holds a program directory (any of the master
+//             tables), or a file the installation would write
+//   invalid   a template is unreadable, does not match the data model, or
+//             one the program needs is missing
+//   io        writing failed; the files written so far are removed again
+Status Install(FileSystem& fs, const std::string& dir, const std::string& templates_dir);
+
+// The templates directory of an installed or built program: the first of
+// <exe dir>/templates, <exe dir>/../templates, <exe dir>/../share/vxkbr/templates
+// that holds PARAM01.txt; nullopt when none does.
+std::optional<std::filesystem::path> FindTemplatesDir(const std::filesystem::path& executable);
+
+}  // namespace vx::data
