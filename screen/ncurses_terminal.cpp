@@ -1,6 +1,7 @@
 #include "screen/ncurses_terminal.h"
 
 #define NCURSES_WIDECHAR 1
+#include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
 #include <signal.h>
@@ -64,6 +65,14 @@ void BlockResizeSignal() {
   sigaction(SIGWINCH, &sa, nullptr);
 }
 
+// The terminal shows UTF-8; without a UTF-8 locale ncursesw could not write
+// the box characters and umlauts.
+void UseUtf8Locale() {
+  std::setlocale(LC_CTYPE, "");
+  std::string codeset = nl_langinfo(CODESET);
+  if (codeset != "UTF-8" && codeset != "utf8") std::setlocale(LC_CTYPE, "C.UTF-8");
+}
+
 std::string SmallNotice() {
   return Dos("Das Fenster ist zu klein: VX-KBR braucht mindestens 80 x 25 Zeichen.");
 }
@@ -73,7 +82,7 @@ std::string SmallNotice() {
 NcursesTerminal::NcursesTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
     throw FatalError(ErrorKind::io, Dos("Kein Terminal an der Ein- oder Ausgabe"));
-  std::setlocale(LC_CTYPE, "");
+  UseUtf8Locale();
   BlockResizeSignal();
   if (newterm(nullptr, stdout, stdin) == nullptr)
     throw FatalError(ErrorKind::io, Dos("Das Terminal kann nicht benutzt werden"),
@@ -86,6 +95,7 @@ NcursesTerminal::NcursesTerminal() {
   intrflush(stdscr, FALSE);
   leaveok(stdscr, FALSE);
   scrollok(stdscr, FALSE);
+  typeahead(-1);  // always finish a refresh, also while keys are waiting
   SetUpColours();
   MouseReporting(true);
   Layout();
@@ -96,9 +106,11 @@ NcursesTerminal::~NcursesTerminal() { Shutdown(); }
 
 void NcursesTerminal::Shutdown() {
   if (!active_) return;
-  MouseReporting(false);
-  curs_set(1);
-  endwin();
+  if (!suspended_) {
+    MouseReporting(false);
+    curs_set(1);
+    endwin();
+  }
   active_ = false;
 }
 
@@ -184,7 +196,7 @@ void NcursesTerminal::ShowCursor() {
 
 void NcursesTerminal::Draw(const CellGrid& grid, const std::vector<int>& changed) {
   last_ = grid;
-  if (!active_ || too_small_) return;
+  if (!active_ || suspended_ || too_small_) return;
   for (int pos : changed) PutCell(pos / kCols, pos % kCols);
 }
 
@@ -192,7 +204,7 @@ void NcursesTerminal::SetCursor(int row, int col, CursorShape shape) {
   cursor_row_ = row;
   cursor_col_ = col;
   cursor_shape_ = shape;
-  if (active_) ShowCursor();
+  if (active_ && !suspended_) ShowCursor();
 }
 
 void NcursesTerminal::MouseReporting(bool on) {
@@ -211,14 +223,16 @@ bool NcursesTerminal::EnableMouse() {
 void NcursesTerminal::Tone(int, int) { beep(); }
 
 void NcursesTerminal::Suspend() {
-  if (!active_) return;
+  if (!active_ || suspended_) return;
   MouseReporting(false);
   def_prog_mode();
   endwin();
+  suspended_ = true;
 }
 
 void NcursesTerminal::Resume() {
-  if (!active_) return;
+  if (!active_ || !suspended_) return;
+  suspended_ = false;
   reset_prog_mode();
   clearok(curscr, TRUE);
   MouseReporting(true);

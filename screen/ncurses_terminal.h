@@ -58,6 +58,7 @@ class NcursesTerminal : public Terminal {
   std::optional<InputEvent> Translate(const InputEvent& e) const;
 
   bool active_ = false;
+  bool suspended_ = false;
   bool too_small_ = false;
   bool mouse_on_ = false;
   int top_ = 0;
