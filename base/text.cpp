@@ -10,23 +10,34 @@ struct CasePair {
 constexpr CasePair kPairs[] = {{0x84, 0x8E}, {0x94, 0x99}, {0x81, 0x9A}, {0x82, 0x90},
                                {0x86, 0x8F}, {0x87, 0x80}, {0x91, 0x92}, {0xA4, 0xA5}};
 
+// A byte-to-byte map built once from the pairs (the case functions run per
+// character of every index key).
+struct CaseTable {
+  unsigned char map[256];
+  constexpr CaseTable(bool to_upper) : map() {
+    for (int c = 0; c < 256; ++c) map[c] = static_cast<unsigned char>(c);
+    for (int c = 'a'; c <= 'z'; ++c) {
+      if (to_upper)
+        map[c] = static_cast<unsigned char>(c - 32);
+      else
+        map[c - 32] = static_cast<unsigned char>(c);
+    }
+    for (auto p : kPairs) {
+      if (to_upper)
+        map[p.lower] = p.upper;
+      else
+        map[p.upper] = p.lower;
+    }
+  }
+};
+constexpr CaseTable kToUpper(true);
+constexpr CaseTable kToLower(false);
+
 }  // namespace
 
-char UpperChar(char ch) {
-  unsigned char c = ch;
-  if (c >= 'a' && c <= 'z') return static_cast<char>(c - 32);
-  for (auto p : kPairs)
-    if (c == p.lower) return static_cast<char>(p.upper);
-  return ch;
-}
+char UpperChar(char ch) { return static_cast<char>(kToUpper.map[static_cast<unsigned char>(ch)]); }
 
-char LowerChar(char ch) {
-  unsigned char c = ch;
-  if (c >= 'A' && c <= 'Z') return static_cast<char>(c + 32);
-  for (auto p : kPairs)
-    if (c == p.upper) return static_cast<char>(p.lower);
-  return ch;
-}
+char LowerChar(char ch) { return static_cast<char>(kToLower.map[static_cast<unsigned char>(ch)]); }
 
 std::string Upper(std::string_view s) {
   std::string r(s);

@@ -269,14 +269,22 @@ void FnCmonth(std::span<Value> a, Environment&, Value& out) {
   out.MutableStr() = d.empty() ? std::string() : GermanMonth(d.month());
 }
 
-// DAT_INDEX: two-digit year, month and day of the German short form;
-// six blanks for the empty date.
+void AppendTwoDigits(std::string& s, int n) {
+  s += static_cast<char>('0' + n / 10 % 10);
+  s += static_cast<char>('0' + n % 10);
+}
+
+// DAT_INDEX: two-digit year, month and day of the German short form
+// (dd.mm.yy); six blanks for the empty date. Index builds call it per
+// record, so the digits are written directly.
 void FnDatIndex(std::span<Value> a, Environment&, Value& out) {
-  std::string t = DateArg(a, 0, "DAT_INDEX").Dtoc(false);  // "dd.mm.yy"
+  Date d = DateArg(a, 0, "DAT_INDEX");
   std::string& s = out.MutableStr();
-  s.assign(t, 6, 2);
-  s.append(t, 3, 2);
-  s.append(t, 0, 2);
+  s.clear();
+  if (d.empty()) return s.append(6, ' '), void();
+  AppendTwoDigits(s, d.year() % 100);
+  AppendTwoDigits(s, d.month());
+  AppendTwoDigits(s, d.day());
 }
 
 void FnDate(std::span<Value>, Environment& env, Value& out) { out.SetDate(env.Today()); }

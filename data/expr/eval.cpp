@@ -199,6 +199,10 @@ class Evaluator {
   void CallBuiltin(const Node& n, Value& out) {
     std::array<Value, kMaxBuiltinArgs> args;
     const size_t count = n.kids.size();
+    // The first argument is evaluated into the buffer of `out`, whose old
+    // contents are of no use any more: text functions then work in place
+    // and hand the buffer back without allocating.
+    if (count > 0) std::swap(args[0], out);
     for (size_t i = 0; i < count; ++i) Eval(*n.kids[i], args[i]);
     n.builtin->body(std::span<Value>(args.data(), count), env_, out);
   }
