@@ -194,10 +194,10 @@ void MaskRun::EditCurrent() {
   // A refused value (31.02.) keeps the field; only Esc leaves it, with the
   // value it had.
   opt.on_refused = [this] {
-    bool leave = st_.getstatus == kMaskEsc;
-    if (!leave) st_.getstatus = kMaskNext;
+    if (st_.getstatus == kMaskEsc) return true;
+    st_.getstatus = kMaskNext;
     st_.key_pending = false;
-    return leave;
+    return false;
   };
   const int row = spec_.yo + f.line - st_.zeile1;
   const int col = spec_.xo + f.column;
