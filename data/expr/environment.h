@@ -34,15 +34,18 @@ class Environment {
   // Reads field `name` of the current work area (`alias` empty) or of the
   // work area opened under `alias` into `out` (character fields as their
   // padded bytes, numeric fields with their width and decimals, logical
-  // fields as logicals, dates as dates, memo fields as their text).
-  virtual FieldLookup ReadField(std::string_view alias, std::string_view name, Value& out) {
+  // fields as logicals, dates as dates, memo fields as their text). `out`
+  // may hold any earlier value: set it with the Value setters, which keep
+  // its string buffer. Past the last record a field reads as its blank
+  // value, as in xBase.
+  virtual FieldLookup ReadField(std::string_view alias, std::string_view /*name*/, Value& /*out*/) {
     return alias.empty() ? FieldLookup::no_field : FieldLookup::no_alias;
   }
   // Reads memory variable `name` into `out`; false when there is none.
-  virtual bool ReadVariable(std::string_view name, Value& out) { return false; }
+  virtual bool ReadVariable(std::string_view /*name*/, Value& /*out*/) { return false; }
   // Assigns memory variable `name`; false when there is none (expressions
   // never create variables).
-  virtual bool WriteVariable(std::string_view name, const Value& v) { return false; }
+  virtual bool WriteVariable(std::string_view /*name*/, const Value& /*v*/) { return false; }
   // The current record number of the current work area (0 when none).
   virtual int64_t RecNo() { return 0; }
   // The procedures that expression texts may call; nullptr for none.
