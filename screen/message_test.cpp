@@ -100,6 +100,17 @@ TEST_F(MessageTest, WarteTurnsAButtonClickIntoItsKeys) {
   EXPECT_EQ(Warte(screen), 'z');
 }
 
+TEST_F(MessageTest, WarteRepeatsAButtonHeldDownUntilReleased) {
+  screen.buttons().SchaltAkt({{{20, 10, 20, 19}, KeysOf("a")}});
+  term.Press(20, 15);
+  EXPECT_EQ(Warte(screen), 'a');
+  EXPECT_EQ(Warte(screen), 'a');
+  EXPECT_EQ(Warte(screen), 'a');
+  term.Release(20, 15);
+  term.Key('z');
+  EXPECT_EQ(Warte(screen), 'z');
+}
+
 TEST_F(MessageTest, WarnungShowsTheBoxWaitsAndRestores) {
   CellGrid before = grid;
   SnapshotDuringWait();
