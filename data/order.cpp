@@ -168,7 +168,6 @@ Status Order::RebuildAll(Table& table, std::span<Order* const> orders) {
     IndexFile& f = *orders[o]->file_;
     f.SetTableState(*state);
     results[o] = f.Build(entries.data(), state->records);
-    if (results[o].ok()) orders[o]->rebuild_reason_.clear();
   };
   std::vector<std::thread> threads;
   for (size_t o = 1; o < orders.size(); ++o) threads.emplace_back(build, o);

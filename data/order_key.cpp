@@ -232,7 +232,9 @@ Result<KeyBuilder> KeyBuilder::Make(std::string_view expression, std::vector<Fie
   b.expression_ = std::string(expression);
   b.fields_ = std::move(fields);
   auto compiled = expr::TryCompile(expression);
-  if (!compiled.ok()) return Status::Invalid(compiled.status().message());
+  if (!compiled.ok()) {
+    return Status::Invalid("index key \"" + b.expression_ + "\": " + compiled.status().message());
+  }
   b.compiled_ = *compiled;
   VX_RETURN_IF_ERROR(b.Measure());
   if (b.Plan(expression)) {

@@ -1,0 +1,512 @@
+#include "data/order.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "data/dbf_field.h"
+#include "data/mem_fs.h"
+
+namespace vx::data {
+namespace {
+
+const std::vector<Field>& BuchenFields() {
+  static const std::vector<Field> fields = [] {
+    std::vector<Field> out;
+    int offset = 1;
+    for (const FieldDef& d : FieldDefsOf(Spec(TableId::buchen))) {
+      out.push_back({d.name, d.type, d.length, d.decimals, offset});
+      offset += d.length;
+    }
+    return out;
+  }();
+  return fields;
+}
+
+const Field& FieldNamed(const std::vector<Field>& fields, std::string_view name) {
+  for (const Field& f : fields) {
+    if (f.name == name) return f;
+  }
+  ADD_FAILURE() << "no field " << name;
+  return fields[0];
+}
+
+// One journal line as the tests vary it.
+struct Line {
+  std::string kontonr;
+  Date datum;
+  std::string text;
+  int64_t op = 0;
+  Money betrag;
+};
+
+std::string Encode(const std::vector<Field>& fields, const Line& l) {
+  int length = 1;
+  for (const Field& f : fields) length = std::max(length, f.offset + f.length);
+  std::string rec(static_cast<size_t>(length), ' ');
+  EncodeText(l.kontonr, FieldNamed(fields, "KONTONR"), rec.data() + 1);
+  EncodeDate(l.datum, rec.data() + FieldNamed(fields, "DATUM").offset);
+  EncodeText(l.text, FieldNamed(fields, "TEXT"), rec.data() + FieldNamed(fields, "TEXT").offset);
+  const Field& op = FieldNamed(fields, "OP");
+  EXPECT_TRUE(EncodeNumeric(Money::FromInt(l.op), op, rec.data() + op.offset).ok());
+  const Field& betrag = FieldNamed(fields, "BETRAG");
+  EXPECT_TRUE(EncodeNumeric(l.betrag, betrag, rec.data() + betrag.offset).ok());
+  return rec;
+}
+
+Line RandomLine(std::mt19937& rng) {
+  static const char* const kTexts[] = {"Miete",
+                                       "b\x81romaterial",
+                                       "\x8e"
+                                       "nderung",
+                                       "Porto",
+                                       "zins",
+                                       "Umsatz 16 %"};
+  Line l;
+  l.kontonr = std::to_string(1000 + rng() % 40 * 100);
+  if (rng() % 8 != 0)
+    l.datum = Date::Ymd(1994 + static_cast<int>(rng() % 8), 1 + rng() % 12, 1 + rng() % 28);
+  l.text = kTexts[rng() % 6];
+  l.op = rng() % 3 == 0 ? static_cast<int64_t>(rng() % 50) : 0;
+  l.betrag = Money::FromCents(static_cast<int64_t>(rng() % 2000000) - 1000000);
+  return l;
+}
+
+// The direct key forms must give what the expression language gives: the
+// same expression in parentheses is not recognised and goes through the
+// evaluator.
+TEST(KeyBuilder, DirectFormsGiveTheEvaluatorsKeys) {
+  struct Case {
+    const char* expression;
+    bool direct;
+    KeyType type;
+    int length;
+  };
+  const Case cases[] = {
+      {"kontonr", true, KeyType::character, 6},
+      {"upper(text)", true, KeyType::character, 25},
+      {"dat_index(datum)", true, KeyType::character, 6},
+      {"DAT_INDEX( Datum )", true, KeyType::character, 6},
+      {"str(op,6)", true, KeyType::character, 6},
+      {"str(op)", true, KeyType::character, 6},
+      {"str(betrag,10,2)", true, KeyType::character, 10},
+      {"str(betrag,3)", true, KeyType::character, 3},
+      {"substr(text,3,5)", true, KeyType::character, 5},
+      {"substr(text,20,10)", true, KeyType::character, 6},
+      {"left(beleg,4)", true, KeyType::character, 4},
+      {"kontonr+dat_index(datum)", true, KeyType::character, 12},
+      {"upper(kontonr)+str(op,6)+substr(text,1,3)", true, KeyType::character, 15},
+      {"op", true, KeyType::numeric, 8},
+      {"betrag", true, KeyType::numeric, 8},
+      {"datum", true, KeyType::date, 4},
+      {"val(steuersatz)", false, KeyType::numeric, 8},
+      {"dtos(datum)+kontonr", false, KeyType::character, 14},
+      {"recno()", false, KeyType::numeric, 8},
+  };
+  std::mt19937 rng(7);
+  std::vector<std::string> records;
+  for (int i = 0; i < 300; ++i) records.push_back(Encode(BuchenFields(), RandomLine(rng)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expression);
+    auto b = KeyBuilder::Make(c.expression, BuchenFields());
+    ASSERT_TRUE(b.ok()) << b.status().ToString();
+    EXPECT_EQ(b->direct(), c.direct);
+    EXPECT_EQ(b->type(), c.type);
+    EXPECT_EQ(b->length(), c.length);
+    auto ref = KeyBuilder::Make("(" + std::string(c.expression) + ")", BuchenFields());
+    ASSERT_TRUE(ref.ok());
+    ASSERT_FALSE(ref->direct());
+    for (size_t r = 0; r < records.size(); ++r) {
+      ASSERT_EQ(b->KeyOf(records[r], r + 1), ref->KeyOf(records[r], r + 1)) << "record " << r;
+    }
+  }
+}
+
+TEST(KeyBuilder, KeysOfOneRecord) {
+  Line l{"4400", Date::Ymd(1999, 12, 31), "b\x81ro", 12, Money::FromCents(-150)};
+  const std::string rec = Encode(BuchenFields(), l);
+  struct Case {
+    const char* expression;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"kontonr", "4400  "},
+      {"dat_index(datum)", "991231"},
+      {"upper(substr(text,1,4))", "B\x9aRO"},
+      {"upper(text)", "B\x9aRO" + std::string(21, ' ')},
+      {"str(op,4)+kontonr", "  124400  "},
+      {"op", NumericKey(Money::FromInt(12))},
+      {"betrag", NumericKey(Money::FromCents(-150))},
+      {"datum", DateKey(Date::Ymd(1999, 12, 31))},
+  };
+  for (const Case& c : cases) {
+    auto b = KeyBuilder::Make(c.expression, BuchenFields());
+    ASSERT_TRUE(b.ok()) << c.expression;
+    EXPECT_EQ(b->KeyOf(rec, 1), c.key) << c.expression;
+  }
+  // An empty date: six blanks for dat_index, the smallest key for the date.
+  const std::string blank = Encode(BuchenFields(), Line{"1", Date(), "", 0, Money()});
+  EXPECT_EQ(KeyBuilder::Make("dat_index(datum)", BuchenFields())->KeyOf(blank, 1), "      ");
+  EXPECT_EQ(KeyBuilder::Make("datum", BuchenFields())->KeyOf(blank, 1), DateKey(Date()));
+}
+
+TEST(KeyBuilder, RefusesKeysThatCannotBeIndexed) {
+  struct Case {
+    const char* expression;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"kontonr +", "kontonr +"},
+      {"mwst_aend = 'x'", "mwst_aend = 'x'"},
+      {"nosuchfield", "nosuchfield"},
+      {"substr(text,30,2)", "key length 0"},
+      {"replicate('x', 300)", "key length 300"},
+  };
+  for (const Case& c : cases) {
+    auto b = KeyBuilder::Make(c.expression, BuchenFields());
+    ASSERT_FALSE(b.ok()) << c.expression;
+    EXPECT_EQ(b.status().code(), Code::invalid) << c.expression;
+    EXPECT_NE(b.status().message().find(c.message), std::string::npos) << b.status().message();
+  }
+}
+
+TEST(KeyBuilder, SeekKeysFollowTheKeyType) {
+  auto konto = KeyBuilder::Make("kontonr", BuchenFields());
+  auto op = KeyBuilder::Make("op", BuchenFields());
+  EXPECT_EQ(*konto->SeekKey(expr::Value::Char("44")), "44");
+  EXPECT_EQ(*konto->SeekKey(expr::Value::Char("44000000")), "440000");
+  EXPECT_EQ(*op->SeekKey(expr::Value::Int(7)), NumericKey(Money::FromInt(7)));
+  EXPECT_EQ(op->SeekKey(expr::Value::Char("7")).status().code(), Code::invalid);
+  EXPECT_EQ(konto->SeekKey(expr::Value::Int(7)).status().code(), Code::invalid);
+}
+
+// ---------------------------------------------------------------------------
+
+constexpr char kTable[] = "BUCHEN.DBF";
+
+class OrderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto t = Table::Create(fs_, kTable, FieldDefsOf(Spec(TableId::buchen)));
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    table_ = std::move(*t);
+  }
+
+  uint32_t Append(const Line& l) {
+    const std::string rec = Encode(table_->fields(), l);
+    auto r = table_->Append(rec.data());
+    EXPECT_TRUE(r.ok());
+    return *r;
+  }
+
+  void Fill(int n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < n; ++i) Append(RandomLine(rng));
+    ASSERT_TRUE(table_->Flush().ok());
+  }
+
+  std::vector<std::unique_ptr<Order>> OpenAll(const IndexOptions& o = {}) {
+    auto orders = Order::OpenAll(*table_, IndexesOf(TableId::buchen), o);
+    EXPECT_TRUE(orders.ok()) << orders.status().ToString();
+    return orders.ok() ? std::move(*orders) : std::vector<std::unique_ptr<Order>>{};
+  }
+
+  void Reopen() {
+    if (table_) {
+      ASSERT_TRUE(table_->Close().ok());
+    }
+    table_.reset();
+    auto t = Table::Open(fs_, kTable);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    table_ = std::move(*t);
+  }
+
+  // What the order must hold: every record by key, equal keys by number.
+  std::vector<std::pair<std::string, uint32_t>> Expected(const Order& o) {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    for (uint32_t r = 1; r <= table_->record_count(); ++r) {
+      std::string rec(table_->record_length(), ' ');
+      EXPECT_TRUE(table_->Read(r, rec.data()).ok());
+      out.emplace_back(o.KeyOf(rec, r), r);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  static std::vector<std::pair<std::string, uint32_t>> Scan(Order& o) {
+    std::vector<std::pair<std::string, uint32_t>> out;
+    EXPECT_TRUE(o.First().ok());
+    while (o.valid()) {
+      out.emplace_back(std::string(o.key()), o.recno());
+      Status s = o.Next();
+      EXPECT_TRUE(s.ok()) << s.ToString();
+      if (!s.ok()) break;
+    }
+    return out;
+  }
+
+  void ExpectConsistent(std::vector<std::unique_ptr<Order>>& orders, const std::string& when) {
+    for (auto& o : orders) {
+      EXPECT_EQ(Scan(*o), Expected(*o)) << when << ": " << o->path();
+      EXPECT_TRUE(o->file().Check().ok()) << when << ": " << o->path();
+    }
+  }
+
+  void SyncAll(std::vector<std::unique_ptr<Order>>& orders) {
+    ASSERT_TRUE(table_->Flush().ok());
+    for (auto& o : orders) ASSERT_TRUE(o->Sync().ok());
+  }
+
+  MemFileSystem fs_;
+  std::unique_ptr<Table> table_;
+};
+
+TEST_F(OrderTest, BuiltWhenMissingKeptUpToDateAndReusedWhenOpenedAgain) {
+  Fill(400, 1);
+  auto orders = OpenAll();
+  ASSERT_EQ(orders.size(), 4u);
+  for (auto& o : orders) EXPECT_EQ(o->rebuild_reason(), "missing") << o->path();
+  ExpectConsistent(orders, "built");
+
+  std::mt19937 rng(2);
+  std::string before(table_->record_length(), ' ');
+  for (int i = 0; i < 600; ++i) {
+    if (rng() % 2 == 0) {
+      const std::string rec = Encode(table_->fields(), RandomLine(rng));
+      auto r = table_->Append(rec.data());
+      ASSERT_TRUE(r.ok());
+      for (auto& o : orders) ASSERT_TRUE(o->OnAppend(*r, rec).ok());
+    } else {
+      const uint32_t r = 1 + rng() % table_->record_count();
+      ASSERT_TRUE(table_->Read(r, before.data()).ok());
+      const std::string after = Encode(table_->fields(), RandomLine(rng));
+      ASSERT_TRUE(table_->Write(r, after.data()).ok());
+      for (auto& o : orders) ASSERT_TRUE(o->OnChange(r, before, after).ok());
+    }
+  }
+  ExpectConsistent(orders, "changed");
+  SyncAll(orders);
+  orders.clear();
+  Reopen();
+  orders = OpenAll();
+  for (auto& o : orders) EXPECT_EQ(o->rebuild_reason(), "") << o->path();
+  ExpectConsistent(orders, "reopened");
+}
+
+TEST_F(OrderTest, SeekIsPrefixAndSoft) {
+  const char* const accounts[] = {"4400", "1200", "1000", "1200", "8400", "1210"};
+  for (const char* k : accounts) Append({k, Date::Ymd(1994, 3, 1), "x", 0, Money()});
+  auto o = Order::Open(*table_, "BUCHEN.NTX", "kontonr");
+  ASSERT_TRUE(o.ok());
+  struct Case {
+    std::string key;
+    bool found;
+    bool valid;
+    uint32_t recno;
+  };
+  const Case cases[] = {
+      {"12", true, true, 2},      {"1200  ", true, true, 2}, {"121", true, true, 6},
+      {"13", false, true, 1},     {"0", false, true, 3},     {"9", false, false, 0},
+      {"1200 X", false, true, 6},
+  };
+  for (const Case& c : cases) {
+    auto found = (*o)->Seek(c.key);
+    ASSERT_TRUE(found.ok()) << c.key;
+    EXPECT_EQ(*found, c.found) << c.key;
+    ASSERT_EQ((*o)->valid(), c.valid) << c.key;
+    if (c.valid) {
+      EXPECT_EQ((*o)->recno(), c.recno) << c.key;
+    }
+  }
+  ASSERT_TRUE(*(*o)->Seek("1200"));
+  ASSERT_TRUE((*o)->Next().ok());
+  EXPECT_EQ((*o)->recno(), 4u);  // equal keys in record order
+  ASSERT_TRUE((*o)->Prev().ok());
+  ASSERT_TRUE((*o)->Prev().ok());
+  EXPECT_EQ((*o)->recno(), 3u);
+  ASSERT_TRUE((*o)->Prev().ok());
+  EXPECT_FALSE((*o)->valid());
+
+  auto by_op = Order::Open(*table_, "BUCH_OP.NTX", "op");
+  ASSERT_TRUE(by_op.ok());
+  EXPECT_TRUE(*(*by_op)->SeekValue(expr::Value::Int(0)));
+  EXPECT_FALSE(*(*by_op)->SeekValue(expr::Value::Int(-1)));
+  EXPECT_EQ((*by_op)->recno(), 1u);
+  EXPECT_EQ((*by_op)->SeekValue(expr::Value::Char("0")).status().code(), Code::invalid);
+}
+
+// Whatever happened to the file between two runs, the next open rebuilds
+// it and says why.
+TEST_F(OrderTest, StaleOrForeignIndexIsRebuiltOnOpen) {
+  struct Case {
+    const char* name;
+    void (*damage)(MemFileSystem& fs, Table& table);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"deleted", [](MemFileSystem& fs, Table&) { ASSERT_TRUE(fs.Remove("BUCHEN.NTX").ok()); },
+       "missing"},
+      {"appended by another program",
+       [](MemFileSystem&, Table& t) {
+         const std::string rec = Encode(t.fields(), Line{"9999", Date(), "", 0, Money()});
+         ASSERT_TRUE(t.Append(rec.data()).ok());
+         ASSERT_TRUE(t.Flush().ok());
+       },
+       "another number of records"},
+      {"built for another key",
+       [](MemFileSystem& fs, Table& t) {
+         auto o = Order::Create(t, "BUCHEN.NTX", "upper(kontonr)");
+         ASSERT_TRUE(o.ok());
+       },
+       "built for the key \"upper(kontonr)\""},
+      {"half-written",
+       [](MemFileSystem& fs, Table&) {
+         std::string b = fs.Contents("BUCHEN.NTX");
+         b[14] = 1;
+         const uint32_t sum = PageChecksum(reinterpret_cast<const uint8_t*>(b.data()), 4096, 0);
+         for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(sum >> (8 * i));
+         fs.SetContents("BUCHEN.NTX", b);
+       },
+       "half-written"},
+      {"foreign",
+       [](MemFileSystem& fs, Table&) { fs.SetContents("BUCHEN.NTX", std::string(1024, '\x06')); },
+       "not an index file"},
+      {"empty", [](MemFileSystem& fs, Table&) { fs.SetContents("BUCHEN.NTX", ""); }, "too short"},
+  };
+  Fill(300, 3);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto o = Order::Open(*table_, "BUCHEN.NTX", "kontonr");
+      ASSERT_TRUE(o.ok());
+      ASSERT_TRUE((*o)->Sync().ok());
+    }
+    c.damage(fs_, *table_);
+    auto o = Order::Open(*table_, "BUCHEN.NTX", "kontonr");
+    ASSERT_TRUE(o.ok()) << o.status().ToString();
+    EXPECT_NE((*o)->rebuild_reason().find(c.reason), std::string::npos) << (*o)->rebuild_reason();
+    EXPECT_EQ(Scan(**o), Expected(**o));
+  }
+}
+
+// Bytes flipped at chosen places: the damage is found by the header checks
+// or the page checksums (on open, or later when a page is first read) and
+// the index is rebuilt, the caller sees the right order.
+TEST_F(OrderTest, FlippedBytesAreFoundAndMended) {
+  IndexOptions small;
+  small.page_size = 256;
+  small.cache_pages = 8;
+  Fill(500, 4);
+  {
+    auto o = Order::Open(*table_, "BUCHEN.NTX", "kontonr", small);
+    ASSERT_TRUE(o.ok());
+  }
+  const std::string good = fs_.Contents("BUCHEN.NTX");
+  const size_t pages = good.size() / 256;
+  ASSERT_GT(pages, 20u);
+  const size_t offsets[] = {0,
+                            3,
+                            5,
+                            12,
+                            17,
+                            21,
+                            25,
+                            33,
+                            37,
+                            64,
+                            70,
+                            256 + 6,
+                            300,
+                            256 * 5 + 9,
+                            256 * 17,
+                            good.size() - 256 + 8,
+                            good.size() - 1};
+  for (size_t off : offsets) {
+    SCOPED_TRACE("offset " + std::to_string(off));
+    std::string bad = good;
+    bad[off] = static_cast<char>(bad[off] ^ 0x41);
+    fs_.SetContents("BUCHEN.NTX", bad);
+    auto o = Order::Open(*table_, "BUCHEN.NTX", "kontonr", small);
+    ASSERT_TRUE(o.ok()) << o.status().ToString();
+    EXPECT_EQ(Scan(**o), Expected(**o));
+    EXPECT_TRUE((*o)->file().Check().ok());
+  }
+}
+
+// A crash at any write of an append (table and indexes) leaves files that
+// open: the table keeps what reached the disk, the indexes are rebuilt to
+// match it.
+TEST_F(OrderTest, CrashDuringAnAppendLeavesIndexesThatMatchTheTable) {
+  Fill(200, 5);
+  {
+    auto orders = OpenAll();
+    SyncAll(orders);
+  }
+  ASSERT_TRUE(table_->Close().ok());
+  table_.reset();
+  const std::string table_bytes = fs_.Contents(kTable);
+  std::vector<std::string> index_bytes;
+  for (const IndexRef& r : IndexesOf(TableId::buchen)) index_bytes.push_back(fs_.Contents(r.file));
+
+  for (uint64_t n = 1; n <= 40; ++n) {
+    SCOPED_TRACE("failing write " + std::to_string(n));
+    fs_.SetContents(kTable, table_bytes);
+    for (size_t i = 0; i < index_bytes.size(); ++i) {
+      fs_.SetContents(IndexesOf(TableId::buchen)[i].file, index_bytes[i]);
+    }
+    Reopen();
+    {
+      auto orders = OpenAll();
+      for (auto& o : orders) ASSERT_EQ(o->rebuild_reason(), "");
+      fs_.FailWriteAt(n);
+      std::mt19937 rng(static_cast<uint32_t>(n));
+      for (int line = 0; line < 2; ++line) {
+        const std::string rec = Encode(table_->fields(), RandomLine(rng));
+        auto r = table_->Append(rec.data());
+        if (!r.ok()) break;
+        for (auto& o : orders) (void)o->OnAppend(*r, rec);
+      }
+      (void)table_->Flush();
+      for (auto& o : orders) (void)o->Sync();
+    }
+    table_.reset();
+    fs_.Crash();
+    fs_.FailWriteAt(0);
+    Reopen();
+    auto orders = OpenAll();
+    ExpectConsistent(orders, "after the crash");
+  }
+}
+
+// Two programs on one table: the second sees the first's changes to the
+// index once they are synced.
+TEST_F(OrderTest, SharedIndexFollowsAnotherWriter) {
+  Fill(50, 6);
+  ASSERT_TRUE(table_->Close().ok());
+  table_.reset();
+  TableOptions shared;
+  shared.shared = true;
+  auto a = Table::Open(fs_, kTable, shared);
+  auto b = Table::Open(fs_, kTable, shared);
+  ASSERT_TRUE(a.ok() && b.ok());
+  auto oa = Order::Open(**a, "BUCHEN.NTX", "kontonr");
+  auto ob = Order::Open(**b, "BUCHEN.NTX", "kontonr");
+  ASSERT_TRUE(oa.ok() && ob.ok());
+  ASSERT_TRUE(*(*ob)->Seek("1000") || (*ob)->valid());
+
+  const std::string rec = Encode((*a)->fields(), Line{"0001", Date(), "neu", 0, Money()});
+  auto r = (*a)->Append(rec.data());
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE((*oa)->OnAppend(*r, rec).ok());
+  ASSERT_TRUE((*a)->Flush().ok());
+  ASSERT_TRUE((*oa)->Sync().ok());
+
+  ASSERT_TRUE((*b)->Refresh().ok());
+  ASSERT_TRUE((*ob)->First().ok());
+  EXPECT_EQ((*ob)->recno(), *r);
+  EXPECT_EQ(std::string((*ob)->key()), "0001  ");
+}
+
+}  // namespace
+}  // namespace vx::data
