@@ -59,13 +59,32 @@ ExpressionPtr CompileUncached(std::string_view text, Mode mode) {
 
 ExpressionPtr Compile(std::string_view text, Mode mode) { return TheCache().Get(text, mode); }
 
+namespace {
+
+// The message of a refused text: description and the name involved (the
+// name of a syntax error is the text itself, which the user has in front
+// of him).
+Status Refusal(const FatalError& e) {
+  std::string m = e.description();
+  if (!e.name().empty() && e.kind() != ErrorKind::syntax) m += ": " + e.name();
+  return Status::Invalid(m);
+}
+
+}  // namespace
+
 Result<ExpressionPtr> TryCompile(std::string_view text, Mode mode) {
   try {
     return Compile(text, mode);
   } catch (const FatalError& e) {
-    std::string m = e.description();
-    if (!e.name().empty() && e.kind() != ErrorKind::syntax) m += ": " + e.name();
-    return Status::Invalid(m);
+    return Refusal(e);
+  }
+}
+
+Result<Value> TryEvaluate(std::string_view text, Environment& env, Mode mode) {
+  try {
+    return Evaluate(text, env, mode);
+  } catch (const FatalError& e) {
+    return Refusal(e);
   }
 }
 

@@ -24,7 +24,8 @@ namespace vx::expr {
 // full: everything above. pure: the text may call only built-in functions;
 // a procedure name is refused when the text is compiled, so a text the user
 // can edit (a printer sequence) never reaches a procedure, a file or a
-// command.
+// command. Names are still read from the environment given; printer
+// sequences are evaluated against an EmptyEnvironment.
 enum class Mode { full, pure };
 
 struct Node;
@@ -66,11 +67,16 @@ using ExpressionPtr = std::shared_ptr<const Expression>;
 ExpressionPtr Compile(std::string_view text, Mode mode = Mode::full);
 
 // The same without throwing, for texts the user typed: the message says in
-// German what is wrong ("Syntaxfehler in ...").
+// German what is wrong ("Syntaxfehler an Stelle 9: Ausdruck unvollständig").
 Result<ExpressionPtr> TryCompile(std::string_view text, Mode mode = Mode::full);
 
 // Compile(text, mode)->Eval(env).
 Value Evaluate(std::string_view text, Environment& env, Mode mode = Mode::full);
+
+// The same without throwing, for checking a text the user typed (a printer
+// sequence is tried once when it is entered): the message names what is
+// wrong ("Falsches Argument: Code außerhalb von 0 bis 255: CHR").
+Result<Value> TryEvaluate(std::string_view text, Environment& env, Mode mode = Mode::full);
 
 // Compiles without the cache (for the fuzzer and tests).
 ExpressionPtr CompileUncached(std::string_view text, Mode mode = Mode::full);

@@ -438,6 +438,13 @@ TEST(ExprTest, TryCompileReportsTheFault) {
   EXPECT_EQ(r.status().code(), Code::invalid);
   EXPECT_NE(r.status().message().find("Syntaxfehler"), std::string::npos);
   EXPECT_TRUE(TryCompile("chr(27)").ok());
+  EmptyEnvironment empty;
+  Result<Value> bad = TryEvaluate("chr(27)+chr(300)", empty, Mode::pure);
+  ASSERT_FALSE(bad.ok());
+  EXPECT_NE(bad.status().message().find("CHR"), std::string::npos);
+  Result<Value> good = TryEvaluate("chr(27)+'@'", empty, Mode::pure);
+  ASSERT_TRUE(good.ok());
+  EXPECT_EQ(good->str(), "\x1b@");
 }
 
 TEST(ExprTest, CompileCachesByText) {
