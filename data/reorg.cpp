@@ -1,0 +1,266 @@
+#include "data/reorg.h"
+
+#include <memory>
+#include <vector>
+
+#include "base/text.h"
+#include "data/dbf_field.h"
+#include "data/files.h"
+#include "data/order.h"
+#include "data/paths.h"
+#include "data/table.h"
+
+namespace vx::data {
+namespace {
+
+// The highest open-item number; after it the counter starts again at 1.
+constexpr int64_t kMaxOpenItem = 999999;
+
+std::vector<std::string> Missing(const Dirs& dirs, std::span<const std::string_view> names) {
+  std::vector<std::string> out;
+  for (std::string_view name : names) {
+    if (!FindNoCase(dirs.fs(), JoinPath(dirs.CurrentPath(), name)).ok()) out.emplace_back(name);
+  }
+  return out;
+}
+
+Result<std::unique_ptr<Table>> OpenExclusive(Dirs& dirs, std::string_view file) {
+  Result<std::string> path = dirs.Find(file);
+  if (!path.ok()) return path.status();
+  return Table::Open(dirs.fs(), *path);
+}
+
+// Replaces the indexes of `table` by new ones built in one pass.
+Status BuildIndexes(Dirs& dirs, Table& table, const std::vector<IndexRef>& indexes,
+                    std::vector<std::unique_ptr<Order>>* kept = nullptr) {
+  std::vector<IndexRef> targets;
+  std::string dir = DirName(table.path());
+  for (const IndexRef& index : indexes) {
+    Result<std::string> old = FindNoCase(dirs.fs(), JoinPath(dir, index.file));
+    if (old.ok()) VX_RETURN_IF_ERROR(dirs.fs().Remove(*old));
+    targets.push_back({JoinPath(dir, index.file), index.key});
+  }
+  VX_RETURN_IF_ERROR(table.Flush());
+  Result<std::vector<std::unique_ptr<Order>>> orders = Order::OpenAll(table, targets);
+  if (!orders.ok()) return orders.status();
+  for (auto& order : *orders) VX_RETURN_IF_ERROR(order->Sync());
+  if (kept != nullptr) *kept = std::move(*orders);
+  return Status::Ok();
+}
+
+// Packs a table and builds its indexes.
+Status PackAndIndex(Dirs& dirs, std::string_view file, const std::vector<IndexRef>& indexes) {
+  Result<std::unique_ptr<Table>> table = OpenExclusive(dirs, file);
+  if (!table.ok()) return table.status();
+  VX_RETURN_IF_ERROR((*table)->Pack());
+  VX_RETURN_IF_ERROR(BuildIndexes(dirs, **table, indexes));
+  return (*table)->Close();
+}
+
+Status IndexOnly(Dirs& dirs, std::string_view file, const std::vector<IndexRef>& indexes) {
+  Result<std::unique_ptr<Table>> table = OpenExclusive(dirs, file);
+  if (!table.ok()) return table.status();
+  VX_RETURN_IF_ERROR(BuildIndexes(dirs, **table, indexes));
+  return (*table)->Close();
+}
+
+void Report(const MasterProgress& progress, std::string_view file) {
+  if (progress) progress(file);
+}
+
+// The chart names of KR.DBF (the live records, trimmed).
+Result<std::vector<std::string>> ChartNames(Dirs& dirs) {
+  Result<std::unique_ptr<Table>> kr_table = OpenExclusive(dirs, kr::kFile);
+  if (!kr_table.ok()) return kr_table.status();
+  Table& t = **kr_table;
+  int field = t.FieldIndex(kr::kRahmname);
+  if (field < 0) return Status::Corrupt(t.path() + ": field RAHMNAME missing");
+  std::vector<std::string> names;
+  std::vector<char> rec(t.record_length());
+  for (uint32_t n = 1; n <= t.record_count(); ++n) {
+    VX_RETURN_IF_ERROR(t.Read(n, rec.data()));
+    std::string name(Trim(FieldBytes(rec.data(), t.fields()[field])));
+    if (rec[0] != '*' && !name.empty()) names.push_back(name);
+  }
+  VX_RETURN_IF_ERROR(t.Close());
+  return names;
+}
+
+Status ReorganiseCharts(Dirs& dirs, const MasterProgress& progress) {
+  VX_RETURN_IF_ERROR(PackAndIndex(dirs, kr::kFile, IndexesOf(TableId::kr)));
+  Report(progress, kr::kFile);
+  Result<std::vector<std::string>> charts = ChartNames(dirs);
+  if (!charts.ok()) return charts.status();
+  for (const std::string& chart : *charts) {
+    VX_RETURN_IF_ERROR(CheckChartName(chart));
+    std::string file = ChartFileName(chart);
+    VX_RETURN_IF_ERROR(PackAndIndex(dirs, file, ChartIndexes(chart)));
+    Report(progress, file);
+  }
+  return Status::Ok();
+}
+
+// Copies the live records of the help file with their memo texts into a new
+// file, which then takes the help file's place.
+Status CompactHelp(Dirs& dirs) {
+  Result<std::unique_ptr<Table>> old = OpenExclusive(dirs, hilfe::kFile);
+  if (!old.ok()) return old.status();
+  Table& from = **old;
+  Result<std::string> tmp_path = dirs.NewFileInProgramDir("TMPTMP.DBF");
+  if (!tmp_path.ok()) return tmp_path.status();
+  Result<std::unique_ptr<Table>> made = Table::Create(dirs.fs(), *tmp_path, from.Structure());
+  if (!made.ok()) return made.status();
+  Table& to = **made;
+  std::vector<char> rec(from.record_length());
+  std::string memo;
+  for (uint32_t n = 1; n <= from.record_count(); ++n) {
+    VX_RETURN_IF_ERROR(from.Read(n, rec.data()));
+    if (rec[0] == '*') continue;
+    for (const Field& f : from.fields()) {
+      if (f.type != FieldType::memo) continue;
+      VX_RETURN_IF_ERROR(from.ReadMemo(FieldBytes(rec.data(), f), memo));
+      VX_RETURN_IF_ERROR(to.WriteMemo(memo, rec.data() + f.offset));
+    }
+    Result<uint32_t> appended = to.Append(rec.data());
+    if (!appended.ok()) return appended.status();
+  }
+  std::string help_dbf = from.path();
+  std::string help_dbt = from.memo_path();
+  std::string tmp_dbt = to.memo_path();
+  VX_RETURN_IF_ERROR(to.Close());
+  VX_RETURN_IF_ERROR(from.Close());
+  // Each rename replaces its file in one step; no moment without a help file.
+  VX_RETURN_IF_ERROR(dirs.fs().Rename(tmp_dbt, help_dbt));
+  return dirs.fs().Rename(*tmp_path, help_dbf);
+}
+
+Status ReorganiseHelp(Dirs& dirs) {
+  VX_RETURN_IF_ERROR(CompactHelp(dirs));
+  return IndexOnly(dirs, hilfe::kFile, IndexesOf(TableId::hilfe));
+}
+
+// The number of the open item after `highest`.
+int64_t NextOpenItem(int64_t highest) { return highest >= kMaxOpenItem ? 1 : highest + 1; }
+
+Result<int64_t> ReadNumber(Table& t, uint32_t recno, std::string_view field) {
+  int index = t.FieldIndex(field);
+  if (index < 0) return Status::Corrupt(t.path() + ": field " + std::string(field) + " missing");
+  Result<const char*> rec = t.Peek(recno);
+  if (!rec.ok()) return rec.status();
+  const Field& f = t.fields()[index];
+  Result<Money> m = DecodeNumeric(FieldBytes(*rec, f),
+                                  t.path() + " record " + std::to_string(recno) + " " + f.name);
+  if (!m.ok()) return m.status();
+  return m->Truncated();
+}
+
+// The journal; returns the highest open-item number it refers to.
+Result<int64_t> ReorganiseJournal(Dirs& dirs) {
+  Result<std::unique_ptr<Table>> table = OpenExclusive(dirs, buchen::kFile);
+  if (!table.ok()) return table.status();
+  Table& t = **table;
+  VX_RETURN_IF_ERROR(t.Pack());
+  std::vector<std::unique_ptr<Order>> orders;
+  VX_RETURN_IF_ERROR(BuildIndexes(dirs, t, IndexesOf(TableId::buchen), &orders));
+  Order& by_op = *orders[2];
+  VX_RETURN_IF_ERROR(by_op.Last());
+  int64_t highest = 0;
+  if (by_op.valid()) {
+    Result<int64_t> op = ReadNumber(t, by_op.recno(), buchen::kOp);
+    if (!op.ok()) return op.status();
+    highest = *op;
+  }
+  orders.clear();
+  VX_RETURN_IF_ERROR(t.Close());
+  return highest;
+}
+
+// An empty open-item counter continues after the highest number booked.
+Status SetOpenItemCounter(Dirs& dirs, int64_t highest) {
+  Result<std::unique_ptr<Table>> table = OpenExclusive(dirs, nummer::kFile);
+  if (!table.ok()) return table.status();
+  Table& t = **table;
+  if (t.record_count() == 0) return t.Close();
+  Result<int64_t> opos = ReadNumber(t, 1, nummer::kOpos);
+  if (!opos.ok()) return opos.status();
+  if (*opos == 0) {
+    std::vector<char> rec(t.record_length());
+    VX_RETURN_IF_ERROR(t.Read(1, rec.data()));
+    const Field& f = t.fields()[t.FieldIndex(nummer::kOpos)];
+    VX_RETURN_IF_ERROR(
+        EncodeNumeric(Money::FromInt(NextOpenItem(highest)), f, rec.data() + f.offset));
+    VX_RETURN_IF_ERROR(t.Write(1, rec.data()));
+  }
+  return t.Close();
+}
+
+void Report(const YearProgress& progress, YearStep step) {
+  if (progress) progress(step);
+}
+
+}  // namespace
+
+std::vector<std::string> MissingMasterIndexes(const Dirs& dirs) {
+  std::vector<std::string> out;
+  for (std::string_view name : kMasterIndexCheck) {
+    if (!FindNoCase(dirs.fs(), JoinPath(dirs.program_dir(), name)).ok()) out.emplace_back(name);
+  }
+  return out;
+}
+
+std::vector<std::string> MissingYearIndexes(const Dirs& dirs) {
+  return Missing(dirs, kYearIndexCheck);
+}
+
+Status ReorganiseMaster(Dirs& dirs, const MasterProgress& progress) {
+  if (!dirs.InProgramDir()) return Status::Invalid("Reorganisation nur im Programmverzeichnis");
+  VX_RETURN_IF_ERROR(ReorganiseCharts(dirs, progress));
+  struct Step {
+    TableId id;
+    bool pack;
+  } steps[] = {{TableId::mandant, true},
+               {TableId::jahrgang, true},
+               {TableId::drupara, true},
+               {TableId::vxauf, true},
+               {TableId::steuer, false}};
+  for (const Step& step : steps) {
+    std::string_view file = Spec(step.id).file;
+    if (step.id == TableId::vxauf && !dirs.Exists(file)) continue;
+    VX_RETURN_IF_ERROR(step.pack ? PackAndIndex(dirs, file, IndexesOf(step.id))
+                                 : IndexOnly(dirs, file, IndexesOf(step.id)));
+    Report(progress, file);
+  }
+  VX_RETURN_IF_ERROR(ReorganiseHelp(dirs));
+  Report(progress, hilfe::kFile);
+  return Status::Ok();
+}
+
+Status ReorganiseYear(Dirs& dirs, std::string_view chart, const YearProgress& progress) {
+  if (dirs.InProgramDir()) return Status::Invalid("Reorganisation nur im Jahrgangsverzeichnis");
+  VX_RETURN_IF_ERROR(CheckChartName(chart));
+  VX_RETURN_IF_ERROR(PackAndIndex(dirs, ChartFileName(chart), ChartIndexes(chart)));
+  Report(progress, YearStep::chart);
+  Result<int64_t> highest = ReorganiseJournal(dirs);
+  if (!highest.ok()) return highest.status();
+  VX_RETURN_IF_ERROR(SetOpenItemCounter(dirs, *highest));
+  Report(progress, YearStep::journal);
+  VX_RETURN_IF_ERROR(PackAndIndex(dirs, offpost::kFile, IndexesOf(TableId::offpost)));
+  Report(progress, YearStep::open_items);
+  VX_RETURN_IF_ERROR(PackAndIndex(dirs, makro::kFile, IndexesOf(TableId::makro)));
+  VX_RETURN_IF_ERROR(PackAndIndex(dirs, anlagen::kFile, IndexesOf(TableId::anlagen)));
+  Report(progress, YearStep::assets);
+  VX_RETURN_IF_ERROR(IndexOnly(dirs, mand_st::kFile, IndexesOf(TableId::mand_st)));
+  Report(progress, YearStep::tax_totals);
+  return Status::Ok();
+}
+
+Status MakeTmp(Dirs& dirs) {
+  Result<std::string> path = dirs.NewFile(korrekt::kFile);
+  if (!path.ok()) return path.status();
+  Result<std::unique_ptr<Table>> t =
+      Table::Create(dirs.fs(), *path, FieldDefsOf(Spec(TableId::korrekt)));
+  if (!t.ok()) return t.status();
+  return (*t)->Close();
+}
+
+}  // namespace vx::data
