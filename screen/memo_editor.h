@@ -7,10 +7,11 @@
 // expanded to the tab width; a line longer than the line length is wrapped
 // at its last blank (or cut at the length when it has none).
 //
-// Keys: characters (typed over or inserted, Ins toggles; only in edit mode),
-// cursor keys, Home/End (line), Ctrl+Home/Ctrl+End (text), PgUp/PgDn
-// (window), Return (new line), Backspace, Del, Ctrl+Y (delete line), Ctrl+W
-// (save and leave), Esc (leave without saving).
+// Keys: characters (inserted, or typed over after Ins; only in edit mode),
+// cursor keys, Home/End (line), Ctrl+PgUp/Ctrl+PgDn (start/end of the text),
+// PgUp/PgDn (window), Return (new line), Backspace, Del, Ctrl+Y (delete the
+// line), Ctrl+W (save and leave), Esc (leave without saving). In view mode
+// only the moving keys, Ctrl+W and Esc work.
 #pragma once
 
 #include <functional>
@@ -62,7 +63,7 @@ struct MemoOptions {
 struct MemoResult {
   std::string text;      // the edited text when saved, else the text given
   bool saved = false;    // left with Ctrl+W or the user function's 23
-  bool changed = false;  // saved and different from the text given
+  bool changed = false;  // saved after the text was edited
   MemoCursor cursor;     // where the cursor was when the editor ended
 };
 
