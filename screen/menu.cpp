@@ -1,6 +1,7 @@
 #include "screen/menu.h"
 
 #include <cassert>
+#include <optional>
 
 #include "screen/keys.h"
 #include "screen/message.h"

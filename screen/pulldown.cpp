@@ -1,5 +1,6 @@
 // The menu bar with its pull-down lists.
 #include <cassert>
+#include <optional>
 
 #include "screen/keys.h"
 #include "screen/menu.h"
@@ -64,6 +65,9 @@ void MenuBar::DrawTitles() {
   }
 }
 
+// While a title's list is open its highlight stays on screen; the cells
+// under it are saved only when no highlight is shown, so removing it later
+// always brings back the plain title.
 void MenuBar::HighlightTitle() {
   if (!highlighted_) under_highlight_ = screen_.grid().Save(Highlight());
   screen_.grid().Recolor(Highlight(), static_cast<Attr>(Ftonum(spec_.current_colour)));
