@@ -37,10 +37,10 @@ constexpr int kEscapeWaitMs = 30;
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1000l";
 
-void WriteRaw(const char* s) {
+void WriteRaw(int fd, const char* s) {
   size_t n = std::char_traits<char>::length(s);
   while (n > 0) {
-    ssize_t w = ::write(STDOUT_FILENO, s, n);
+    ssize_t w = ::write(fd, s, n);
     if (w <= 0 && errno != EINTR) return;
     if (w > 0) {
       s += w;
@@ -79,15 +79,15 @@ std::string SmallNotice() {
 
 }  // namespace
 
-NcursesTerminal::NcursesTerminal() {
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+NcursesTerminal::NcursesTerminal() : NcursesTerminal(STDIN_FILENO, STDOUT_FILENO, nullptr) {}
+
+NcursesTerminal::NcursesTerminal(int in_fd, int out_fd, const char* terminal_type)
+    : in_fd_(in_fd), out_fd_(out_fd) {
+  if (!isatty(in_fd) || !isatty(out_fd))
     throw FatalError(ErrorKind::io, Dos("Kein Terminal an der Ein- oder Ausgabe"));
   UseUtf8Locale();
   BlockResizeSignal();
-  if (newterm(nullptr, stdout, stdin) == nullptr)
-    throw FatalError(ErrorKind::io, Dos("Das Terminal kann nicht benutzt werden"),
-                     getenv("TERM") ? getenv("TERM") : "");
-  active_ = true;
+  StartCurses(terminal_type);
   raw();
   noecho();
   nonl();
@@ -102,6 +102,26 @@ NcursesTerminal::NcursesTerminal() {
   RedrawAll();
 }
 
+void NcursesTerminal::StartCurses(const char* terminal_type) {
+  out_file_ = fdopen(dup(out_fd_), "w");
+  in_file_ = fdopen(dup(in_fd_), "r");
+  if (out_file_ && in_file_) screen_ = newterm(terminal_type, out_file_, in_file_);
+  if (screen_ == nullptr) {
+    CloseFiles();
+    const char* type = terminal_type ? terminal_type : getenv("TERM");
+    throw FatalError(ErrorKind::io, Dos("Das Terminal kann nicht benutzt werden"),
+                     type ? type : "");
+  }
+  set_term(screen_);
+  active_ = true;
+}
+
+void NcursesTerminal::CloseFiles() {
+  if (out_file_) fclose(out_file_);
+  if (in_file_) fclose(in_file_);
+  out_file_ = in_file_ = nullptr;
+}
+
 NcursesTerminal::~NcursesTerminal() { Shutdown(); }
 
 void NcursesTerminal::Shutdown() {
@@ -111,6 +131,9 @@ void NcursesTerminal::Shutdown() {
     curs_set(1);
     endwin();
   }
+  delscreen(screen_);
+  screen_ = nullptr;
+  CloseFiles();
   active_ = false;
 }
 
@@ -211,7 +234,7 @@ void NcursesTerminal::MouseReporting(bool on) {
   if (on == mouse_on_) return;
   mousemask(on ? (BUTTON1_PRESSED | BUTTON1_RELEASED) : 0, nullptr);
   refresh();
-  WriteRaw(on ? kMouseOn : kMouseOff);
+  WriteRaw(out_fd_, on ? kMouseOn : kMouseOff);
   mouse_on_ = on;
 }
 
@@ -237,7 +260,7 @@ void NcursesTerminal::Resume() {
   clearok(curscr, TRUE);
   MouseReporting(true);
   struct winsize ws;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) resizeterm(ws.ws_row, ws.ws_col);
+  if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) resizeterm(ws.ws_row, ws.ws_col);
   Layout();
   RedrawAll();
 }
@@ -245,7 +268,7 @@ void NcursesTerminal::Resume() {
 // Waits up to wait_ms (-1: as long as it takes) for bytes and feeds them to
 // the decoder. False when nothing came (time out, or a resize to handle).
 bool NcursesTerminal::FillDecoder(int wait_ms) {
-  struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+  struct pollfd p = {in_fd_, POLLIN, 0};
   sigset_t unblocked;
   sigprocmask(SIG_SETMASK, nullptr, &unblocked);
   sigdelset(&unblocked, SIGWINCH);
@@ -253,7 +276,7 @@ bool NcursesTerminal::FillDecoder(int wait_ms) {
   int n = ppoll(&p, 1, wait_ms < 0 ? nullptr : &ts, &unblocked);
   if (n <= 0) return false;
   char buf[256];
-  ssize_t got = ::read(STDIN_FILENO, buf, sizeof buf);
+  ssize_t got = ::read(in_fd_, buf, sizeof buf);
   if (got == 0 || (got < 0 && errno != EINTR && errno != EAGAIN))
     throw FatalError(ErrorKind::io, Dos("Die Verbindung zum Terminal ist beendet"));
   if (got > 0) decoder_.Feed(std::string_view(buf, static_cast<size_t>(got)));
@@ -282,7 +305,7 @@ std::optional<InputEvent> NcursesTerminal::Read(std::optional<int> timeout_ms) {
     if (g_resized) {
       g_resized = 0;
       struct winsize ws;
-      if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0) resizeterm(ws.ws_row, ws.ws_col);
+      if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0) resizeterm(ws.ws_row, ws.ws_col);
       Layout();
       RedrawAll();
       return InputEvent::Resize();

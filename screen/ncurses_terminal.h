@@ -14,11 +14,14 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "screen/key_decoder.h"
 #include "screen/terminal.h"
+
+struct screen;  // ncurses' SCREEN
 
 namespace vx::screen {
 
@@ -28,6 +31,9 @@ class NcursesTerminal : public Terminal {
   // Errors: a FatalError when stdin or stdout is no terminal or ncurses
   // cannot start on it.
   NcursesTerminal();
+  // The same on other terminal file descriptors (a pseudo-terminal) and an
+  // explicit terminal type (nullptr: $TERM).
+  NcursesTerminal(int in_fd, int out_fd, const char* terminal_type);
   ~NcursesTerminal() override;
   NcursesTerminal(const NcursesTerminal&) = delete;
   NcursesTerminal& operator=(const NcursesTerminal&) = delete;
@@ -48,6 +54,8 @@ class NcursesTerminal : public Terminal {
     unsigned int attrs;
     short pair;
   };
+  void StartCurses(const char* terminal_type);
+  void CloseFiles();
   void SetUpColours();
   void Layout();
   void RedrawAll();
@@ -57,6 +65,11 @@ class NcursesTerminal : public Terminal {
   bool FillDecoder(int wait_ms);
   std::optional<InputEvent> Translate(const InputEvent& e) const;
 
+  int in_fd_;
+  int out_fd_;
+  std::FILE* in_file_ = nullptr;
+  std::FILE* out_file_ = nullptr;
+  ::screen* screen_ = nullptr;
   bool active_ = false;
   bool suspended_ = false;
   bool too_small_ = false;
