@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/cp437.h"
 #include "screen/colors.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
@@ -69,6 +70,21 @@ TEST_F(MenuTest, AuswahlKeys) {
     t.Keys(r.keys);
     EXPECT_EQ(Auswahl(s, kEntries, true, 9, 3), r.result);
     EXPECT_EQ(t.pending(), 0u);
+  }
+}
+
+TEST_F(MenuTest, UmlautHotLettersMatchEitherCase) {
+  MenuEntries entries = {"#Monat", Dos("#Überschuss-Rechnung"), Dos("#Ändern")};
+  struct Row {
+    std::string typed;
+    int result;
+  } rows[] = {{Dos("ü"), 2}, {Dos("Ü"), 2}, {Dos("ä"), 3}, {"u", 0}};
+  for (const Row& r : rows) {
+    HeadlessTerminal t;
+    Screen s(t);
+    t.Type(r.typed);
+    if (r.result == 0) t.Key(K_ESC);
+    EXPECT_EQ(Auswahl(s, entries, true, 5, 5), r.result) << r.typed;
   }
 }
 
