@@ -11,10 +11,7 @@ namespace {
 
 constexpr int kMaxWidth = 255;
 
-uint8_t CheckedByte(int n, int max) {
-  assert(n >= 0 && n <= max);
-  return static_cast<uint8_t>(std::clamp(n, 0, max));
-}
+uint8_t ClampedByte(int n, int max) { return static_cast<uint8_t>(std::clamp(n, 0, max)); }
 
 [[noreturn]] void TypeMismatch(const Value& a, const Value& b) {
   throw FatalError(ErrorKind::type, "Typfehler beim Vergleich",
@@ -116,8 +113,8 @@ std::string& Value::MutableStr() {
 
 void Value::SetNumber(Money m, int decimals, int width) {
   v_ = m;
-  decimals_ = CheckedByte(decimals, Money::kScale);
-  width_ = CheckedByte(width, kMaxWidth);
+  decimals_ = ClampedByte(decimals, Money::kScale);
+  width_ = ClampedByte(width, kMaxWidth);
 }
 
 void Value::SetDate(Date d) { v_ = d; }

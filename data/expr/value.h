@@ -36,7 +36,8 @@ class Value {
   static Value Char(std::string s);
   static Value Char(std::string_view s) { return Char(std::string(s)); }
   static Value Char(const char* s) { return Char(std::string(s)); }
-  // REQUIRES: 0 <= decimals <= 6, 0 <= width <= 255.
+  // decimals beyond 0..6 and widths beyond 0..255 (a field of a foreign
+  // table, say N 20,8) are taken as the nearest of these.
   static Value Number(Money m, int decimals = 0, int width = 0);
   static Value Int(int64_t n, int width = 0) { return Number(Money::FromInt(n), 0, width); }
   static Value FromDate(Date d);

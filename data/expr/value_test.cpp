@@ -96,6 +96,9 @@ TEST(ValueTest, SettersReuseTheValue) {
   v.SetNumber(Money::FromInt(2), 1, 4);
   EXPECT_EQ(v.width(), 4);
   EXPECT_EQ(v.decimals(), 1);
+  v.SetNumber(Money::FromInt(2), 9, 300);
+  EXPECT_EQ(v.decimals(), 6);
+  EXPECT_EQ(v.width(), 255);
   v.SetNil();
   EXPECT_TRUE(v.is_nil());
 }
