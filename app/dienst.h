@@ -3,7 +3,10 @@
 // progress window, DIENST02 unattended at start-up with messages in row 1.
 #pragma once
 
+#include <string_view>
+
 #include "app/program.h"
+#include "data/reorg.h"
 #include "screen/screen.h"
 
 namespace vx::app {
@@ -20,5 +23,18 @@ void Dienst01(Program& p);
 
 // DIENST02: the master reorganisation of the start-up, reporting in row 1.
 void Dienst02(Program& p);
+
+// The screen of the year reorganisation: the panel before it starts, a
+// line per finished part, the closing line shown for 3 seconds.
+void ReorgaScreen(Program& p);
+void ReorgaProgress(Program& p, data::YearStep done);
+void ReorgaDone(Program& p);
+
+// Which of the four parts of the master reorganisation a table belongs to:
+// 0 the chart register and the charts, 1 the clients, 2 years, printers,
+// transfer table and tax codes, 3 the help texts. Tables that end their
+// part: MANDANT.DBF, STEUER.DBF and HILFE.DBF.
+int MasterPart(std::string_view file);
+bool EndsMasterPart(std::string_view file);
 
 }  // namespace vx::app

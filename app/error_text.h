@@ -13,10 +13,16 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/status.h"
 
 namespace vx::app {
 
 using ErrorLines = std::array<std::string, 5>;
+
+// The fatal error for a failed Status of a table or file operation: a
+// missing file, damaged data, an I/O failure; `name` is the file, the
+// procedure where it happened.
+FatalError StatusError(const Status& s, std::string name, std::string procedure);
 
 // The window lines for `e`, each cut to the 57 columns the window holds.
 ErrorLines ErrorWindowLines(const FatalError& e);

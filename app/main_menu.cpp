@@ -76,8 +76,7 @@ void RunProcedure(Program& p, const MenuEntry& e) {
 bool CallIfPresent(Program& p, std::string_view name, std::span<const expr::Value> args,
                    expr::Value* result) {
   if (!p.registry.Contains(name)) return false;
-  GlobalsEnvironment env(p.g, nullptr, &p.registry, &p.s.colors);
-  expr::Value r = p.registry.Call(name, args, env);
+  expr::Value r = p.registry.Call(name, args, p.session.scope());
   if (result) *result = std::move(r);
   return true;
 }

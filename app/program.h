@@ -9,10 +9,12 @@
 
 #include "app/error_text.h"
 #include "app/globals/globals.h"
+#include "app/globals/variables.h"
 #include "base/date.h"
 #include "data/dirs.h"
 #include "data/expr/registry.h"
 #include "data/fs.h"
+#include "data/session.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -21,8 +23,18 @@ namespace vx::app {
 // What one run works with. dir is the absolute path of the program
 // directory; dirs says which directory inside it is current.
 struct Program {
-  Program(screen::Screen& screen, std::filesystem::path program_dir)
-      : s(screen), dir(std::move(program_dir)), dirs(data::DefaultFileSystem(), dir.string()) {}
+  Program(screen::Screen& screen, std::filesystem::path program_dir,
+          data::FileSystem& fs = data::DefaultFileSystem())
+      : s(screen),
+        dir(std::move(program_dir)),
+        dirs(fs, dir.string()),
+        session(fs),
+        env(g, nullptr, &registry, &s.colors) {
+    session.set_outer(&env);
+    session.set_hide_deleted(true);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
   Globals g;
   screen::Screen& s;
@@ -31,6 +43,9 @@ struct Program {
   std::filesystem::path dir;
   // The current directory inside the program directory.
   data::Dirs dirs;
+  // The work areas; expressions see the memory variables through env.
+  data::Session session;
+  GlobalsEnvironment env;
   // The help topic in force (HILFSTEXT).
   std::string help_topic;
   // Set when the data-safety notice was declined.

@@ -1,12 +1,75 @@
 #include "app/vxkbr_main.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/program.h"
+#include "base/cp437.h"
+#include "base/error.h"
+#include "data/fs.h"
+#include "data/installer.h"
+#include "screen/ncurses_terminal.h"
 
 namespace vx::app {
+namespace {
+
+std::filesystem::path Executable() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe;
+}
+
+int Install(const std::string& dir) {
+  std::optional<std::filesystem::path> templates = data::FindTemplatesDir(Executable());
+  if (!templates) {
+    std::fputs("vxkbr: die Vorlagen (templates/) wurden nicht gefunden\n", stderr);
+    return 1;
+  }
+  Status s = data::Install(data::DefaultFileSystem(), dir, templates->string());
+  if (!s.ok()) {
+    std::fprintf(stderr, "vxkbr: Installation in %s fehlgeschlagen: %s\n", dir.c_str(),
+                 cp437::ToUtf8(s.message()).c_str());
+    return 1;
+  }
+  std::printf("Programmverzeichnis %s angelegt. Starten mit: cd %s && vxkbr\n", dir.c_str(),
+              dir.c_str());
+  return 0;
+}
+
+void PrintError(const ErrorLines& lines) {
+  std::fputs("vxkbr: FOLGENDER FEHLER IST AUFGETRETEN:\n", stderr);
+  for (const std::string& l : lines) {
+    if (!l.empty()) std::fprintf(stderr, "  %s\n", cp437::ToUtf8(l).c_str());
+  }
+}
+
+int Run(const std::string& word) {
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::current_path(ec);
+  if (ec) {
+    std::fprintf(stderr, "vxkbr: aktuelles Verzeichnis: %s\n", ec.message().c_str());
+    return 1;
+  }
+  RunResult r;
+  try {
+    screen::NcursesTerminal terminal;
+    r = RunVxkbr(terminal, dir, word, Date::Today());
+  } catch (const FatalError& e) {
+    std::fprintf(stderr, "vxkbr: %s %s\n", cp437::ToUtf8(e.description()).c_str(),
+                 cp437::ToUtf8(e.name()).c_str());
+    return 1;
+  }
+  if (r.error) PrintError(*r.error);
+  if (!r.farewell.empty()) std::fputs(r.farewell.c_str(), stdout);
+  return r.exit_code;
+}
+
+}  // namespace
 
 int VxkbrMain(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -21,10 +84,12 @@ int VxkbrMain(int argc, char** argv) {
     case CommandLine::Action::error:
       std::fprintf(stderr, "vxkbr: %s\n(vxkbr --help zeigt den Aufruf)\n", c.error.c_str());
       return 2;
-    default:
-      std::fputs("vxkbr: noch nicht vollständig\n", stderr);
-      return 1;
+    case CommandLine::Action::install:
+      return Install(c.dir);
+    case CommandLine::Action::run:
+      return Run(c.word);
   }
+  return 2;
 }
 
 }  // namespace vx::app

@@ -1,9 +1,16 @@
 #include "app/year.h"
 
+#include "app/dienst.h"
+#include "app/error_text.h"
 #include "app/para_dekl.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "data/dbf_field.h"
+#include "data/files.h"
+#include "data/order.h"
 #include "data/paths.h"
+#include "data/reorg.h"
+#include "data/table.h"
 
 namespace vx::app {
 namespace {
@@ -26,7 +33,125 @@ std::string YearDirOf(const Globals& g) {
   return data::YearDirRelative(client, year).string();
 }
 
+expr::Value FieldValue(data::Table& t, const char* rec, const data::Field& f) {
+  std::string_view bytes = data::FieldBytes(rec, f);
+  switch (f.type) {
+    case data::FieldType::numeric: {
+      Result<Money> m = data::DecodeNumeric(bytes, t.path());
+      if (!m.ok()) throw StatusError(m.status(), data::BaseName(t.path()), "PARA_DEKL");
+      return expr::Value::Number(*m, f.decimals, f.length);
+    }
+    case data::FieldType::date: {
+      Result<Date> d = data::DecodeDate(bytes, t.path());
+      if (!d.ok()) throw StatusError(d.status(), data::BaseName(t.path()), "PARA_DEKL");
+      return expr::Value::FromDate(*d);
+    }
+    case data::FieldType::logical:
+      return expr::Value::Logical(data::DecodeLogical(bytes));
+    default:
+      return expr::Value::Char(bytes);
+  }
+}
+
+// The first record of a one-record table, field by field.
+class SingleRecord {
+ public:
+  SingleRecord(Program& p, const std::string& path, std::string name, const char* procedure)
+      : name_(std::move(name)), procedure_(procedure) {
+    data::TableOptions options;
+    options.read_only = true;
+    options.shared = p.g.s_netz;
+    auto table = data::Table::Open(p.dirs.fs(), path, options);
+    if (!table.ok()) throw StatusError(table.status(), name_, procedure_);
+    table_ = std::move(*table);
+    if (table_->record_count() < 1)
+      throw FatalError(ErrorKind::corrupt, "Datei ohne Datensatz", name_, procedure_);
+    Result<const char*> rec = table_->Peek(1);
+    if (!rec.ok()) throw StatusError(rec.status(), name_, procedure_);
+    record_.assign(*rec, table_->record_length());
+  }
+
+  std::optional<expr::Value> operator()(std::string_view field) const {
+    int i = table_->FieldIndex(field);
+    if (i < 0) return std::nullopt;
+    return FieldValue(*table_, record_.data(), table_->fields()[static_cast<size_t>(i)]);
+  }
+  std::string Text(std::string_view field) const {
+    auto v = (*this)(field);
+    return v && v->is_character() ? v->str() : std::string();
+  }
+  int64_t Number(std::string_view field) const {
+    auto v = (*this)(field);
+    return v && v->is_numeric() ? v->number().Truncated() : 0;
+  }
+  Date DateOf(std::string_view field) const {
+    auto v = (*this)(field);
+    return v && v->is_date() ? v->date() : Date();
+  }
+
+ private:
+  std::string name_;
+  const char* procedure_;
+  std::unique_ptr<data::Table> table_;
+  std::string record_;
+};
+
+void LoadNumbering(Program& p) {
+  namespace n = data::nummer;
+  const std::string name(n::kFile);
+  Result<std::string> path = p.dirs.Find(name);
+  if (!path.ok()) throw StatusError(path.status(), name, "PRG_WAHL");
+  SingleRecord r(p, *path, name, "PRG_WAHL");
+  YearNumbering& y = p.g.nummer;
+  y.automatik = r.Text(n::kAutomatik);
+  y.trenn = r.Text(n::kTrennung);
+  y.null = r.Text(n::kNullen);
+  y.allgemein = r.Number(n::kZaehler);
+  y.abel = r.Text(n::kAbeleg);
+  y.abel_nr = r.Number(n::kAbelegNr);
+  y.ebel = r.Text(n::kEbeleg);
+  y.ebel_nr = r.Number(n::kEbelegNr);
+  y.gbel = r.Text(n::kGbeleg);
+  y.gbel_nr = r.Number(n::kGbelegNr);
+  y.kassenkto = r.Text(n::kKasse);
+  y.anlage_kto = r.Text(n::kAnlage);
+  y.v_konto = r.Text(n::kVerrech);
+  y.jlop_nr = r.Number(n::kOpos);
+  y.mmerk_dat = r.DateOf(n::kMerkDat);
+  if (y.mmerk_dat.empty()) y.mmerk_dat = p.g.kbr_dat;
+}
+
 }  // namespace
+
+bool RefreshVxauf(Program& p) {
+  const std::string name = "VXAUF.DBF";
+  Result<std::string> path = p.dirs.FindInProgramDir(name);
+  if (!path.ok()) return false;
+  auto table = data::Table::Open(p.dirs.fs(), *path);
+  if (!table.ok()) throw StatusError(table.status(), name, "PARA_DEKL");
+  Status packed = (*table)->Pack();
+  if (!packed.ok()) throw StatusError(packed, name, "PARA_DEKL");
+  const data::IndexSpec& index = data::vxauf::kByAufnr;
+  Result<std::string> index_path = p.dirs.NewFileInProgramDir(index.file);
+  if (!index_path.ok())
+    throw StatusError(index_path.status(), std::string(index.file), "PARA_DEKL");
+  auto order = data::Order::Create(**table, *index_path, index.key);
+  if (!order.ok()) throw StatusError(order.status(), std::string(index.file), "PARA_DEKL");
+  Status synced = (*order)->Sync();
+  if (!synced.ok()) throw StatusError(synced, std::string(index.file), "PARA_DEKL");
+  order->reset();
+  Status closed = (*table)->Close();
+  if (!closed.ok()) throw StatusError(closed, name, "PARA_DEKL");
+  return true;
+}
+
+void LoadSettingsRecord(Program& p) {
+  const std::string name(data::param01::kFile);
+  Result<std::string> path = p.dirs.FindInProgramDir(name);
+  if (!path.ok()) throw StatusError(path.status(), name, "PARA_DEKL");
+  SingleRecord record(p, *path, name, "PARA_DEKL");
+  LoadParam01(p.g, [&record](std::string_view field) { return record(field); });
+}
 
 const std::vector<std::string>& YearIndexFiles() {
   static const std::vector<std::string> files = {
@@ -37,6 +162,7 @@ const std::vector<std::string>& YearIndexFiles() {
 }
 
 YearScope::~YearScope() {
+  if (chart_area_ != 0) p_.session.Close(chart_area_);
   if (inside_) p_.dirs.Cd(p_.dir.string());
 }
 
@@ -45,10 +171,55 @@ void YearScope::Open() {
   if (!p_.dirs.Cd(year)) throw MissingDir(p_.dir / year);
   inside_ = true;
   dir_ = p_.dir / p_.dirs.current();
+  p_.session.Select(p_.session.FreeArea());
+  if (!data::MissingYearIndexes(p_.dirs).empty()) Reorga();
+  LoadNumbering(p_);
+  OpenChart();
+}
+
+void YearScope::Reorga() {
+  CloseChart();
+  ReorgaScreen(p_);
+  Status s = data::ReorganiseYear(p_.dirs, Trim(p_.g.mrahmen),
+                                  [this](data::YearStep done) { ReorgaProgress(p_, done); });
+  if (!s.ok()) throw StatusError(s, data::ChartFileName(p_.g.mrahmen), "REORGA");
+  ReorgaDone(p_);
+}
+
+void YearScope::OpenChart() {
+  CloseChart();
+  std::string chart(Trim(p_.g.mrahmen));
+  Status ok = data::CheckChartName(chart);
+  if (!ok.ok()) throw FatalError(ErrorKind::argument, ok.message(), chart, "PRG_WAHL");
+  std::string file = data::ChartFileName(chart);
+  Result<std::string> path = p_.dirs.Find(file);
+  if (!path.ok()) throw StatusError(path.status(), file, "PRG_WAHL");
+  data::UseOptions use;
+  use.alias = "RAHMEN";
+  use.exclusive = !p_.g.s_netz;
+  use.indexes = data::ChartIndexes(chart);
+  for (data::IndexRef& i : use.indexes) {
+    Result<std::string> index = p_.dirs.NewFile(i.file);
+    if (!index.ok()) throw StatusError(index.status(), i.file, "PRG_WAHL");
+    i.file = *index;
+  }
+  Result<data::WorkArea*> area = p_.session.Use(*path, use);
+  if (!area.ok()) throw StatusError(area.status(), file, "PRG_WAHL");
+  Status top = (*area)->GoTop();
+  if (!top.ok()) throw StatusError(top, file, "PRG_WAHL");
+  chart_area_ = (*area)->number();
+}
+
+void YearScope::CloseChart() {
+  if (chart_area_ == 0) return;
+  Status s = p_.session.Close(chart_area_);
+  chart_area_ = 0;
+  if (!s.ok()) throw StatusError(s, data::ChartFileName(p_.g.mrahmen), "PRG_WAHL");
 }
 
 void YearScope::Close() {
   if (!inside_) return;
+  CloseChart();
   inside_ = false;
   p_.dirs.Cd(p_.dir.string());
 }

@@ -34,8 +34,9 @@ class YearScope {
   void Open();
   // The year reorganisation (REORGA) of the open year.
   void Reorga();
-  // Opens the chart again (after a reorganisation).
+  // Opens the chart as RAHMEN with its four indexes, at its first record.
   void OpenChart();
+  void CloseChart();
   void Close();
 
   // The year directory (absolute).
@@ -45,6 +46,7 @@ class YearScope {
   Program& p_;
   std::filesystem::path dir_;
   bool inside_ = false;
+  int chart_area_ = 0;
 };
 
 // The year indexes whose absence starts the year reorganisation.
