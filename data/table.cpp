@@ -274,8 +274,8 @@ Status Table::ParseFields(const std::string& header) {
     if (fields_.size() > 1024) return Status::Corrupt(Corrupt(pos, "too many fields"));
   }
   if (fields_.empty()) return Status::Corrupt(Corrupt(32, "table has no fields"));
-  if (pos >= header.size()) {
-    return Status::Corrupt(Corrupt(pos, "field descriptors run past the header"));
+  if (pos >= header.size() || header[pos] != 0x0D) {
+    return Status::Corrupt(Corrupt(pos, "field descriptors not ended by 0x0D"));
   }
   if (offset != record_length_) {
     return Status::Corrupt(Corrupt(10, "record length " + std::to_string(record_length_) +
