@@ -6,12 +6,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
+#include <cstring>
 #include <cwchar>
 
 #include "base/cp437.h"
@@ -73,6 +75,59 @@ void UseUtf8Locale() {
   if (codeset != "UTF-8" && codeset != "utf8") std::setlocale(LC_CTYPE, "C.UTF-8");
 }
 
+// What a crash handler needs to give the terminal back: the settings found
+// at start and the terminal's strings for leaving the full-screen mode.
+struct CrashRestore {
+  int in_fd = -1;
+  int out_fd = -1;
+  termios saved = {};
+  char sequence[256] = {};
+  size_t length = 0;
+};
+CrashRestore g_crash;
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
+
+// Runs on a fatal signal: only async-signal-safe calls, then the signal's
+// normal effect.
+void OnFatalSignal(int sig) {
+  if (g_crash.length > 0 && ::write(g_crash.out_fd, g_crash.sequence, g_crash.length) < 0) {
+  }
+  if (g_crash.in_fd >= 0) tcsetattr(g_crash.in_fd, TCSANOW, &g_crash.saved);
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void AppendCapability(const char* name) {
+  const char* cap = tigetstr(name);
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
+  size_t n = std::char_traits<char>::length(cap);
+  if (g_crash.length + n >= sizeof g_crash.sequence) return;
+  std::memcpy(g_crash.sequence + g_crash.length, cap, n);
+  g_crash.length += n;
+}
+
+// Prepares the crash handler; REQUIRES: curses is started.
+void InstallCrashRestore(int in_fd, int out_fd, const termios& saved) {
+  g_crash.in_fd = in_fd;
+  g_crash.out_fd = out_fd;
+  g_crash.saved = saved;
+  g_crash.length = 0;
+  AppendCapability("sgr0");
+  AppendCapability("cnorm");
+  AppendCapability("rmcup");
+  size_t n = std::char_traits<char>::length(kMouseOff);
+  std::memcpy(g_crash.sequence + g_crash.length, kMouseOff, n);
+  g_crash.length += n;
+  for (int sig : kFatalSignals) signal(sig, OnFatalSignal);
+}
+
+void RemoveCrashRestore() {
+  for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+  g_crash = CrashRestore();
+}
+
 std::string SmallNotice() {
   return Dos("Das Fenster ist zu klein: VX-KBR braucht mindestens 80 x 25 Zeichen.");
 }
@@ -87,7 +142,10 @@ NcursesTerminal::NcursesTerminal(int in_fd, int out_fd, const char* terminal_typ
     throw FatalError(ErrorKind::io, Dos("Kein Terminal an der Ein- oder Ausgabe"));
   UseUtf8Locale();
   BlockResizeSignal();
+  termios saved = {};
+  bool have_settings = tcgetattr(in_fd, &saved) == 0;
   StartCurses(terminal_type);
+  if (have_settings) InstallCrashRestore(in_fd, out_fd, saved);
   raw();
   noecho();
   nonl();
@@ -131,49 +189,65 @@ void NcursesTerminal::Shutdown() {
     curs_set(1);
     endwin();
   }
+  RemoveCrashRestore();
   delscreen(screen_);
   screen_ = nullptr;
   CloseFiles();
   active_ = false;
 }
 
+// Without colours: reverse for a coloured background, bold for bright, and
+// invisible where foreground and background agree (password entry).
+NcursesTerminal::Look NcursesTerminal::MonoLook(int a) {
+  int fg = a & 15, bg = (a >> 4) & 7;
+  unsigned int attrs = A_NORMAL;
+  if (bg != 0) attrs |= A_REVERSE;
+  if (fg & 8) attrs |= A_BOLD;
+  if ((fg & 7) == bg) attrs |= A_INVIS;
+  return {attrs, 0};
+}
+
+// 16 colours: one pair per foreground and background; the blink bit becomes
+// a bright background when the terminal has pairs enough, else blinking.
+NcursesTerminal::Look NcursesTerminal::BrightLook(int a, bool bright_backgrounds) {
+  int fg = a & 15, bg = (a >> 4) & 7;
+  bool blink = (a & 0x80) != 0;
+  int bg_index = bg + (bright_backgrounds && blink ? 8 : 0);
+  short pair = static_cast<short>(1 + fg + 16 * bg_index);
+  init_pair(pair, static_cast<short>(kCursesColour[fg & 7] + (fg & 8)),
+            static_cast<short>(kCursesColour[bg] + (bg_index & 8)));
+  return {blink && !bright_backgrounds ? A_BLINK : A_NORMAL, pair};
+}
+
+// 8 colours in 64 pairs: bright is bold. Pair 0 is fixed to white on black,
+// so black on black takes white on black's number.
+NcursesTerminal::Look NcursesTerminal::BasicLook(int a) {
+  int fg = a & 15, bg = (a >> 4) & 7;
+  int index = (fg & 7) + 8 * bg;
+  if (index == 7)
+    index = 0;
+  else if (index == 0)
+    index = 7;
+  short pair = static_cast<short>(index);
+  if (pair != 0) init_pair(pair, kCursesColour[fg & 7], kCursesColour[bg]);
+  unsigned int attrs = A_NORMAL;
+  if (fg & 8) attrs |= A_BOLD;
+  if (a & 0x80) attrs |= A_BLINK;
+  return {attrs, pair};
+}
+
 void NcursesTerminal::SetUpColours() {
-  bool colour = has_colors() && start_color() == OK;
+  bool colour = has_colors() && start_color() == OK && COLOR_PAIRS >= 64;
   if (colour) assume_default_colors(COLOR_WHITE, COLOR_BLACK);
-  bool bright_colours = colour && COLORS >= 16;
+  bool bright_colours = colour && COLORS >= 16 && COLOR_PAIRS > 128;
   bool bright_backgrounds = bright_colours && COLOR_PAIRS > 256;
   for (int a = 0; a < 256; ++a) {
-    int fg = a & 15, bg = (a >> 4) & 7;
-    bool blink = (a & 0x80) != 0;
-    unsigned int attrs = A_NORMAL;
-    short pair = 0;
-    if (!colour) {
-      if (bg != 0) attrs |= A_REVERSE;
-      if (fg & 8) attrs |= A_BOLD;
-      if ((fg & 7) == bg) attrs |= A_INVIS;
-    } else if (bright_colours) {
-      int bg_index = bg + (bright_backgrounds && blink ? 8 : 0);
-      pair = static_cast<short>(1 + fg + 16 * bg_index);
-      short bgc = static_cast<short>(kCursesColour[bg] + (bg_index >= 8 ? 8 : 0));
-      if (pair < COLOR_PAIRS)
-        init_pair(pair, static_cast<short>(kCursesColour[fg & 7] + (fg & 8)), bgc);
-      else
-        pair = 0;
-      if (blink && !bright_backgrounds) attrs |= A_BLINK;
-    } else {
-      // 64 pairs: pair 0 is white on black; black on black takes white's slot.
-      int index = (fg & 7) + 8 * bg;
-      if (index == 7)
-        index = 0;
-      else if (index == 0)
-        index = 7;
-      pair = static_cast<short>(index);
-      if (pair != 0 && pair < COLOR_PAIRS)
-        init_pair(pair, kCursesColour[fg & 7], kCursesColour[bg]);
-      if (fg & 8) attrs |= A_BOLD;
-      if (blink) attrs |= A_BLINK;
-    }
-    looks_[a] = {attrs, pair};
+    if (!colour)
+      looks_[a] = MonoLook(a);
+    else if (bright_colours)
+      looks_[a] = BrightLook(a, bright_backgrounds);
+    else
+      looks_[a] = BasicLook(a);
   }
 }
 

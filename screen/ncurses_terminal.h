@@ -56,6 +56,9 @@ class NcursesTerminal : public Terminal {
   };
   void StartCurses(const char* terminal_type);
   void CloseFiles();
+  static Look MonoLook(int attr);
+  static Look BrightLook(int attr, bool bright_backgrounds);
+  static Look BasicLook(int attr);
   void SetUpColours();
   void Layout();
   void RedrawAll();
