@@ -227,6 +227,17 @@ Status Install(FileSystem& fs, const std::string& dir, const std::string& templa
   return Status::Ok();
 }
 
+Status InstallProgramDirectory(const std::string& dir, const std::filesystem::path& executable) {
+  std::error_code ec;
+  std::filesystem::path exe =
+      executable.empty() ? std::filesystem::read_symlink("/proc/self/exe", ec) : executable;
+  std::optional<std::filesystem::path> templates = FindTemplatesDir(exe);
+  if (!templates) {
+    return Status::NotFound("Die Vorlagen der Installation (templates) wurden nicht gefunden");
+  }
+  return Install(DefaultFileSystem(), dir, templates->string());
+}
+
 std::optional<std::filesystem::path> FindTemplatesDir(const std::filesystem::path& executable) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::weakly_canonical(executable, ec);

@@ -28,6 +28,12 @@ namespace vx::data {
 //   io        writing failed; the files written so far are removed again
 Status Install(FileSystem& fs, const std::string& dir, const std::string& templates_dir);
 
+// `vxkbr --install DIR`: installs into `dir` on the real file system from
+// the templates found beside `executable` (FindTemplatesDir; an empty path
+// means the running program). not_found when there are no templates.
+Status InstallProgramDirectory(const std::string& dir,
+                               const std::filesystem::path& executable = {});
+
 // The templates directory of an installed or built program: the first of
 // <exe dir>/templates, <exe dir>/../templates, <exe dir>/../share/vxkbr/templates
 // that holds PARAM01.txt; nullopt when none does.

@@ -263,6 +263,19 @@ TEST_F(InstallerTest, IndependentReaderSeesTheDataModel) {
   EXPECT_EQ(seen, expected);
 }
 
+TEST(Installer, TemplatesAreFoundBesideTheProgram) {
+  testing::TempDir tmp;
+  std::filesystem::create_directories(tmp / "build");
+  std::filesystem::create_directories(tmp / "templates");
+  std::ofstream(tmp / "templates" / "PARAM01.txt") << "table PARAM01.DBF\n";
+  EXPECT_EQ(FindTemplatesDir(tmp / "build" / "vxkbr"), (tmp / "templates").lexically_normal());
+  EXPECT_EQ(FindTemplatesDir(tmp / "vxkbr"), (tmp / "templates").lexically_normal());
+  EXPECT_EQ(FindTemplatesDir(tmp / "templates" / "x" / "vxkbr"), std::nullopt);
+  Status s = InstallProgramDirectory((tmp / "prog").string(), tmp / "templates" / "x" / "vxkbr");
+  EXPECT_EQ(s.code(), Code::not_found);
+  EXPECT_FALSE(std::filesystem::exists(tmp / "prog"));
+}
+
 TEST(Installer, BrokenOrIncompleteTemplatesInstallNothing) {
   struct Case {
     const char* name;
