@@ -59,7 +59,6 @@ class SingleRecord {
   SingleRecord(Program& p, const std::string& path, std::string name, const char* procedure)
       : name_(std::move(name)), procedure_(procedure) {
     data::TableOptions options;
-    options.read_only = true;
     options.shared = p.g.s_netz;
     auto table = data::Table::Open(p.dirs.fs(), path, options);
     if (!table.ok()) throw StatusError(table.status(), name_, procedure_);
