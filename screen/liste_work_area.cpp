@@ -1,0 +1,44 @@
+#include "screen/liste_work_area.h"
+
+#include "base/error.h"
+
+namespace vx::screen {
+namespace {
+
+void Check(const Status& s) {
+  if (s.ok()) return;
+  ErrorKind kind = s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io;
+  throw FatalError(kind, s.message());
+}
+
+}  // namespace
+
+void WorkAreaSource::GoTop() { Check(area_.GoTop()); }
+void WorkAreaSource::GoBottom() { Check(area_.GoBottom()); }
+void WorkAreaSource::Go(uint32_t recno) { Check(area_.Goto(recno)); }
+void WorkAreaSource::Skip(int n) { Check(area_.Skip(n)); }
+
+bool WorkAreaSource::Seek(std::string_view key, bool soft) {
+  Status s = area_.Seek(expr::Value::Char(key), soft);
+  if (s.code() == Code::invalid) return false;
+  Check(s);
+  return area_.Found();
+}
+
+std::string WorkAreaSource::Key() {
+  data::Order* order = area_.controlling();
+  if (!order) return {};
+  return order->KeyOf(area_.RecordBytes(), area_.RecNo());
+}
+
+EnvironmentVariables::FieldWriter SessionFieldWriter(data::Session& session) {
+  return [&session](std::string_view alias, std::string_view field, const expr::Value& v) {
+    data::WorkArea* area = alias.empty() ? session.current() : session.Find(alias);
+    if (!area || area->FieldIndex(field) < 0) return false;
+    Status s = area->Put(field, v);
+    if (!s.ok()) throw FatalError(ErrorKind::argument, s.message(), std::string(field));
+    return true;
+  };
+}
+
+}  // namespace vx::screen

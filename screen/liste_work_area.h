@@ -1,0 +1,46 @@
+// The list browser and the mask engine over the tables: a work area as the
+// records of a list, and the fields of a session's work areas as variables
+// of a mask.
+#pragma once
+
+#include "data/expr/environment.h"
+#include "data/session.h"
+#include "data/work_area.h"
+#include "screen/liste.h"
+#include "screen/mask.h"
+
+namespace vx::screen {
+
+// A work area in its controlling order (record order without one), with
+// its filter and the hiding of deleted records. Lines and conditions are
+// evaluated in `env`, normally the session's scope with the area selected.
+// A read or write failure of the table or an index is fatal (FatalError,
+// corrupt or io); a seek for a key of another type than the index's finds
+// nothing.
+class WorkAreaSource : public RecordSource {
+ public:
+  WorkAreaSource(data::WorkArea& area, expr::Environment& env) : area_(area), env_(env) {}
+
+  bool HasOrder() override { return area_.controlling() != nullptr; }
+  uint32_t Recno() override { return area_.RecNo(); }
+  bool Eof() override { return area_.Eof(); }
+  bool Bof() override { return area_.Bof(); }
+  void GoTop() override;
+  void GoBottom() override;
+  void Go(uint32_t recno) override;
+  void Skip(int n) override;
+  bool Seek(std::string_view key, bool soft) override;
+  std::string Key() override;
+  expr::Environment& env() override { return env_; }
+
+ private:
+  data::WorkArea& area_;
+  expr::Environment& env_;
+};
+
+// Writes mask fields into the work areas of a session: the current area
+// for a plain name, the area of the alias otherwise. False when there is no
+// such area; a value the field cannot hold is fatal (FatalError, argument).
+EnvironmentVariables::FieldWriter SessionFieldWriter(data::Session& session);
+
+}  // namespace vx::screen

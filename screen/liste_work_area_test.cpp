@@ -1,0 +1,114 @@
+#include "screen/liste_work_area.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "data/mem_fs.h"
+#include "data/table.h"
+#include "screen/headless_terminal.h"
+#include "screen/keys.h"
+
+namespace vx::screen {
+namespace {
+
+using expr::Value;
+
+Value Amount(int64_t cents) { return Value::Number(Money::FromCents(cents), 2, 10); }
+
+// KUNDEN.DBF with NAME C 20 and BETRAG N 10,2, indexed on upper(name);
+// MAYER is deleted.
+class WorkAreaListTest : public ::testing::Test {
+ protected:
+  WorkAreaListTest() : session(fs), screen(term) {
+    auto t = data::Table::Create(
+        fs, "KUNDEN.DBF",
+        {{"NAME", data::FieldType::character, 20, 0}, {"BETRAG", data::FieldType::numeric, 10, 2}});
+    EXPECT_TRUE(t.ok());
+    EXPECT_TRUE((*t)->Close().ok());
+    data::UseOptions o;
+    o.indexes = {{"KUNDEN.NTX", "upper(name)"}};
+    auto a = session.Use("KUNDEN.DBF", o);
+    EXPECT_TRUE(a.ok()) << a.status().ToString();
+    area = *a;
+    for (const char* name : {"Zander", "Maier", "Mayer", "Abel", "Muster", "Mueller"}) {
+      EXPECT_TRUE(area->AppendBlank().ok());
+      EXPECT_TRUE(area->Put("NAME", Value::Char(name)).ok());
+      EXPECT_TRUE(area->Put("BETRAG", Amount(100)).ok());
+      if (std::string(name) == "Mayer") {
+        EXPECT_TRUE(area->Delete().ok());
+      }
+    }
+    EXPECT_TRUE(area->GoTop().ok());
+    screen.SetColor("W/B,N/W");
+  }
+
+  data::MemFileSystem fs;
+  data::Session session;
+  data::WorkArea* area = nullptr;
+  HeadlessTerminal term;
+  Screen screen;
+};
+
+TEST_F(WorkAreaListTest, ListsTheVisibleRecordsOfThePrefixInIndexOrder) {
+  WorkAreaSource src(*area, session.scope());
+  ListSpec spec;
+  spec.yo = 5, spec.xo = 3, spec.yu = 12, spec.xu = 40;
+  spec.line = LineOf("name+str(betrag,10,2)", src.env());
+  spec.prefix = "m";
+  std::vector<int> zeilen;
+  spec.choice = [&](ListState& st, int mode, int z, int) {
+    if (mode == kListDraw) zeilen.push_back(z);
+    return mode == kListKey && st.screen.input().LastKey() == K_ESC ? 0 : 1;
+  };
+  term.Keys({K_DOWN, K_DOWN, K_DOWN, K_ESC});
+  EXPECT_TRUE(Liste(screen, src, spec));
+  ASSERT_EQ(zeilen, std::vector<int>{3});
+  EXPECT_EQ(screen.grid().Text(5, 4, 6), "Maier ");
+  EXPECT_EQ(screen.grid().Text(6, 4, 7), "Mueller");
+  EXPECT_EQ(screen.grid().Text(7, 4, 30), "Muster                    1.00");
+  EXPECT_EQ(area->Get("NAME")->str().substr(0, 6), "Muster");
+}
+
+TEST_F(WorkAreaListTest, ConditionTextAndLetterSearch) {
+  WorkAreaSource src(*area, session.scope());
+  ListSpec spec;
+  spec.yo = 5, spec.xo = 3, spec.yu = 12, spec.xu = 40;
+  spec.line = LineOf("name", src.env());
+  spec.condition = ConditionOf(" .NOT. name = 'Abel'", src.env());
+  auto name = [&] { return area->Get("NAME")->str(); };
+  spec.choice = [&](ListState& st, int mode, int, int) {
+    int key = st.screen.input().LastKey();
+    if (mode != kListKey) return 1;
+    if (key == K_ESC) return 0;
+    return JumpByLetter(st.source, key, name) ? 2 : 1;
+  };
+  term.Keys({'z', K_CTRL_PGUP, 'm', K_ESC});  // MAYER is deleted, ABEL left out
+  Liste(screen, src, spec);
+  EXPECT_EQ(screen.grid().Text(5, 4, 5), "Maier");
+  EXPECT_EQ(name().substr(0, 7), "Mueller");
+}
+
+TEST_F(WorkAreaListTest, MaskEditsTheFieldsOfTheCurrentRecord) {
+  ASSERT_TRUE(area->Goto(5).ok());  // Muster
+  EnvironmentVariables vars(session.scope(), SessionFieldWriter(session));
+  MaskSpec spec;
+  spec.text = {"Name", "Betrag"};
+  spec.fields = {{1, 10, "name", "@K", true}, {2, 10, "KUNDEN->BETRAG", "", true}};
+  spec.yo = 5, spec.xo = 2, spec.yu = 6, spec.xu = 60;
+  spec.komma = true;
+  spec.check = [](MaskState&, int status, const std::string& var) {
+    return status == kCheckAfter && var == "KUNDEN->BETRAG" ? 1 : 3;
+  };
+  term.Keys(KeysOf("Neumann\r12,5\r"));
+  Getmaske(screen, vars, spec);
+  EXPECT_EQ(area->Get("NAME")->str(), "Neumann             ");
+  EXPECT_EQ(area->Get("BETRAG")->number(), Money::FromCents(1250));
+  EXPECT_EQ(screen.grid().Text(6, 12, 10), "     12,50");
+  EXPECT_THROW(vars.Get("NOFIELD"), FatalError);
+}
+
+}  // namespace
+}  // namespace vx::screen
