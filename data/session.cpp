@@ -113,6 +113,16 @@ WorkArea* Session::Area(int area) {
   return areas_[area].get();
 }
 
+WorkArea* Session::FindByPath(const std::string& path) {
+  std::string base = BaseName(path);
+  auto found = FindNoCase(fs_, base.find('.') == std::string::npos ? path + ".DBF" : path);
+  if (!found.ok()) return nullptr;
+  for (int i = 1; i <= kMaxAreas; ++i) {
+    if (areas_[i] && areas_[i]->table().path() == *found) return areas_[i].get();
+  }
+  return nullptr;
+}
+
 Status Session::Close(int area) {
   WorkArea* wa = Area(area);
   if (wa == nullptr) return Status::Ok();

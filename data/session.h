@@ -65,6 +65,9 @@ class Session {
   WorkArea* current() { return Area(selected_); }
   WorkArea* Find(std::string_view alias);
   WorkArea* Area(int area);
+  // The area whose table is the file `path` (found without regard to
+  // case, ".DBF" added when it has no extension), or nullptr.
+  WorkArea* FindByPath(const std::string& path);
 
   // Closes the table in an area (flushing it); ok when none is open.
   Status Close(int area);

@@ -255,6 +255,7 @@ Status WorkArea::GoPhantom(bool bof) {
   LoadPhantom();
   eof_ = true;
   bof_ = bof;
+  found_ = false;
   order_positioned_ = false;
   return Status::Ok();
 }
@@ -266,6 +267,14 @@ Result<bool> WorkArea::Visible(const char* rec, uint32_t recno) {
   if (rec != rec_.data()) {
     std::memcpy(rec_.data(), rec, rec_.size());
     recno_ = recno;
+  }
+  if (!relations_.empty()) {
+    // The filter may read the children, which follow this record first.
+    bool eof = eof_;
+    eof_ = false;
+    Status s = SyncRelations();
+    eof_ = eof;
+    VX_RETURN_IF_ERROR(s);
   }
   expr::Value v = session_.EvalIn(*this, *filter_);
   if (!v.is_logical()) {
@@ -669,9 +678,20 @@ Status WorkArea::AppendRecordFrom(Table& source, const char* rec, const std::vec
 
 Status WorkArea::AppendFrom(const std::string& path) {
   VX_RETURN_IF_ERROR(Commit());
-  auto opened = Table::Open(session_.fs(), path, TableOptions{.read_only = true, .shared = true});
-  if (!opened.ok()) return opened.status();
-  Table& source = **opened;
+  // A table open in another area of this session is read through that area.
+  std::unique_ptr<Table> opened;
+  Table* from = nullptr;
+  if (WorkArea* other = session_.FindByPath(path)) {
+    if (other == this) return Status::Invalid(alias_ + ": cannot append a table to itself");
+    VX_RETURN_IF_ERROR(other->Commit());
+    from = &other->table();
+  } else {
+    auto t = Table::Open(session_.fs(), path, TableOptions{.read_only = true, .shared = true});
+    if (!t.ok()) return t.status();
+    opened = std::move(*t);
+    from = opened.get();
+  }
+  Table& source = *from;
   std::vector<int> map(field_count(), -1);
   for (size_t i = 0; i < field_count(); ++i) {
     int j = source.FieldIndex(field(static_cast<int>(i)).name);
