@@ -1,0 +1,209 @@
+// List and mask benchmarks on a generated journal (BUCHEN.DBF with its
+// indexes), through the headless terminal: the time per key of bar moves
+// and page moves of the list browser, and of a full round of a seven-field
+// entry mask over the journal's fields. Each figure stands beside the floor
+// measured in the same run: a key read and the screen flushed with nothing
+// to do.
+//
+//   vx_liste_bench [lines] [directory]     (default 1000000, a fresh /tmp dir)
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/dbf_field.h"
+#include "data/files.h"
+#include "data/paths.h"
+#include "data/posix_fs.h"
+#include "data/session.h"
+#include "data/table.h"
+#include "screen/headless_terminal.h"
+#include "screen/keys.h"
+#include "screen/liste.h"
+#include "screen/liste_work_area.h"
+#include "screen/mask.h"
+
+namespace {
+
+using namespace vx;
+using namespace vx::data;
+using namespace vx::screen;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+[[noreturn]] void Die(const Status& s) {
+  std::fprintf(stderr, "%s\n", s.ToString().c_str());
+  std::exit(1);
+}
+
+void Check(const Status& s) {
+  if (!s.ok()) Die(s);
+}
+
+template <typename T>
+T Take(Result<T> r) {
+  if (!r.ok()) Die(r.status());
+  return std::move(*r);
+}
+
+void Put(const Table& t, const char* name, std::string_view text, char* rec) {
+  const Field& f = t.fields()[static_cast<size_t>(t.FieldIndex(name))];
+  EncodeText(text, f, rec + f.offset);
+}
+
+void PutNumber(const Table& t, const char* name, Money m, char* rec) {
+  const Field& f = t.fields()[static_cast<size_t>(t.FieldIndex(name))];
+  Check(EncodeNumeric(m, f, rec + f.offset));
+}
+
+void PutDate(const Table& t, const char* name, Date d, char* rec) {
+  const Field& f = t.fields()[static_cast<size_t>(t.FieldIndex(name))];
+  EncodeDate(d, rec + f.offset);
+}
+
+// A year of journal lines in date order.
+void Generate(FileSystem& fs, const std::string& path, int lines) {
+  auto table = Take(Table::Create(fs, path, FieldDefsOf(Spec(TableId::buchen))));
+  std::mt19937 rng(42);
+  std::string rec(table->record_length(), ' ');
+  const Date start = Date::Ymd(1994, 1, 1);
+  for (int i = 0; i < lines; ++i) {
+    table->Blank(rec.data());
+    const Money amount = Money::FromCents(static_cast<int64_t>(rng() % 500000) + 100);
+    Put(*table, "KONTONR", std::to_string(1000 + rng() % 300 * 10), rec.data());
+    PutDate(*table, "DATUM", start.AddDays(static_cast<int>(int64_t{i} * 365 / lines)), rec.data());
+    Put(*table, "BELEG", "R" + std::to_string(i), rec.data());
+    Put(*table, "TEXT", "Buchung " + std::to_string(i), rec.data());
+    PutNumber(*table, "BETRAG", amount, rec.data());
+    Put(*table, "STEUERSATZ", "1", rec.data());
+    Put(*table, "GEGEN", "1000", rec.data());
+    Take(table->Append(rec.data()));
+  }
+  Check(table->Close());
+}
+
+// The floor: `keys` keys read through the wait of the input queue, the
+// screen flushed before each, nothing else done.
+double Floor(const KeySeq& keys) {
+  HeadlessTerminal term;
+  Screen screen(term);
+  term.Keys(keys);
+  const double t0 = Now();
+  for (size_t i = 0; i < keys.size(); ++i) screen.input().Wait();
+  return (Now() - t0) / static_cast<double>(keys.size());
+}
+
+// Seconds per key of one list run over `keys` (an Esc closes it), minus the
+// run with Esc alone (building the first page).
+double ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
+  auto run = [&](const KeySeq& k) {
+    HeadlessTerminal term;
+    Screen screen(term);
+    screen.SetColor("W/B+,W/R+");
+    WorkAreaSource src(area, session.scope());
+    ListSpec spec;
+    spec.yo = 4, spec.xo = 1, spec.yu = 21, spec.xu = 78;
+    spec.line =
+        LineOf("dtoc(datum)+'  '+beleg+'  '+kontonr+'  '+substr(text,1,30)+'  '+str(betrag,14,2)",
+               src.env());
+    spec.choice = [](ListState& st, int mode, int, int) {
+      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? 0 : 1;
+    };
+    term.Keys(k);
+    term.Key(K_ESC);
+    Check(area.GoTop());
+    const double t0 = Now();
+    Liste(screen, src, spec);
+    return Now() - t0;
+  };
+  const double base = run({});
+  return (run(keys) - base) / static_cast<double>(keys.size());
+}
+
+// Seconds per key of `rounds` rounds of a mask over seven journal fields of
+// the current record, each field typed and confirmed with Return.
+double MaskPerKey(Session& session, int rounds, size_t* keys_per_round) {
+  HeadlessTerminal term;
+  Screen screen(term);
+  EnvironmentVariables vars(session.scope(), SessionFieldWriter(session));
+  MaskSpec spec;
+  spec.text = {"Konto", "Datum", "Beleg", "Text", "Betrag", "Steuer", "Gegenkonto"};
+  spec.fields = {
+      {1, 14, "KONTONR", "@K", true}, {2, 14, "DATUM", "@K", true},
+      {3, 14, "BELEG", "@K", true},   {4, 14, "TEXT", "@K", true},
+      {5, 14, "BETRAG", "@K", true},  {6, 14, "STEUERSATZ", "@K", true},
+      {7, 14, "GEGEN", "@K", true},
+  };
+  spec.yo = 6, spec.xo = 2, spec.yu = 20, spec.xu = 77;
+  spec.komma = true;
+  spec.pivot = Date::Ymd(1994, 6, 1);
+  spec.check = [](MaskState&, int status, const std::string& var) {
+    return status == kCheckAfter && var == "GEGEN" ? 1 : 3;
+  };
+  const KeySeq round = KeysOf("4400\r150394\rR4711\rBuchungstext der Runde\r1234,56\r2\r1200\r");
+  *keys_per_round = round.size();
+  for (int i = 0; i < rounds; ++i) term.Keys(round);
+  const double t0 = Now();
+  for (int i = 0; i < rounds; ++i) Getmaske(screen, vars, spec);
+  return (Now() - t0) / static_cast<double>(rounds * round.size());
+}
+
+void Row(const char* what, double seconds, double floor) {
+  std::printf("%-44s %9.2f us/key  %7.1f x floor\n", what, seconds * 1e6, seconds / floor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  std::string dir = argc > 2 ? argv[2] : "";
+  if (dir.empty()) {
+    char tmpl[] = "/tmp/vx_liste_bench_XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  PosixFileSystem fs;
+  const std::string path = JoinPath(dir, "BUCHEN.DBF");
+  double t0 = Now();
+  Generate(fs, path, lines);
+  std::printf("generated %d lines in %.2f s (%s)\n", lines, Now() - t0, dir.c_str());
+
+  Session session(fs);
+  UseOptions use;
+  use.indexes = IndexesOf(TableId::buchen);
+  for (IndexRef& r : use.indexes) r.file = JoinPath(dir, r.file);
+  t0 = Now();
+  WorkArea& area = *Take(session.Use(path, use));
+  std::printf("opened with %zu indexes in %.2f s\n", use.indexes.size(), Now() - t0);
+  Check(area.SetOrder(2));
+
+  const int n = 20000;
+  const double floor = Floor(KeySeq(n, K_DOWN));
+  std::printf("%-44s %9.2f us/key\n", "floor: key read, screen flushed", floor * 1e6);
+  Row("list: Down (bar moves and one-row scrolls)", ListPerKey(area, session, KeySeq(n, K_DOWN)),
+      floor);
+  KeySeq updown;
+  for (int i = 0; i < n; ++i) updown.push_back(i % 40 < 20 ? K_DOWN : K_UP);
+  Row("list: Down/Up inside the page", ListPerKey(area, session, updown), floor);
+  Row("list: PgDn", ListPerKey(area, session, KeySeq(n / 10, K_PGDN)), floor);
+  KeySeq pages;
+  for (int i = 0; i < n / 10; ++i) pages.push_back(i % 2 ? K_PGUP : K_PGDN);
+  Row("list: PgDn/PgUp", ListPerKey(area, session, pages), floor);
+  KeySeq ends;
+  for (int i = 0; i < n / 10; ++i) ends.push_back(i % 2 ? K_CTRL_PGUP : K_CTRL_PGDN);
+  Row("list: Ctrl+PgDn/Ctrl+PgUp (whole table)", ListPerKey(area, session, ends), floor);
+
+  Check(area.GoTop());
+  size_t per_round = 0;
+  const double mask = MaskPerKey(session, 2000, &per_round);
+  char what[64];
+  std::snprintf(what, sizeof what, "mask: seven fields, %zu keys per round", per_round);
+  Row(what, mask, floor);
+  Check(session.CloseAll());
+  return 0;
+}
