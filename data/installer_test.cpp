@@ -174,7 +174,7 @@ TEST_F(InstallerTest, SettingsPrintersAndNumbering) {
 
   std::vector<Row> nummer = ReadRows(fs_, P("NUMMER.DBF"));
   ASSERT_EQ(nummer.size(), 1u);
-  EXPECT_EQ(nummer[0]["OPOS"], "1");
+  EXPECT_EQ(nummer[0]["OPOS"], "0");  // no payment numbered yet
   for (const char* empty :
        {"BUCHEN.DBF", "OFFPOST.DBF", "ANLAGEN.DBF", "MAKRO.DBF", "MANDANT.DBF", "JAHRGANG.DBF"}) {
     EXPECT_EQ(ReadRows(fs_, P(empty)).size(), 0u) << empty;
