@@ -42,7 +42,7 @@ RunResult Fatal(screen::Screen& s, const FatalError& e) {
 }  // namespace
 
 RunResult RunVxkbr(screen::Terminal& terminal, const std::filesystem::path& dir,
-                   std::string_view word, Date today) {
+                   std::string_view word, Date today, const ProgramSetup& setup) {
   screen::Screen s(terminal, screen::WantsMonochrome(word));
   try {
     std::error_code ec;
@@ -53,6 +53,7 @@ RunResult RunVxkbr(screen::Terminal& terminal, const std::filesystem::path& dir,
     Program p(s, abs);
     p.g.SetWorkingDate(today);
     RegisterOwnProcedures(p);
+    if (setup) setup(p);
     Vxkbr(p, word);
     if (p.declined) return {0, std::nullopt, "... dann eben nicht ....\n"};
     return {};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,10 @@ struct RunResult {
 // The whole run on `terminal` in the program directory `dir`, with the command-line word `word` and
 // the start date `today`. Every fatal error of the run is caught here and shown in the error
 // window; the terminal itself is restored by its owner.
+// `setup` runs before the start-up: it registers the procedures of the
+// subsystems.
+using ProgramSetup = std::function<void(Program&)>;
 RunResult RunVxkbr(screen::Terminal& terminal, const std::filesystem::path& dir,
-                   std::string_view word, Date today);
+                   std::string_view word, Date today, const ProgramSetup& setup = {});
 
 }  // namespace vx::app

@@ -1,0 +1,189 @@
+#include "app/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/program.h"
+#include "base/cp437.h"
+#include "data/fs.h"
+#include "data/installer.h"
+#include "screen/headless_terminal.h"
+#include "screen/keys.h"
+#include "tests/support/temp_dir.h"
+
+namespace vx::app {
+namespace {
+
+namespace fs = std::filesystem;
+using screen::K_ESC;
+using screen::K_RETURN;
+
+const Date kToday = Date::Ymd(2026, 3, 5);
+
+// A program directory made by the installer, as `vxkbr --install` makes it.
+class StartupTest : public ::testing::Test {
+ protected:
+  StartupTest() {
+    prog_ = dir_ / "prog";
+    Status s = data::Install(data::DefaultFileSystem(), prog_.string(),
+                             (testing::SourceDir() / "templates").string());
+    EXPECT_TRUE(s.ok()) << s.ToString();
+  }
+
+  RunResult Run(std::string_view word = "", const ProgramSetup& setup = {}) {
+    return RunVxkbr(t_, prog_, word, kToday, setup);
+  }
+  // Accepts the data-safety notice of the first start; the key after it
+  // ends the 3-second notice of the rebuilt indexes.
+  void Accept() { t_.Type("J "); }
+  void Leave() {
+    t_.Key(K_ESC);
+    t_.Type("j");
+  }
+  bool Exists(const char* name) const { return fs::exists(prog_ / name); }
+
+  testing::TempDir dir_;
+  fs::path prog_;
+  screen::HeadlessTerminal t_;
+};
+
+TEST_F(StartupTest, FirstStartShowsTheNoticeRebuildsIndexesAndEndsWithZero) {
+  Accept();
+  Leave();
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(t_.pending(), 0u);
+  for (const char* index : {"HILFE.NTX", "JAHRNAME.NTX", "JAHRNR.NTX", "KR.NTX", "MATCH.NTX",
+                            "NUMMER.NTX", "IND_DRUC.NTX", "NAME.NTX"})
+    EXPECT_TRUE(Exists(index)) << index;
+  EXPECT_EQ(t_.shown().at(10, 10).ch, ' ');  // screen cleared at the exit
+  EXPECT_EQ(t_.cursor_shape(), screen::CursorShape::normal);
+}
+
+TEST_F(StartupTest, SecondStartGoesStraightToTheMenu) {
+  Accept();
+  Leave();
+  Run();
+  fs::remove(prog_ / "KR.NTX");  // one missing index brings the notice back
+  Accept();
+  Leave();
+  EXPECT_EQ(Run().exit_code, 0);
+  EXPECT_TRUE(Exists("KR.NTX"));
+  Leave();
+  bool notice = false;
+  RunResult r = Run("", [&](Program& p) {
+    p.registry.Register("HILFE_AUF", [&](std::span<const expr::Value>, expr::Environment&) {
+      notice = p.s.grid().Text(0, 0, 28) == "ACHTUNG!  Wichtiger Hinweis:";
+      return expr::Value::Int(0);
+    });
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_FALSE(notice);
+}
+
+TEST_F(StartupTest, DecliningTheNoticeEndsWithoutRebuilding) {
+  t_.Type("x");
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.farewell, "... dann eben nicht ....\n");
+  EXPECT_EQ(t_.shown().Text(0, 0, 24), "... dann eben nicht ....");
+  EXPECT_FALSE(Exists("KR.NTX"));
+}
+
+TEST_F(StartupTest, MissingSettingsFileShowsThePlainWordsWindow) {
+  fs::remove(prog_ / "PARAM01.DBF");
+  t_.Type(" ");
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 1);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ((*r.error)[0], Dos("Datei PARAM01.DBF ist nicht vorhanden! Könnte es sein,"));
+  EXPECT_EQ(t_.shown().Text(7, 23, 33), "FOLGENDER FEHLER IST AUFGETRETEN:");
+  EXPECT_EQ(t_.shown().Text(9, 13, 17), "Datei PARAM01.DBF");
+}
+
+TEST_F(StartupTest, DamagedSettingsFileShowsTheTechnicalWindow) {
+  fs::resize_file(prog_ / "PARAM01.DBF", 40);
+  t_.Type(" ");
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 1);
+  ASSERT_TRUE(r.error);
+  EXPECT_TRUE((*r.error)[0].starts_with("Art des Fehlers : ")) << (*r.error)[0];
+  EXPECT_EQ((*r.error)[1], "Funktionsname ..: PARA_DEKL");
+}
+
+TEST_F(StartupTest, LeftoverOldFilesStartTheConversionAndReadTheSettingsAgain) {
+  struct Row {
+    const char* file;
+    int conversions;
+  };
+  for (const Row& r : {Row{nullptr, 0}, Row{"kr.alf", 1}, Row{"PARAM01.ALF", 1}}) {
+    SCOPED_TRACE(r.file ? r.file : "none");
+    if (r.file) std::ofstream(prog_ / r.file) << "x";
+    int conversions = 0;
+    Accept();
+    Leave();
+    RunResult result = Run("", [&](Program& p) {
+      p.registry.Register("UP_DATE", [&](std::span<const expr::Value>, expr::Environment&) {
+        ++conversions;
+        return expr::Value::Int(0);
+      });
+    });
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(conversions, r.conversions);
+    if (r.file) fs::remove(prog_ / r.file);
+    t_.Keys({});
+  }
+}
+
+TEST_F(StartupTest, StartWordChoosesTheColourSet) {
+  struct Row {
+    const char* word;
+    screen::Attr work;  // F_HINTERDU at the frame
+    bool graphics_colour;
+  };
+  for (const Row& r : {Row{"", 0x1F, true}, Row{"sw", 0x07, false}, Row{"SW", 0x07, true},
+                       Row{"farbe", 0x1F, true}}) {
+    SCOPED_TRACE(r.word);
+    screen::Attr frame = 0;
+    bool colour = false;
+    Accept();
+    Leave();
+    Run(r.word, [&](Program& p) {
+      p.registry.Register("HILFE_AUF", [&](std::span<const expr::Value>, expr::Environment&) {
+        frame = p.s.grid().at(23, 0).attr;
+        colour = p.g.graf_farbe;
+        return expr::Value::Int(0);
+      });
+    });
+    EXPECT_EQ(frame, r.work);
+    EXPECT_EQ(colour, r.graphics_colour);
+    fs::remove(prog_ / "KR.NTX");
+  }
+}
+
+TEST_F(StartupTest, SettingsRecordFillsTheGlobals) {
+  Accept();
+  Leave();
+  Globals seen;
+  Run("", [&](Program& p) {
+    p.registry.Register("HILFE_AUF", [&](std::span<const expr::Value>, expr::Environment&) {
+      seen = p.g;
+      return expr::Value::Int(0);
+    });
+  });
+  EXPECT_EQ(seen.d_druck, "LPT1");
+  EXPECT_EQ(seen.d_einheit, seen.d_druck);
+  EXPECT_EQ(seen.mitkomma, seen.strich == "J");
+  EXPECT_GT(seen.s_laenge, 0);
+  EXPECT_FALSE(seen.d_schoenei.empty());
+  EXPECT_EQ(seen.s_pfad, fs::absolute(prog_));
+  EXPECT_EQ(seen.kbr_dat, kToday);
+  EXPECT_EQ(seen.std_nr5, Dos("Hauptmenü"));
+  EXPECT_FALSE(seen.ClientChosen());
+}
+
+}  // namespace
+}  // namespace vx::app
