@@ -82,7 +82,7 @@ std::optional<Date> Date::ParseGerman(std::string_view t, Date pivot) {
   bool any = false;
   for (char c : t) {
     if (c >= '0' && c <= '9') {
-      if (k > 2) return std::nullopt;
+      if (k > 2 || lens[k] >= 4) return std::nullopt;
       parts[k] = parts[k] * 10 + (c - '0');
       ++lens[k];
       any = true;

@@ -25,7 +25,7 @@ TEST(DateTest, TwoDigitYearsTakeTheNearestCentury) {
     ASSERT_TRUE(d) << r.in;
     EXPECT_EQ(d->Dtos(), r.dtos) << r.in;
   }
-  for (const char* bad : {"31.02.26", "1.13.26", "12.", "32.01.2026"})
+  for (const char* bad : {"31.02.26", "1.13.26", "12.", "32.01.2026", "1.1.99999999999999999999"})
     EXPECT_FALSE(Date::ParseGerman(bad, Date::Ymd(2026, 1, 1))) << bad;
 }
 
