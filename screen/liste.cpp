@@ -69,6 +69,7 @@ class ListRun {
   void PageDown(int key);
   void ClearHeldKey(int key);
   bool HandleKey(int key);
+  bool AfterChoice(int result);
   void KeyLoop();
 
   ListState st_;
@@ -430,7 +431,11 @@ bool ListRun::HandleKey(int key) {
     default:
       break;
   }
-  int result = CallChoice(kListKey);
+  return AfterChoice(CallChoice(kListKey));
+}
+
+// Returns false when the list ends.
+bool ListRun::AfterChoice(int result) {
   if (result == kListClose) return false;
   // A function that moved the pointer without saying so still gets a page
   // that shows where the pointer is.
@@ -451,7 +456,7 @@ void ListRun::KeyLoop() {
     if (!HandleKey(key)) return;
     if (src().Recno() == before) continue;
     if (st_.Pfeil() != pfeil || (st_.notify_moves && screen().input().NextKey() == 0)) {
-      if (CallChoice(kListMoved) == kListClose) return;
+      if (!AfterChoice(CallChoice(kListMoved))) return;
     }
   }
 }

@@ -280,6 +280,7 @@ bool MemoRun::Handle(int key, bool& saved, bool ask_user) {
 
 MemoResult MemoRun::Run(std::string_view original) {
   bool saved = false;
+  Draw();
   bool done = CallUser(kMemoInit) == kMemoSave;
   saved = done;
   while (!done) {

@@ -47,7 +47,8 @@ inline constexpr int kMemoIgnore = 32;  // ignore the key
 
 // The hook: (status, line, column) -> 0 default, 23 save and leave, 32
 // ignore, 1..31 handle as that key instead. The key is
-// screen.input().LastKey().
+// screen.input().LastKey(); the screen's text cursor stands at the cursor
+// (so its window row is screen.cursor_row() - window.top).
 using MemoUserFunction = std::function<int(int status, int line, int col)>;
 
 struct MemoOptions {

@@ -107,7 +107,13 @@ TEST_F(MemoTest, StartsAtTheRememberedCursorAndReportsWhereItEnds) {
   std::string text;
   for (int i = 0; i < 10; ++i) text += "Zeile " + std::to_string(i) + "\r\n";
   opt.start = {5, 3, 2};
+  int init_row = -1;
+  opt.user = [&](int status, int, int) {
+    if (status == kMemoInit) init_row = screen.cursor_row() - opt.window.top;
+    return kMemoDefault;
+  };
   MemoResult m = Edit(text, {K_DOWN, K_RIGHT, K_ESC});
+  EXPECT_EQ(init_row, 2);
   EXPECT_EQ(m.cursor, (MemoCursor{6, 4, 3}));
   EXPECT_EQ(screen.grid().Text(7, 5, 7), "Zeile 3");
   EXPECT_EQ(screen.grid().at(7, 5).attr, 0x1F);
