@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config git libgtest-dev libgmock-dev
-          libncurses-dev libsodium-dev tmux libbenchmark-dev)
+          libncurses-dev libsodium-dev tmux libbenchmark-dev python3-dbfread gdal-bin)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
