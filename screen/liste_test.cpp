@@ -208,6 +208,45 @@ TEST_F(ListTest, ChoiceResults) {
   on_call = nullptr;
 }
 
+TEST_F(ListTest, OtherKeysReachTheChoiceFunctionWithTheBarRefreshed) {
+  FakeSource src(Numbered(30));
+  std::vector<int> keys;
+  std::string line = "K";
+  ListSpec spec = Spec(src);
+  spec.line = [&] { return line + src.CurrentKey().substr(1); };
+  on_call = [&](ListState& st, int mode) {
+    if (mode == kListKey) keys.push_back(st.screen.input().LastKey());
+    if (mode == kListKey && st.screen.input().LastKey() == 'r') line = "X";
+    return -1;
+  };
+  Run(src, {K_DOWN, K_HOME, K_END, K_F2, 'r'}, spec);
+  EXPECT_EQ(keys, (std::vector<int>{K_HOME, K_END, K_F2, 'r', K_ESC}));
+  EXPECT_EQ(src.Recno(), 2u);
+  // Only the bar line was evaluated again.
+  EXPECT_EQ(RowText(6), "X002");
+  EXPECT_EQ(RowText(5), "K001");
+}
+
+TEST_F(ListTest, ChoiceFunctionMayOpenAnotherList) {
+  FakeSource outer(Numbered(30));
+  FakeSource inner({"A", "B", "C"});
+  ListSpec inner_spec = Spec(inner);
+  inner_spec.yo = 14, inner_spec.yu = 16;
+  on_call = [&](ListState& st, int mode) {
+    if (mode == kListKey && st.screen.input().LastKey() == 'n') {
+      auto saved = std::move(on_call);
+      Liste(st.screen, inner, inner_spec);
+      on_call = std::move(saved);
+      return 2;
+    }
+    return -1;
+  };
+  Run(outer, {K_DOWN, K_DOWN, 'n', K_DOWN, K_ESC, K_DOWN}, Spec(outer));
+  EXPECT_EQ(inner.Recno(), 2u);
+  EXPECT_EQ(outer.Recno(), 4u);
+  EXPECT_EQ(BarRow(), 8);
+}
+
 TEST_F(ListTest, ChoiceClosingAtTheFirstCallGivesFalse) {
   FakeSource src(Numbered(3));
   on_call = [](ListState&, int mode) { return mode == kListDraw ? 0 : -1; };

@@ -14,42 +14,37 @@ bool IsDigitPos(char t) { return t == '9' || t == '#'; }
 // The position of the decimal point in a numeric template, npos for none.
 size_t DecimalPos(std::string_view tmpl) { return tmpl.find('.'); }
 
-// Fills the digit positions of `out` (a copy of the template) from a number
-// already rounded to the template's decimals. False when it does not fit.
-bool FillDigits(std::string& out, std::string_view tmpl, Money value) {
-  size_t dec = DecimalPos(tmpl);
-  size_t int_end = dec == std::string_view::npos ? tmpl.size() : dec;
-  int frac_count = 0;
-  for (size_t i = int_end; i < tmpl.size(); ++i) frac_count += IsDigitPos(tmpl[i]);
-  std::string plain = value.Abs().ToString(frac_count);
-  size_t point = plain.find('.');
-  std::string int_digits = plain.substr(0, point);
-  std::string frac_digits = point == std::string::npos ? "" : plain.substr(point + 1);
-  bool negative = value.Sign() < 0;
-  // A zero integer part needs no room of its own (".99" shows ".50").
-  int int_count = 0;
-  for (size_t i = 0; i < int_end; ++i) int_count += IsDigitPos(tmpl[i]);
-  if (int_digits == "0" && int_count == 0) int_digits.clear();
-  int pending_sign = negative ? 1 : 0;
-  size_t k = int_digits.size();
-  bool digit_left = false;
+int CountDigits(std::string_view tmpl, size_t from, size_t to) {
+  int n = 0;
+  for (size_t i = from; i < to && i < tmpl.size(); ++i) n += IsDigitPos(tmpl[i]);
+  return n;
+}
+
+// Writes the integer digits (and the sign) right-aligned into the digit
+// positions before `int_end`; literals in between stay. False when they do
+// not fit.
+bool FillInteger(std::string& out, std::string_view tmpl, size_t int_end, std::string_view digits,
+                 bool negative) {
+  size_t k = digits.size();
+  bool sign = negative;
   for (size_t i = int_end; i-- > 0;) {
-    char t = tmpl[i];
-    if (IsDigitPos(t)) {
-      if (k > 0) {
-        out[i] = int_digits[--k];
-      } else if (pending_sign) {
-        out[i] = '-';
-        pending_sign = 0;
-      } else {
-        out[i] = ' ';
-      }
+    if (!IsDigitPos(tmpl[i])) continue;
+    if (k > 0) {
+      out[i] = digits[--k];
+    } else if (sign) {
+      out[i] = '-';
+      sign = false;
     } else {
-      out[i] = t;
+      out[i] = ' ';
     }
   }
-  if (k > 0 || pending_sign) return false;
-  // Literals (thousands separators) without a digit to their left are blank.
+  return k == 0 && !sign;
+}
+
+// Literals of the integer part (thousands separators) without a digit to
+// their left are shown as blanks.
+void BlankLeadingLiterals(std::string& out, std::string_view tmpl, size_t int_end) {
+  bool digit_left = false;
   for (size_t i = 0; i < int_end; ++i) {
     if (IsDigitPos(tmpl[i])) {
       digit_left = digit_left || (out[i] != ' ' && out[i] != '-');
@@ -57,6 +52,22 @@ bool FillDigits(std::string& out, std::string_view tmpl, Money value) {
       out[i] = ' ';
     }
   }
+}
+
+// Fills the digit positions of `out` (a copy of the template) from a number
+// already rounded to the template's decimals. False when it does not fit.
+bool FillDigits(std::string& out, std::string_view tmpl, Money value) {
+  const size_t dec = DecimalPos(tmpl);
+  const size_t int_end = dec == std::string_view::npos ? tmpl.size() : dec;
+  const int frac_count = CountDigits(tmpl, int_end, tmpl.size());
+  const std::string plain = value.Abs().ToString(frac_count);
+  const size_t point = plain.find('.');
+  std::string int_digits = plain.substr(0, point);
+  const std::string frac_digits = point == std::string::npos ? "" : plain.substr(point + 1);
+  // A zero integer part needs no room of its own (".99" shows ".50").
+  if (int_digits == "0" && CountDigits(tmpl, 0, int_end) == 0) int_digits.clear();
+  if (!FillInteger(out, tmpl, int_end, int_digits, value.Sign() < 0)) return false;
+  BlankLeadingLiterals(out, tmpl, int_end);
   size_t f = 0;
   for (size_t i = int_end; i < tmpl.size(); ++i) {
     if (IsDigitPos(tmpl[i])) out[i] = f < frac_digits.size() ? frac_digits[f++] : '0';
@@ -67,10 +78,7 @@ bool FillDigits(std::string& out, std::string_view tmpl, Money value) {
 std::string FormatNumber(Money value, const Picture& pic, const std::string& tmpl) {
   std::string out = tmpl;
   size_t dec = DecimalPos(tmpl);
-  int frac_count = 0;
-  if (dec != std::string::npos) {
-    for (size_t i = dec; i < tmpl.size(); ++i) frac_count += IsDigitPos(tmpl[i]);
-  }
+  int frac_count = dec == std::string::npos ? 0 : CountDigits(tmpl, dec, tmpl.size());
   Money rounded = value.Round(frac_count);
   if (pic.blank_zero && rounded.IsZero()) return std::string(tmpl.size(), ' ');
   if (!FillDigits(out, tmpl, rounded)) {
