@@ -133,6 +133,7 @@ class IndexFile {
   uint64_t pages_written() const { return cache_.pages_written(); }
   uint64_t pages_read() const { return cache_.pages_read(); }
   uint64_t header_writes() const { return header_writes_; }
+  size_t cached_pages() const { return cache_.cached(); }
 
  private:
   friend class IndexCursor;

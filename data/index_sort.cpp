@@ -5,8 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "data/index_key.h"
-
 namespace vx::data {
 
 namespace {
@@ -16,28 +14,28 @@ struct Item {
   uint32_t recno;
 };
 
-uint64_t PrefixOf(const char* key, int length) {
+uint64_t PrefixOf(const char* key, size_t length) {
   uint64_t v = 0;
-  const int m = std::min(length, 8);
-  for (int i = 0; i < m; ++i) v = (v << 8) | static_cast<uint8_t>(key[i]);
+  const size_t m = std::min<size_t>(length, 8);
+  for (size_t i = 0; i < m; ++i) v = (v << 8) | static_cast<uint8_t>(key[i]);
   return v << (8 * (8 - m));
 }
 
-using Histogram = std::array<std::array<uint32_t, 256>, 8>;
+int Digit(uint64_t v, int byte) { return static_cast<int>((v >> (8 * (7 - byte))) & 0xFF); }
 
-int Digit(uint64_t prefix, int byte) {
-  return static_cast<int>((prefix >> (8 * (7 - byte))) & 0xFF);
-}
-
-void RadixSort(std::vector<Item>& items) {
-  const size_t n = items.size();
-  auto hist = std::make_unique<Histogram>();
+// Stable LSD radix sort of a[0..n) on bytes [first, 8) of key(item) (byte 0
+// the most significant), using tmp as the second buffer; a byte that is
+// the same in every item costs no pass. Returns the buffer holding the
+// result (a or tmp).
+template <typename T, typename Key>
+T* RadixSort(T* a, T* tmp, size_t n, int first, Key key) {
+  auto hist = std::make_unique<std::array<std::array<uint32_t, 256>, 8>>();
   for (auto& h : *hist) h.fill(0);
-  for (const Item& it : items) {
-    for (int b = 0; b < 8; ++b) ++(*hist)[b][Digit(it.prefix, b)];
+  for (size_t i = 0; i < n; ++i) {
+    const uint64_t k = key(a[i]);
+    for (int b = first; b < 8; ++b) ++(*hist)[b][Digit(k, b)];
   }
-  std::vector<Item> tmp(n);
-  for (int b = 7; b >= 0; --b) {
+  for (int b = 7; b >= first; --b) {
     std::array<uint32_t, 256>& h = (*hist)[b];
     if (std::find(h.begin(), h.end(), static_cast<uint32_t>(n)) != h.end()) continue;
     uint32_t sum = 0;
@@ -46,44 +44,129 @@ void RadixSort(std::vector<Item>& items) {
       c = sum;
       sum += k;
     }
-    for (const Item& it : items) tmp[h[Digit(it.prefix, b)]++] = it;
-    items.swap(tmp);
+    for (size_t i = 0; i < n; ++i) tmp[h[Digit(key(a[i]), b)]++] = a[i];
+    std::swap(a, tmp);
   }
+  return a;
 }
 
-// Keys longer than eight bytes: order runs of equal prefixes by the rest.
-void SortRuns(std::vector<Item>& items, const char* keys, int length) {
-  const size_t len = static_cast<size_t>(length);
-  auto less = [&](const Item& a, const Item& b) {
-    const int c = std::memcmp(keys + (a.recno - 1) * len, keys + (b.recno - 1) * len, len);
-    return c != 0 ? c < 0 : a.recno < b.recno;
-  };
-  size_t i = 0;
-  while (i < items.size()) {
-    size_t j = i + 1;
-    while (j < items.size() && items[j].prefix == items[i].prefix) ++j;
-    if (j - i > 1) std::sort(items.begin() + i, items.begin() + j, less);
-    i = j;
+void PutEntry(const char* keys, size_t len, uint32_t recno, char* out) {
+  std::memcpy(out, keys + size_t{recno - 1} * len, len);
+  PutRecno(recno, out + len);
+}
+
+bool Ascending(const char* keys, uint32_t n, size_t len) {
+  for (uint32_t i = 1; i < n; ++i) {
+    if (std::memcmp(keys + (i - 1) * len, keys + i * len, len) > 0) return false;
   }
+  return true;
+}
+
+// How prefixes of at most eight bytes pack into 32 bits keeping their
+// order: numbers that are all whole, counted from the smallest, when the
+// range fits; otherwise the bytes in which the prefixes differ, when there
+// are at most four of them.
+struct Packing {
+  bool possible = false;
+  bool whole_numbers = false;
+  uint64_t smallest = 0;
+  int bytes[4] = {};
+  int count = 0;
+
+  uint32_t Pack(uint64_t p) const {
+    if (whole_numbers) return static_cast<uint32_t>((p - smallest) / Money::kOne);
+    uint32_t c = 0;
+    for (int k = 0; k < count; ++k) c = (c << 8) | static_cast<uint32_t>(Digit(p, bytes[k]));
+    return c;
+  }
+};
+
+Packing PackingOf(const char* keys, uint32_t n, size_t len, KeyType type) {
+  uint64_t mn = UINT64_MAX, mx = 0, differ = 0;
+  const uint64_t first = PrefixOf(keys, len);
+  bool whole = type == KeyType::numeric;
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint64_t p = PrefixOf(keys + i * len, len);
+    mn = std::min(mn, p);
+    mx = std::max(mx, p);
+    differ |= p ^ first;
+  }
+  Packing k;
+  if (whole) {
+    for (uint32_t i = 0; i < n && whole; ++i) {
+      whole = (PrefixOf(keys + i * len, len) - mn) % Money::kOne == 0;
+    }
+  }
+  if (whole && (mx - mn) / Money::kOne <= UINT32_MAX) {
+    k.possible = k.whole_numbers = true;
+    k.smallest = mn;
+    return k;
+  }
+  for (int b = 0; b < 8; ++b) {
+    if (Digit(differ, b) == 0) continue;
+    if (k.count == 4) return k;
+    k.bytes[k.count++] = b;
+  }
+  k.possible = true;
+  return k;
+}
+
+// Entry emission in sorted order; `recno_of` gives the record of item i.
+template <typename T, typename Recno>
+BigArray<char> Emit(const char* keys, const T* items, uint32_t n, size_t len, Recno recno_of) {
+  BigArray<char> entries(size_t{n} * (len + kRecnoLength));
+  char* out = entries.data();
+  for (uint32_t i = 0; i < n; ++i, out += len + kRecnoLength) {
+    PutEntry(keys, len, recno_of(items[i]), out);
+  }
+  return entries;
+}
+
+BigArray<char> SortPacked(const char* keys, uint32_t n, size_t len, const Packing& k) {
+  BigArray<uint64_t> items(n), tmp(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    items[i] = (uint64_t{k.Pack(PrefixOf(keys + i * len, len))} << 32) | (i + 1);
+  }
+  const uint64_t* sorted =
+      RadixSort(items.data(), tmp.data(), n, 4, [](uint64_t v) { return v >> 32; });
+  return Emit(keys, sorted, n, len, [](uint64_t v) { return static_cast<uint32_t>(v); });
+}
+
+BigArray<char> SortWide(const char* keys, uint32_t n, size_t len) {
+  BigArray<Item> items(n), tmp(n);
+  for (uint32_t i = 0; i < n; ++i) items[i] = {PrefixOf(keys + i * len, len), i + 1};
+  Item* sorted =
+      RadixSort(items.data(), tmp.data(), n, 0, [](const Item& it) { return it.prefix; });
+  if (len > 8) {  // runs of equal first bytes by the whole key
+    auto less = [&](const Item& a, const Item& b) {
+      const int c =
+          std::memcmp(keys + size_t{a.recno - 1} * len, keys + size_t{b.recno - 1} * len, len);
+      return c != 0 ? c < 0 : a.recno < b.recno;
+    };
+    for (uint32_t i = 0, j; i < n; i = j) {
+      for (j = i + 1; j < n && sorted[j].prefix == sorted[i].prefix;) ++j;
+      if (j - i > 1) std::sort(sorted + i, sorted + j, less);
+    }
+  }
+  return Emit(keys, sorted, n, len, [](const Item& it) { return it.recno; });
 }
 
 }  // namespace
 
-std::vector<char> SortedEntries(const char* keys, uint32_t n, int key_length) {
+BigArray<char> SortedEntries(const char* keys, uint32_t n, int key_length, KeyType type) {
   const size_t len = static_cast<size_t>(key_length);
-  std::vector<Item> items(n);
-  for (uint32_t i = 0; i < n; ++i) items[i] = {PrefixOf(keys + i * len, key_length), i + 1};
-  RadixSort(items);
-  if (key_length > 8) SortRuns(items, keys, key_length);
-  const size_t e = len + kRecnoLength;
-  std::vector<char> entries(n * e);
-  char* out = entries.data();
-  for (const Item& it : items) {
-    std::memcpy(out, keys + (it.recno - 1) * len, len);
-    PutRecno(it.recno, out + len);
-    out += e;
+  if (Ascending(keys, n, len)) {
+    BigArray<char> entries(size_t{n} * (len + kRecnoLength));
+    for (uint32_t r = 1; r <= n; ++r) {
+      PutEntry(keys, len, r, entries.data() + size_t{r - 1} * (len + kRecnoLength));
+    }
+    return entries;
   }
-  return entries;
+  if (len <= 8) {
+    const Packing k = PackingOf(keys, n, len, type);
+    if (k.possible) return SortPacked(keys, n, len, k);
+  }
+  return SortWide(keys, n, len);
 }
 
 }  // namespace vx::data

@@ -1,18 +1,23 @@
 // Sorting the keys of a whole table into index entries, for the rebuild of
-// an index: a stable least-significant-digit radix sort on the first eight
-// key bytes (digits that are the same in every key are skipped, so a date
-// key of one year sorts in four passes), then runs of equal first bytes of
-// longer keys by the whole key.
+// an index. Keys that already ascend are taken as they are. Otherwise a
+// stable least-significant-digit radix sort orders them, skipping digits
+// that are the same in every key: when the keys differ in at most four of
+// their bytes (an account number, a date key of one year) or are whole
+// numbers within a range of 2^32 (a numeric key), each key is packed with
+// its record number into eight bytes; other keys sort by their first eight
+// bytes, and longer keys then by the rest within runs of equal first bytes.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "data/index_buffer.h"
+#include "data/index_key.h"
 
 namespace vx::data {
 
 // `keys` holds n keys of `key_length` bytes, the key of record r at
 // (r - 1) * key_length. Returns the n entries (key + record number, see
 // index_key.h) in index order: by key bytes, equal keys by record number.
-std::vector<char> SortedEntries(const char* keys, uint32_t n, int key_length);
+BigArray<char> SortedEntries(const char* keys, uint32_t n, int key_length, KeyType type);
 
 }  // namespace vx::data

@@ -1,5 +1,6 @@
 #include "data/order.h"
 
+#include <algorithm>
 #include <span>
 #include <thread>
 
@@ -33,24 +34,55 @@ Result<std::unique_ptr<File>> OpenOrCreate(FileSystem& fs, const std::string& pa
   return fs.Create(path);
 }
 
-// The keys of every record for each order, read in one pass over the table.
-Status ReadKeys(Table& table, std::span<Order* const> orders,
-                std::vector<std::vector<char>>* keys) {
-  const uint32_t n = table.record_count();
-  keys->resize(orders.size());
-  for (size_t o = 0; o < orders.size(); ++o) {
-    (*keys)[o].resize(size_t{n} * static_cast<size_t>(orders[o]->key_length()));
-  }
-  const std::string_view::size_type len = table.record_length();
-  for (uint32_t r = 1; r <= n; ++r) {
-    Result<const char*> rec = table.Peek(r);
-    if (!rec.ok()) return rec.status();
-    const std::string_view record(*rec, len);
-    for (size_t o = 0; o < orders.size(); ++o) {
-      const size_t k = static_cast<size_t>(orders[o]->key_length());
-      orders[o]->key_builder().Build(record, r, (*keys)[o].data() + (r - 1) * k);
+using KeyArrays = std::vector<BigArray<char>>;
+
+// Reads records [first, last] straight from the table file in blocks of
+// about 1 MB and writes each record's key of each order into `keys`.
+Status KeysOfRange(Table& table, std::span<Order* const> orders, KeyArrays& keys, uint32_t first,
+                   uint32_t last) {
+  Result<std::unique_ptr<File>> file = table.fs().Open(table.path(), OpenMode::read_only);
+  if (!file.ok()) return file.status();
+  const size_t len = table.record_length();
+  const uint32_t block = static_cast<uint32_t>(std::max<size_t>(1, (size_t{1} << 20) / len));
+  std::vector<char> buf(block * len);
+  try {
+    for (uint32_t r = first; r <= last; r += block) {
+      const uint32_t count = std::min(block, last - r + 1);
+      VX_RETURN_IF_ERROR((*file)->ReadExact(table.header_length() + uint64_t{r - 1} * len,
+                                            buf.data(), count * len));
+      for (size_t o = 0; o < orders.size(); ++o) {
+        const KeyBuilder& key = orders[o]->key_builder();
+        const size_t k = static_cast<size_t>(key.length());
+        for (uint32_t i = 0; i < count; ++i) {
+          key.Build(std::string_view(buf.data() + i * len, len), r + i,
+                    keys[o].data() + size_t{r + i - 1} * k);
+        }
+      }
     }
+  } catch (const FatalError& e) {
+    return Status::Invalid(table.path() + ": index key fails on a record: " + e.description());
   }
+  return Status::Ok();
+}
+
+// The keys of every record for each order: one pass over the table, its
+// records shared out among a few threads.
+Status ReadKeys(Table& table, std::span<Order* const> orders, KeyArrays* keys) {
+  const uint32_t n = table.record_count();
+  for (Order* o : orders) keys->emplace_back(size_t{n} * static_cast<size_t>(o->key_length()));
+  if (n == 0) return Status::Ok();
+  const uint32_t threads =
+      std::clamp<uint32_t>(std::min(std::thread::hardware_concurrency(), n / 65536 + 1), 1, 8);
+  std::vector<Status> results(threads);
+  std::vector<std::thread> workers;
+  for (uint32_t t = 0; t < threads; ++t) {
+    const uint32_t first = static_cast<uint32_t>(uint64_t{n} * t / threads) + 1;
+    const uint32_t last = static_cast<uint32_t>(uint64_t{n} * (t + 1) / threads);
+    workers.emplace_back(
+        [&, t, first, last] { results[t] = KeysOfRange(table, orders, *keys, first, last); });
+  }
+  for (std::thread& w : workers) w.join();
+  for (const Status& s : results) VX_RETURN_IF_ERROR(s);
   return Status::Ok();
 }
 
@@ -154,17 +186,13 @@ Status Order::RebuildAll(Table& table, std::span<Order* const> orders) {
   if (table.shared()) VX_RETURN_IF_ERROR(table.Refresh());
   Result<TableState> state = CurrentTableState(table);
   if (!state.ok()) return state.status();
-  std::vector<std::vector<char>> keys;
-  try {
-    VX_RETURN_IF_ERROR(ReadKeys(table, orders, &keys));
-  } catch (const FatalError& e) {
-    return Status::Invalid(table.path() + ": index key fails on a record: " + e.description());
-  }
+  KeyArrays keys;
+  VX_RETURN_IF_ERROR(ReadKeys(table, orders, &keys));
   std::vector<Status> results(orders.size());
   auto build = [&](size_t o) {
-    const std::vector<char> entries =
-        SortedEntries(keys[o].data(), state->records, orders[o]->key_length());
-    std::vector<char>().swap(keys[o]);
+    const BigArray<char> entries = SortedEntries(keys[o].data(), state->records,
+                                                 orders[o]->key_length(), orders[o]->key_type());
+    keys[o] = BigArray<char>();
     IndexFile& f = *orders[o]->file_;
     f.SetTableState(*state);
     results[o] = f.Build(entries.data(), state->records);

@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "base/text.h"
+#include "data/dbf_field.h"
 
 namespace vx::data {
 
@@ -17,9 +18,56 @@ std::string_view Slice(std::string_view record, const Field& f) {
   return record.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length));
 }
 
-Money NumberOf(std::string_view bytes) { return Money::Parse(bytes).value_or(Money()); }
+// Keys read fields as the tables do (dbf_field.h); bytes that are no value
+// give 0 or the empty date, so one damaged record cannot keep the index
+// from being built.
+const std::string kNowhere;
 
-Date DateOf(std::string_view bytes) { return Date::FromDtos(bytes).value_or(Date()); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The usual form of a stored number ("   -123.45"), read without the
+// general parser; false for anything else.
+bool PlainNumber(std::string_view b, Money* out) {
+  size_t i = 0;
+  const size_t n = b.size();
+  while (i < n && b[i] == ' ') ++i;
+  const bool negative = i < n && b[i] == '-';
+  if (negative) ++i;
+  int64_t units = 0, frac = 0;
+  int digits = 0, decimals = 0;
+  for (; i < n && IsDigit(b[i]); ++i, ++digits) units = units * 10 + (b[i] - '0');
+  if (i < n && b[i] == '.') {
+    for (++i; i < n && IsDigit(b[i]); ++i, ++decimals) frac = frac * 10 + (b[i] - '0');
+  }
+  if (i != n || digits == 0 || digits > 12 || decimals > Money::kScale) return false;
+  for (int d = decimals; d < Money::kScale; ++d) frac *= 10;
+  const int64_t micros = units * Money::kOne + frac;
+  *out = Money::FromMicros(negative ? -micros : micros);
+  return true;
+}
+
+Money NumberOf(std::string_view bytes) {
+  Money m;
+  if (PlainNumber(bytes, &m)) return m;
+  Result<Money> r = DecodeNumeric(bytes, kNowhere);
+  return r.ok() ? *r : Money();
+}
+
+// True when the eight bytes are a valid date "YYYYMMDD" of digits.
+bool PlainDate(std::string_view b) {
+  for (int i = 0; i < 8; ++i) {
+    if (!IsDigit(b[i])) return false;
+  }
+  const int y = (b[0] - '0') * 1000 + (b[1] - '0') * 100 + (b[2] - '0') * 10 + (b[3] - '0');
+  const int m = (b[4] - '0') * 10 + (b[5] - '0');
+  const int d = (b[6] - '0') * 10 + (b[7] - '0');
+  return y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= Date::DaysInMonth(y, m);
+}
+
+Date DateOf(std::string_view bytes) {
+  Result<Date> d = DecodeDate(bytes, kNowhere);
+  return d.ok() ? *d : Date();
+}
 
 // Two-digit year, month and day; six blanks for the empty date.
 void PutDatIndex(Date d, char* out) {
@@ -219,7 +267,7 @@ void DecodeField(const Field& f, std::string_view record, Value& out) {
       out.SetDate(DateOf(bytes));
       break;
     case FieldType::logical:
-      out.SetLogical(!bytes.empty() && bytes[0] != '\0' && std::strchr("TtYy", bytes[0]));
+      out.SetLogical(DecodeLogical(bytes));
       break;
     default:
       out.SetChar(bytes);
@@ -319,7 +367,11 @@ void KeyBuilder::Build(std::string_view record, uint32_t recno, char* out) const
         for (size_t i = 0; i < bytes.size(); ++i) out[i] = UpperChar(bytes[i]);
         break;
       case Step::dat_index:
-        PutDatIndex(DateOf(bytes), out);
+        if (bytes.size() == 8 && PlainDate(bytes)) {
+          std::memcpy(out, bytes.data() + 2, 6);
+        } else {
+          PutDatIndex(DateOf(bytes), out);
+        }
         break;
       case Step::str: {
         const std::string text = expr::NumberText(NumberOf(bytes), s.width, s.decimals);

@@ -23,9 +23,9 @@
 namespace vx::data {
 
 // The value of a field in the record bytes, as the expression language sees
-// it: character and memo fields as their bytes, numbers parsed (blank or
-// unreadable: 0) with the field's width and decimals, dates from "YYYYMMDD"
-// (blank or invalid: the empty date), logicals true for T, t, Y, y.
+// it: character and memo fields as their bytes, numbers decoded as the
+// table does (dbf_field.h; unreadable: 0) with the field's width and
+// decimals, dates (unreadable: the empty date), logicals.
 // REQUIRES: the record holds the field.
 void DecodeField(const Field& field, std::string_view record, expr::Value& out);
 

@@ -1,0 +1,257 @@
+// Index benchmarks on a generated journal (BUCHEN.DBF with its four
+// indexes): full rebuild, open, seek, a skip through in date order, one
+// booking appended and one key field replaced with every index open. Each
+// figure stands beside the floor measured in the same run: reading the
+// table once and decoding every field of every record.
+//
+//   vx_index_bench [lines] [directory]     (default 1000000, a fresh /tmp dir)
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "data/dbf_field.h"
+#include "data/files.h"
+#include "data/order.h"
+#include "data/posix_fs.h"
+#include "data/table.h"
+
+namespace {
+
+using namespace vx;
+using namespace vx::data;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuNow() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+long MaxRssKb() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+[[noreturn]] void Die(const Status& s) {
+  std::fprintf(stderr, "%s\n", s.ToString().c_str());
+  std::exit(1);
+}
+
+void Check(const Status& s) {
+  if (!s.ok()) Die(s);
+}
+
+template <typename T>
+T Take(Result<T> r) {
+  if (!r.ok()) Die(r.status());
+  return std::move(*r);
+}
+
+// Writes the fields of one journal line into `rec`.
+class LineWriter {
+ public:
+  explicit LineWriter(const Table& t) : t_(t) {}
+  void Text(const char* name, const std::string& v, char* rec) {
+    EncodeText(v, F(name), rec + F(name).offset);
+  }
+  void Number(const char* name, Money m, char* rec) {
+    Check(EncodeNumeric(m, F(name), rec + F(name).offset));
+  }
+  void Day(const char* name, Date d, char* rec) { EncodeDate(d, rec + F(name).offset); }
+
+ private:
+  const Field& F(const char* name) { return t_.fields()[static_cast<size_t>(t_.FieldIndex(name))]; }
+  const Table& t_;
+};
+
+// A year of bookings in date order: a main line and, for most, a tax line;
+// now and then an open-item number or an opening-balance number.
+void Generate(FileSystem& fs, const std::string& path, int lines) {
+  auto table = Take(Table::Create(fs, path, FieldDefsOf(Spec(TableId::buchen))));
+  LineWriter w(*table);
+  std::mt19937 rng(42);
+  std::string rec(table->record_length(), ' ');
+  const Date start = Date::Ymd(1994, 1, 1);
+  for (int i = 0; i < lines; ++i) {
+    table->Blank(rec.data());
+    const bool tax_line = i % 2 == 1 && rng() % 4 != 0;
+    const Date d = start.AddDays(static_cast<int>(int64_t{i} * 365 / lines));
+    const Money amount = Money::FromCents(static_cast<int64_t>(rng() % 500000) + 100);
+    w.Text("KONTONR", tax_line ? "161" : std::to_string(1000 + rng() % 300 * 10), rec.data());
+    w.Day("DATUM", d, rec.data());
+    w.Text("BELEG", tax_line ? "" : "R" + std::to_string(i / 2), rec.data());
+    w.Text("TEXT", tax_line ? "+ 16 % VSt" : "Buchung " + std::to_string(i), rec.data());
+    w.Number("BETRAG", amount, rec.data());
+    w.Number("BETRAG_N", amount, rec.data());
+    w.Number("BETRAG_S", Money(), rec.data());
+    w.Text("STEUERSATZ", "1", rec.data());
+    w.Text("GEGEN", "1000", rec.data());
+    w.Number("OP", Money::FromInt(rng() % 20 == 0 ? rng() % 5000 : 0), rec.data());
+    w.Number("BESTAND", Money::FromInt(rng() % 500 == 0 ? rng() % 300 : 0), rec.data());
+    w.Number("AV", Money(), rec.data());
+    Take(table->Append(rec.data()));
+  }
+  Check(table->Close());
+}
+
+// The floor: every record read once and every field decoded.
+double Floor(FileSystem& fs, const std::string& path, size_t* sink) {
+  const double t0 = Now();
+  auto table = Take(Table::Open(fs, path));
+  const std::string where;
+  for (uint32_t r = 1; r <= table->record_count(); ++r) {
+    const char* rec = Take(table->Peek(r));
+    for (const Field& f : table->fields()) {
+      const std::string_view b = FieldBytes(rec, f);
+      if (f.type == FieldType::numeric) {
+        *sink += static_cast<size_t>(DecodeNumeric(b, where)->micros());
+      } else if (f.type == FieldType::date) {
+        *sink += static_cast<size_t>(DecodeDate(b, where)->julian());
+      } else {
+        *sink += static_cast<uint8_t>(b[0]);
+      }
+    }
+  }
+  return Now() - t0;
+}
+
+struct Writes {
+  uint64_t pages = 0;
+  uint64_t headers = 0;
+};
+
+Writes Count(std::vector<std::unique_ptr<Order>>& orders) {
+  Writes w;
+  for (auto& o : orders) {
+    w.pages += o->file().pages_written();
+    w.headers += o->file().header_writes();
+  }
+  return w;
+}
+
+void Row(const char* what, double seconds, double floor) {
+  std::printf("%-46s %10.3f ms  %6.2f x floor\n", what, seconds * 1e3, seconds / floor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
+  std::string dir = argc > 2 ? argv[2] : "";
+  if (dir.empty()) {
+    char tmpl[] = "/tmp/vx_index_bench_XXXXXX";
+    dir = mkdtemp(tmpl);
+  }
+  PosixFileSystem fs;
+  const std::string path = JoinPath(dir, "BUCHEN.DBF");
+  std::vector<IndexRef> indexes = IndexesOf(TableId::buchen);
+  for (IndexRef& r : indexes) r.file = JoinPath(dir, r.file);
+
+  double t0 = Now();
+  Generate(fs, path, lines);
+  std::printf("generated %d lines in %.2f s (%s)\n", lines, Now() - t0, dir.c_str());
+  size_t sink = 0;
+  Floor(fs, path, &sink);  // warm the page cache of the system
+  const double floor = Floor(fs, path, &sink);
+  std::printf("%-46s %10.3f ms\n", "floor: read and decode every record", floor * 1e3);
+
+  auto table = Take(Table::Open(fs, path));
+  for (const IndexRef& r : indexes) (void)fs.Remove(r.file);
+  t0 = Now();
+  auto orders = Take(Order::OpenAll(*table, indexes));
+  Row("rebuild of the four indexes (missing)", Now() - t0, floor);
+  orders.clear();
+  table.reset();
+
+  t0 = Now();
+  table = Take(Table::Open(fs, path));
+  orders = Take(Order::OpenAll(*table, indexes));
+  const double open = Now() - t0;
+  for (auto& o : orders) {
+    if (!o->rebuild_reason().empty())
+      std::printf("unexpected rebuild: %s\n", o->rebuild_reason().c_str());
+  }
+  Row("open table and four indexes", open, floor);
+
+  std::mt19937 rng(7);
+  const int seeks = 10000;
+  t0 = Now();
+  for (int i = 0; i < seeks; ++i) {
+    sink += Take(orders[0]->Seek(std::to_string(1000 + rng() % 300 * 10))) ? 1 : 0;
+  }
+  std::printf("%-46s %10.3f us\n", "one seek by account (mean of 10000)",
+              (Now() - t0) / seeks * 1e6);
+
+  const long rss_before = MaxRssKb();
+  t0 = Now();
+  Order& by_date = *orders[1];
+  Check(by_date.First());
+  uint32_t seen = 0;
+  while (by_date.valid()) {
+    const char* rec = Take(table->Peek(by_date.recno()));
+    sink += static_cast<uint8_t>(rec[1]);
+    ++seen;
+    Check(by_date.Next());
+  }
+  Row("skip through in date order, reading records", Now() - t0, floor);
+  std::printf("  %u records; %zu index pages cached; max RSS grew by %ld KB\n", seen,
+              by_date.file().cached_pages(), MaxRssKb() - rss_before);
+
+  // One booking: a main line and a tax line, every index up to date, then
+  // the table and the indexes made durable.
+  std::string rec(table->record_length(), ' ');
+  Check(table->Read(1, rec.data()));
+  Writes before = Count(orders);
+  double c0 = CpuNow();
+  t0 = Now();
+  for (int line = 0; line < 2; ++line) {
+    const uint32_t r = Take(table->Append(rec.data()));
+    for (auto& o : orders) Check(o->OnAppend(r, rec));
+  }
+  Check(table->Flush());
+  for (auto& o : orders) Check(o->Sync());
+  double wall = Now() - t0, cpu = CpuNow() - c0;
+  Writes after = Count(orders);
+  std::printf("%-46s %10.3f ms CPU, %.3f ms wall; %llu pages + %llu header writes\n",
+              "append one booking (two lines), synced", cpu * 1e3, wall * 1e3,
+              static_cast<unsigned long long>(after.pages - before.pages),
+              static_cast<unsigned long long>(after.headers - before.headers));
+
+  // Replace the account of one line in the middle of the journal.
+  const uint32_t target = table->record_count() / 2;
+  std::string old(table->record_length(), ' ');
+  Check(table->Read(target, old.data()));
+  std::string changed = old;
+  changed.replace(1, 6, "9999  ");
+  before = Count(orders);
+  c0 = CpuNow();
+  t0 = Now();
+  Check(table->Write(target, changed.data()));
+  for (auto& o : orders) Check(o->OnChange(target, old, changed));
+  Check(table->Flush());
+  for (auto& o : orders) Check(o->Sync());
+  wall = Now() - t0;
+  cpu = CpuNow() - c0;
+  after = Count(orders);
+  std::printf("%-46s %10.3f ms CPU, %.3f ms wall; %llu pages + %llu header writes\n",
+              "replace a key field, synced", cpu * 1e3, wall * 1e3,
+              static_cast<unsigned long long>(after.pages - before.pages),
+              static_cast<unsigned long long>(after.headers - before.headers));
+
+  orders.clear();
+  table.reset();
+  if (argc <= 2) std::filesystem::remove_all(dir);
+  return sink == 42 ? 1 : 0;
+}
