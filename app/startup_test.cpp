@@ -185,5 +185,64 @@ TEST_F(StartupTest, SettingsRecordFillsTheGlobals) {
   EXPECT_FALSE(seen.ClientChosen());
 }
 
+TEST_F(StartupTest, AltMShowsTheFreeMemoryUntilAKeyAndRestoresTheFooter) {
+  Accept();
+  t_.Key(screen::K_ALT_M);
+  t_.Key(screen::K_F9);  // looks at the screen while the notice waits
+  t_.Type(" ");          // ends the notice
+  t_.Key(screen::K_F9);  // looks again on the menu bar
+  Leave();
+  std::vector<std::string> footers;
+  RunResult r = Run("", [&](Program& p) {
+    p.s.hot_keys().BindDirect(screen::K_F9, [&] { footers.push_back(p.s.grid().RowText(24)); });
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_EQ(footers.size(), 2u);
+  EXPECT_NE(footers[0].find("Freier Arbeitsspeicher: "), std::string::npos) << footers[0];
+  EXPECT_NE(footers[0].find(" Kbyte"), std::string::npos);
+  EXPECT_NE(footers[1].find(Dos("Hauptmenü")), std::string::npos) << footers[1];
+}
+
+TEST_F(StartupTest, DataReorganisationFromTheMenuShowsEveryPart) {
+  Accept();
+  t_.Type("d");
+  t_.Key(K_RETURN);  // Datenreorganisation
+  t_.Type(" ");      // ends the 3-second closing line
+  Leave();
+  Leave();
+  screen::CellGrid seen;
+  int helps = 0;
+  fs::remove(prog_ / "NAME.NTX");
+  RunResult r = Run("", [&](Program& p) {
+    p.registry.Register("HILFE_AUF", [&](std::span<const expr::Value>, expr::Environment&) {
+      if (++helps == 3) seen = p.s.grid();  // start-up, DIENST02, then DIENST01
+      return expr::Value::Int(0);
+    });
+  });
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(seen.Text(1, 25, 30), "Datenreorganisation-Stammdaten");
+  EXPECT_EQ(seen.Text(9, 15, 50), "Stammdaten werden reorganisiert - Bitte warten    ");
+  EXPECT_EQ(seen.Text(12, 21, 31), "Kontendatei wurde reorganisiert");
+  EXPECT_EQ(seen.Text(14, 20, 34), "Mandantendatei wurde reorganisiert");
+  EXPECT_EQ(seen.Text(16, 22, 30), Dos("Jahrgänge wurden reorganisiert"));
+  EXPECT_EQ(seen.Text(18, 21, 31), "Hilfssystem wurde reorganisiert");
+  EXPECT_EQ(seen.Text(21, 13, 50), "Alle Stammdateien wurden erfolgreich reorganisiert");
+  EXPECT_EQ(seen.at(8, 9).ch, 0xDA);
+  EXPECT_EQ(seen.at(10, 9).ch, 0xC3);
+  EXPECT_EQ(seen.at(20, 69).ch, 0xB4);
+  EXPECT_TRUE(Exists("NAME.NTX"));
+}
+
+TEST_F(StartupTest, FatalErrorDuringTheRunEndsThroughTheErrorWindow) {
+  Accept();
+  t_.Key(screen::K_F9);
+  t_.Type(" ");  // the key that ends the error window
+  RunResult r = Run("", [&](Program& p) { p.s.hot_keys().SetKey(screen::K_F9, "gibtsnicht"); });
+  EXPECT_EQ(r.exit_code, 1);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(t_.shown().Text(15, 23, 33), "PROGRAMMENDE MIT BELIEBIGER TASTE");
+  EXPECT_EQ(t_.pending(), 0u);
+}
+
 }  // namespace
 }  // namespace vx::app
