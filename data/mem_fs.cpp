@@ -24,7 +24,8 @@ struct MemFileSystem::State {
   std::set<std::string> dirs;
   std::map<const Node*, std::vector<LockRange>> locks;
   uint64_t writes = 0;
-  uint64_t fail_at = 0;  // absolute write number that fails first; 0 none
+  uint64_t fail_at = 0;     // absolute write number that fails first; 0 none
+  uint64_t generation = 0;  // raised by Crash(): files opened before are dead
 
   // Counts a write; true when it must fail.
   bool CountWrite() {
@@ -59,7 +60,8 @@ class MemFile : public File {
       : File(std::move(path)),
         state_(std::move(state)),
         node_(std::move(node)),
-        writable_(writable) {}
+        writable_(writable),
+        generation_(state_->generation) {}
 
   ~MemFile() override {
     std::lock_guard<std::mutex> g(state_->mu);
@@ -69,6 +71,7 @@ class MemFile : public File {
 
   Result<size_t> ReadAt(uint64_t offset, char* out, size_t n) override {
     std::lock_guard<std::mutex> g(state_->mu);
+    if (Dead()) return DeadStatus();
     const std::string& d = node_->data;
     if (offset >= d.size()) return size_t{0};
     size_t got = std::min<uint64_t>(n, d.size() - offset);
@@ -78,6 +81,7 @@ class MemFile : public File {
 
   Status WriteAt(uint64_t offset, const char* data, size_t n) override {
     std::lock_guard<std::mutex> g(state_->mu);
+    if (Dead()) return DeadStatus();
     if (!writable_) return Status::Io(path() + ": opened read-only");
     bool fail = state_->CountWrite();
     size_t count = fail ? n / 2 : n;
@@ -90,11 +94,13 @@ class MemFile : public File {
 
   Result<uint64_t> Size() override {
     std::lock_guard<std::mutex> g(state_->mu);
+    if (Dead()) return DeadStatus();
     return static_cast<uint64_t>(node_->data.size());
   }
 
   Status Truncate(uint64_t size) override {
     std::lock_guard<std::mutex> g(state_->mu);
+    if (Dead()) return DeadStatus();
     if (!writable_) return Status::Io(path() + ": opened read-only");
     if (state_->CountWrite()) return Status::Io(path() + ": truncate failed");
     node_->data.resize(size, '\0');
@@ -103,6 +109,7 @@ class MemFile : public File {
 
   Status Sync() override {
     std::lock_guard<std::mutex> g(state_->mu);
+    if (Dead()) return DeadStatus();
     if (state_->CountWrite()) return Status::Io(path() + ": sync failed");
     node_->synced = node_->data;
     return Status::Ok();
@@ -110,6 +117,7 @@ class MemFile : public File {
 
   Status Lock(uint64_t offset, uint64_t length, bool exclusive) override {
     std::lock_guard<std::mutex> g(state_->mu);
+    if (Dead()) return DeadStatus();
     auto& v = state_->locks[node_.get()];
     for (const LockRange& r : v) {
       if (r.owner == this || !Overlaps(r, offset, length)) continue;
@@ -130,6 +138,9 @@ class MemFile : public File {
   }
 
  private:
+  bool Dead() const { return generation_ != state_->generation; }
+  Status DeadStatus() const { return Status::Io(path() + ": the program died (crash)"); }
+
   // Drops this file's locks inside the range, keeping the parts outside it.
   void RemoveOwn(std::vector<LockRange>& v, uint64_t offset, uint64_t length) {
     std::vector<LockRange> kept;
@@ -150,6 +161,7 @@ class MemFile : public File {
   std::shared_ptr<MemFileSystem::State> state_;
   std::shared_ptr<MemFileSystem::Node> node_;
   bool writable_;
+  uint64_t generation_;
 };
 
 }  // namespace
@@ -263,6 +275,7 @@ void MemFileSystem::Crash() {
   std::lock_guard<std::mutex> g(state_->mu);
   for (auto& [p, n] : state_->files) n->data = n->synced;
   state_->locks.clear();
+  ++state_->generation;
 }
 
 std::string MemFileSystem::Contents(const std::string& path) const {

@@ -5,8 +5,9 @@
 //     first half of its bytes, as a torn write does. Every later write
 //     fails too until FailWriteAt(0), as a full or vanished disk would.
 //   * Crash(): every file loses what was written since its last Sync(), as
-//     after a power cut. Directory changes (create, rename, remove) count
-//     as durable at once.
+//     after a power cut, and every File opened before is dead (its calls
+//     fail), as the program that held it is. Directory changes (create,
+//     rename, remove) count as durable at once.
 // Locks are held per open File, as with open-file-description locks.
 #pragma once
 

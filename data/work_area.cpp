@@ -166,17 +166,35 @@ Status WorkArea::PutRaw(std::string_view name, std::string_view bytes) {
 
 // --- records ----------------------------------------------------------------
 
+// The orders change first: an index file is marked as being written on the
+// disk before its first change, so when the table write then fails (or the
+// program dies before the next Flush) the index is rebuilt when next opened
+// instead of disagreeing with the table.
 Status WorkArea::Commit() {
   if (!dirty_) return Status::Ok();
   std::string_view before(before_.data(), before_.size());
   std::string_view after(rec_.data(), rec_.size());
-  VX_RETURN_IF_ERROR(table_->Write(recno_, rec_.data()));
-  // From here the table holds the new bytes; an order that fails to follow
-  // is rebuilt when next opened (its file stays marked half-written).
   dirty_ = false;
   order_positioned_ = false;
-  for (auto& o : orders_) VX_RETURN_IF_ERROR(o->OnChange(recno_, before, after));
-  return Status::Ok();
+  for (auto& o : orders_) {
+    Status s = o->OnChange(recno_, before, after);
+    if (!s.ok()) return Abandon(s);
+  }
+  Status s = table_->Write(recno_, rec_.data());
+  return s.ok() ? s : Abandon(s);
+}
+
+// A change that failed half-way: the record on the disk may be old, new or
+// torn. The orders follow the table again if they can, else they stay
+// marked half-written and are rebuilt when next opened; the buffer shows
+// what the table holds.
+Status WorkArea::Abandon(Status s) {
+  for (auto& o : orders_) (void)o->Rebuild();
+  if (!table_->Read(recno_, rec_.data()).ok()) {
+    LoadPhantom();
+    eof_ = bof_ = true;
+  }
+  return s;
 }
 
 Status WorkArea::Flush() {

@@ -201,6 +201,7 @@ class WorkArea {
   Status NextVisibleOrdered(int dir);
   Status SkipOne(int dir);
   Status Touch();
+  Status Abandon(Status s);
   std::string Where(int field) const;
   Status AfterRebuild();
   Status AppendRecordFrom(Table& source, const char* rec, const std::vector<int>& map);
