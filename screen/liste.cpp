@@ -507,6 +507,21 @@ bool Liste(Screen& screen, RecordSource& source, const ListSpec& spec) {
   return run.Run();
 }
 
+bool Liste(Screen& screen, RecordSource& source, int yo, int xo, int yu, int xu,
+           std::string_view inhalt, std::string_view ufunct, std::string_view indexbed,
+           std::string_view zusatzbe, bool ganzzeig, bool uvoreing,
+           const expr::Registry& registry) {
+  ListSpec spec;
+  spec.yo = yo, spec.xo = xo, spec.yu = yu, spec.xu = xu;
+  spec.line = LineOf(inhalt, source.env());
+  spec.choice = ChoiceByName(registry, std::string(ufunct), source.env());
+  spec.prefix = std::string(indexbed);
+  spec.condition = ConditionOf(zusatzbe, source.env());
+  spec.whole_window = ganzzeig;
+  spec.notify_moves = uvoreing;
+  return Liste(screen, source, spec);
+}
+
 std::function<std::string()> LineOf(std::string_view text, expr::Environment& env) {
   expr::ExpressionPtr e = expr::Compile(text);
   return [e, &env] {

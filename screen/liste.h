@@ -124,6 +124,14 @@ std::function<bool()> ConditionOf(std::string_view text, expr::Environment& env)
 ChoiceFunction ChoiceByName(const expr::Registry& registry, std::string name,
                             expr::Environment& env);
 
+// LISTE as the dialogues write it: the line, the choice function (by its
+// registered name), the key prefix and the condition (".T." for none) as
+// texts, evaluated in the source's scope. Throws FatalError for a text that
+// does not compile and, at its first call, for an unknown choice function.
+bool Liste(Screen& screen, RecordSource& source, int yo, int xo, int yu, int xu,
+           std::string_view inhalt, std::string_view ufunct, std::string_view indexbed,
+           std::string_view zusatzbe, bool ganzzeig, bool uvoreing, const expr::Registry& registry);
+
 // The letter search of the lists ordered by a name: `key` is the typed
 // character, `name` the current record's name. When the current name starts
 // with the letter (compared in capitals) and so does the next record's, go

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,26 @@ TEST_F(WorkAreaListTest, ConditionTextAndLetterSearch) {
   Liste(screen, src, spec);
   EXPECT_EQ(screen.grid().Text(5, 4, 5), "Maier");
   EXPECT_EQ(name().substr(0, 7), "Mueller");
+}
+
+TEST_F(WorkAreaListTest, ListByTextsAndARegisteredChoiceFunction) {
+  WorkAreaSource src(*area, session.scope());
+  expr::Registry registry;
+  std::vector<int64_t> args;
+  registry.Register("waehl_liste", [&](std::span<const Value> a, expr::Environment&) {
+    for (const Value& v : a) args.push_back(v.number().Truncated());
+    return Value::Int(a[0].number().Truncated() == kListKey ? 0 : 1);
+  });
+  term.Keys({K_DOWN, K_ENTER});
+  EXPECT_TRUE(
+      Liste(screen, src, 5, 3, 8, 40, "name", "WAEHL_LISTE", "", ".T.", false, false, registry));
+  // Mode 0 with 4 rows and more below, then the key call.
+  EXPECT_EQ(args, (std::vector<int64_t>{0, 4, 2, 5, 3, 8, 40, 1, 4, 2, 5, 3, 8, 40}));
+  EXPECT_EQ(area->Get("NAME")->str().substr(0, 5), "Maier");
+  term.Key(K_ENTER);
+  EXPECT_THROW(
+      Liste(screen, src, 5, 3, 8, 40, "name", "unbekannt", "", ".T.", true, false, registry),
+      FatalError);
 }
 
 TEST_F(WorkAreaListTest, MaskEditsTheFieldsOfTheCurrentRecord) {
