@@ -9,6 +9,7 @@
 #include "app/standard_screen.h"
 #include "app/year.h"
 #include "base/cp437.h"
+#include "data/locking.h"
 #include "screen/keys.h"
 #include "screen/native.h"
 
@@ -106,6 +107,7 @@ void Vxkbr(Program& p, std::string_view schwarz_we) {
     p.declined = true;
     return;
   }
+  p.g.s_netz = data::IsNetworkInstallation(p.dirs.fs(), p.dir.string());
   StandardBi(p.s, p.g);
   Starten(p.s, p.g);
   BindHotKeys(p);

@@ -185,6 +185,24 @@ TEST_F(StartupTest, SettingsRecordFillsTheGlobals) {
   EXPECT_FALSE(seen.ClientChosen());
 }
 
+TEST_F(StartupTest, MarkerFileDeclaresANetworkInstallation) {
+  for (bool marker : {false, true}) {
+    SCOPED_TRACE(marker);
+    if (marker) std::ofstream(prog_ / "netzwerk.kbr") << "";
+    bool netz = !marker;
+    Accept();
+    Leave();
+    Run("", [&](Program& p) {
+      p.registry.Register("HILFE_AUF", [&](std::span<const expr::Value>, expr::Environment&) {
+        netz = p.g.s_netz;
+        return expr::Value::Int(0);
+      });
+    });
+    EXPECT_EQ(netz, marker);
+    fs::remove(prog_ / "KR.NTX");
+  }
+}
+
 TEST_F(StartupTest, AltMShowsTheFreeMemoryUntilAKeyAndRestoresTheFooter) {
   Accept();
   t_.Key(screen::K_ALT_M);
