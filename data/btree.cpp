@@ -158,6 +158,9 @@ Status BTree::Descend(std::string_view target, std::vector<PathStep>* path) {
     const int c = InnerChild(v, t, static_cast<size_t>(entry_size_));
     path->push_back({page, c, p});
     page = v.child(c);
+    for (const PathStep& step : *path) {
+      if (step.page == page) return Damaged(cache_, page, "page refers back to itself");
+    }
   }
   return Status::Ok();
 }
@@ -282,6 +285,7 @@ Status BTree::InsertIntoParent(std::vector<PathStep>& path, size_t level, const 
   NodeView v(parent.bytes, entry_size_);
   const int pos = parent.child;
   const int n = v.count();
+  if (pos > n) return Damaged(cache_, parent.page, "page changed under a split");
   if (n == InnerCapacity()) return SplitInner(path, level - 1, parent.bytes, pos, separator, right);
   std::memmove(v.item(pos + 1), v.item(pos), (n - pos) * (e + 4));
   std::memcpy(v.item(pos), separator, e);
@@ -378,20 +382,40 @@ void RemoveItem(uint8_t* parent, int j, size_t item) {
 }
 }  // namespace
 
+// The node at path[level] and its neighbour under the same parent, as the
+// pair (child j, child j + 1). A damaged tree whose links do not agree
+// with the path, or whose neighbour is a page of the path, is refused.
+Result<BTree::Neighbourhood> BTree::Neighbours(std::vector<PathStep>& path, size_t level) {
+  const PathStep& up = path[level - 1];
+  NodeView pv(up.bytes, entry_size_);
+  const int c = up.child;
+  if (pv.count() < 1 || c > pv.count() || pv.child(c) != path[level].page) {
+    return Damaged(cache_, up.page, "page changed under a merge");
+  }
+  Neighbourhood n;
+  n.j = SiblingPair(c);
+  n.left = pv.child(n.j);
+  n.right = pv.child(n.j + 1);
+  const bool self_left = c == n.j;
+  const uint32_t sibling = self_left ? n.right : n.left;
+  for (const PathStep& step : path) {
+    if (step.page == sibling) return Damaged(cache_, up.page, "neighbour page is on the path");
+  }
+  VX_ASSIGN_OR_RETURN(sib, Node(sibling, static_cast<int>(level)));
+  n.l = self_left ? path[level].bytes : sib;
+  n.r = self_left ? sib : path[level].bytes;
+  return n;
+}
+
 Status BTree::RebalanceLeaf(std::vector<PathStep>& path, size_t level, uint8_t* parent) {
   const size_t e = static_cast<size_t>(entry_size_);
   const int leaf_level = static_cast<int>(level);
   NodeView pv(parent, entry_size_);
-  const int j = SiblingPair(path[level - 1].child);
-  if (pv.count() < 1) return Damaged(cache_, path[level - 1].page, "inner page without separator");
-  const uint32_t lp = pv.child(j), rp = pv.child(j + 1);
-  const bool self_left = lp == path[level].page;
-  uint8_t* l = path[level].bytes;
-  uint8_t* r = path[level].bytes;
-  {
-    VX_ASSIGN_OR_RETURN(sib, Node(self_left ? rp : lp, leaf_level));
-    (self_left ? r : l) = sib;
-  }
+  VX_ASSIGN_OR_RETURN(pair, Neighbours(path, level));
+  const int j = pair.j;
+  const uint32_t lp = pair.left, rp = pair.right;
+  uint8_t* l = pair.l;
+  uint8_t* r = pair.r;
   NodeView lv(l, entry_size_), rv(r, entry_size_);
   const int ln = lv.count(), rn = rv.count();
   if (ln + rn <= LeafCapacity()) {
@@ -436,16 +460,11 @@ Status BTree::RebalanceInner(std::vector<PathStep>& path, size_t level, uint8_t*
   const size_t e = static_cast<size_t>(entry_size_);
   const size_t item = e + 4;
   NodeView pv(parent, entry_size_);
-  const int j = SiblingPair(path[level - 1].child);
-  if (pv.count() < 1) return Damaged(cache_, path[level - 1].page, "inner page without separator");
-  const uint32_t lp = pv.child(j), rp = pv.child(j + 1);
-  const bool self_left = lp == path[level].page;
-  uint8_t* l = path[level].bytes;
-  uint8_t* r = path[level].bytes;
-  {
-    VX_ASSIGN_OR_RETURN(sib, Node(self_left ? rp : lp, static_cast<int>(level)));
-    (self_left ? r : l) = sib;
-  }
+  VX_ASSIGN_OR_RETURN(pair, Neighbours(path, level));
+  const int j = pair.j;
+  const uint32_t lp = pair.left, rp = pair.right;
+  uint8_t* l = pair.l;
+  uint8_t* r = pair.r;
   NodeView lv(l, entry_size_), rv(r, entry_size_);
   const int ln = lv.count(), rn = rv.count();
   // The items of both pages with the parent's separator between them.
@@ -665,6 +684,7 @@ Status BTree::Check(uint64_t* entries) {
   }
   if (shape_.height == 0 || shape_.height > kMaxHeight) return Damaged(cache_, 0, "bad height");
   uint32_t prev_leaf = 0;
+  check_visits_ = 0;
   VX_RETURN_IF_ERROR(CheckNode(shape_.root, 0, nullptr, nullptr, entries, &prev_leaf));
   VX_ASSIGN_OR_RETURN(last, cache_.Get(prev_leaf));
   if (Link1(last) != 0) return Damaged(cache_, prev_leaf, "last leaf has a successor");
@@ -674,6 +694,7 @@ Status BTree::Check(uint64_t* entries) {
 
 Status BTree::CheckNode(uint32_t page, int level, const std::string* low, const std::string* high,
                         uint64_t* entries, uint32_t* prev_leaf) {
+  if (++check_visits_ > shape_.pages) return Damaged(cache_, page, "page reached twice");
   VX_ASSIGN_OR_RETURN(p, Node(page, level));
   NodeView v(p, entry_size_);
   const auto in_range = [&](const uint8_t* x) {

@@ -112,6 +112,13 @@ class BTree {
   Status SplitLeaf(std::vector<PathStep>& path, uint8_t* leaf, int pos, const uint8_t* entry);
   Status SplitInner(std::vector<PathStep>& path, size_t level, uint8_t* node, int pos,
                     const uint8_t* separator, uint32_t right);
+  struct Neighbourhood {
+    int j = 0;  // the separator between the two
+    uint32_t left = 0, right = 0;
+    uint8_t* l = nullptr;
+    uint8_t* r = nullptr;
+  };
+  Result<Neighbourhood> Neighbours(std::vector<PathStep>& path, size_t level);
   Status Rebalance(std::vector<PathStep>& path, size_t level);
   Status RebalanceLeaf(std::vector<PathStep>& path, size_t level, uint8_t* parent);
   Status RebalanceInner(std::vector<PathStep>& path, size_t level, uint8_t* parent);
@@ -127,6 +134,7 @@ class BTree {
   int entry_size_;
   TreeShape shape_;
   uint64_t version_ = 0;
+  uint32_t check_visits_ = 0;
 };
 
 }  // namespace vx::data
