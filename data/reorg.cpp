@@ -100,15 +100,42 @@ Status ReorganiseCharts(Dirs& dirs, const MasterProgress& progress) {
   return Status::Ok();
 }
 
-// Copies the live records of the help file with their memo texts into a new
-// file, which then takes the help file's place.
-Status CompactHelp(Dirs& dirs) {
-  Result<std::unique_ptr<Table>> old = OpenExclusive(dirs, hilfe::kFile);
+// The help file is compacted into TMPTMP.DBF/.DBT, which then take its
+// place by three renames: HILFE.DBT -> HILFE.BAK, TMPTMP.DBT -> HILFE.DBT,
+// TMPTMP.DBF -> HILFE.DBF, and HILFE.BAK is removed. While HILFE.BAK exists
+// the swap is under way; RecoverReorganisation() undoes an unfinished one.
+constexpr std::string_view kHelpCopy = "TMPTMP.DBF";
+constexpr std::string_view kHelpBackup = "HILFE.BAK";
+
+struct HelpFiles {
+  std::string dbf, dbt, copy_dbf, copy_dbt, backup;
+};
+
+HelpFiles HelpPaths(Dirs& dirs) {
+  auto in_program_dir = [&](std::string_view name) {
+    Result<std::string> p = dirs.NewFileInProgramDir(name);
+    return p.ok() ? *p : JoinPath(dirs.program_dir(), name);
+  };
+  HelpFiles f;
+  f.dbf = in_program_dir(hilfe::kFile);
+  f.dbt = in_program_dir(hilfe::kMemoFile);
+  f.copy_dbf = in_program_dir(kHelpCopy);
+  f.copy_dbt = in_program_dir(WithExtension(kHelpCopy, ".DBT"));
+  f.backup = in_program_dir(kHelpBackup);
+  return f;
+}
+
+void RemoveIfThere(FileSystem& fs, const std::string& path) {
+  if (fs.Exists(path)) fs.Remove(path);
+}
+
+// Writes the live records of the help file with their memo texts into the
+// copy (closed and durable when this returns ok).
+Status CopyHelp(Dirs& dirs, const HelpFiles& f) {
+  Result<std::unique_ptr<Table>> old = Table::Open(dirs.fs(), f.dbf);
   if (!old.ok()) return old.status();
   Table& from = **old;
-  Result<std::string> tmp_path = dirs.NewFileInProgramDir("TMPTMP.DBF");
-  if (!tmp_path.ok()) return tmp_path.status();
-  Result<std::unique_ptr<Table>> made = Table::Create(dirs.fs(), *tmp_path, from.Structure());
+  Result<std::unique_ptr<Table>> made = Table::Create(dirs.fs(), f.copy_dbf, from.Structure());
   if (!made.ok()) return made.status();
   Table& to = **made;
   std::vector<char> rec(from.record_length());
@@ -116,22 +143,38 @@ Status CompactHelp(Dirs& dirs) {
   for (uint32_t n = 1; n <= from.record_count(); ++n) {
     VX_RETURN_IF_ERROR(from.Read(n, rec.data()));
     if (rec[0] == '*') continue;
-    for (const Field& f : from.fields()) {
-      if (f.type != FieldType::memo) continue;
-      VX_RETURN_IF_ERROR(from.ReadMemo(FieldBytes(rec.data(), f), memo));
-      VX_RETURN_IF_ERROR(to.WriteMemo(memo, rec.data() + f.offset));
+    for (const Field& field : from.fields()) {
+      if (field.type != FieldType::memo) continue;
+      VX_RETURN_IF_ERROR(from.ReadMemo(FieldBytes(rec.data(), field), memo));
+      VX_RETURN_IF_ERROR(to.WriteMemo(memo, rec.data() + field.offset));
     }
     Result<uint32_t> appended = to.Append(rec.data());
     if (!appended.ok()) return appended.status();
   }
-  std::string help_dbf = from.path();
-  std::string help_dbt = from.memo_path();
-  std::string tmp_dbt = to.memo_path();
   VX_RETURN_IF_ERROR(to.Close());
-  VX_RETURN_IF_ERROR(from.Close());
-  // Each rename replaces its file in one step; no moment without a help file.
-  VX_RETURN_IF_ERROR(dirs.fs().Rename(tmp_dbt, help_dbt));
-  return dirs.fs().Rename(*tmp_path, help_dbf);
+  return from.Close();
+}
+
+Status SwapHelp(FileSystem& fs, const HelpFiles& f) {
+  VX_RETURN_IF_ERROR(fs.Rename(f.dbt, f.backup));
+  Status s = fs.Rename(f.copy_dbt, f.dbt);
+  if (s.ok()) s = fs.Rename(f.copy_dbf, f.dbf);
+  if (!s.ok()) {
+    fs.Rename(f.backup, f.dbt);
+    return s;
+  }
+  return fs.Remove(f.backup);
+}
+
+Status CompactHelp(Dirs& dirs) {
+  HelpFiles f = HelpPaths(dirs);
+  Status s = CopyHelp(dirs, f);
+  if (s.ok()) s = SwapHelp(dirs.fs(), f);
+  // A swap that could not be undone is left to RecoverReorganisation().
+  if (dirs.fs().Exists(f.backup)) return s;
+  RemoveIfThere(dirs.fs(), f.copy_dbf);
+  RemoveIfThere(dirs.fs(), f.copy_dbt);
+  return s;
 }
 
 Status ReorganiseHelp(Dirs& dirs) {
@@ -212,8 +255,24 @@ std::vector<std::string> MissingYearIndexes(const Dirs& dirs) {
   return Missing(dirs, kYearIndexCheck);
 }
 
+Status RecoverReorganisation(Dirs& dirs) {
+  HelpFiles f = HelpPaths(dirs);
+  FileSystem& fs = dirs.fs();
+  if (fs.Exists(f.backup)) {
+    if (fs.Exists(f.copy_dbf)) {
+      VX_RETURN_IF_ERROR(fs.Rename(f.backup, f.dbt));  // the old pair again
+    } else {
+      VX_RETURN_IF_ERROR(fs.Remove(f.backup));  // the new pair is complete
+    }
+  }
+  RemoveIfThere(fs, f.copy_dbf);
+  RemoveIfThere(fs, f.copy_dbt);
+  return Status::Ok();
+}
+
 Status ReorganiseMaster(Dirs& dirs, const MasterProgress& progress) {
   if (!dirs.InProgramDir()) return Status::Invalid("Reorganisation nur im Programmverzeichnis");
+  VX_RETURN_IF_ERROR(RecoverReorganisation(dirs));
   VX_RETURN_IF_ERROR(ReorganiseCharts(dirs, progress));
   struct Step {
     TableId id;

@@ -46,6 +46,12 @@ using MasterProgress = std::function<void(std::string_view file)>;
 // file; locked; corrupt; io.
 Status ReorganiseMaster(Dirs& dirs, const MasterProgress& progress = {});
 
+// Completes or undoes a master reorganisation that was interrupted (a crash
+// or a failing disk while the compacted help file took the old one's place),
+// so HILFE.DBF and HILFE.DBT belong together again. Run at start-up before
+// the help file is opened; ReorganiseMaster runs it first as well.
+Status RecoverReorganisation(Dirs& dirs);
+
 // The parts of the year reorganisation, reported in this order.
 enum class YearStep {
   chart,       // the chart copy and its four indexes
