@@ -22,7 +22,6 @@ bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 bool IsEndKey(int key) {
   switch (key) {
     case K_ENTER:
-    case K_ESC:
     case K_UP:
     case K_DOWN:
     case K_PGUP:
@@ -340,6 +339,7 @@ FieldEditResult FieldEdit::Run() {
     HideMessage();
     bool done = false;
     if (key == K_ESC) {
+      if (!opt_.escape) continue;
       r.exit_key = K_ESC;
       break;
     }
@@ -387,6 +387,51 @@ std::string FieldDisplay(const expr::Value& value, const Picture& picture, bool 
 void ShowField(Screen& screen, int row, int col, const expr::Value& value, const Picture& picture,
                bool century, Attr attr) {
   screen.grid().Write(row, col, FieldDisplay(value, picture, century), attr);
+}
+
+namespace {
+
+bool Enterable(const ReadField& f) { return !f.when || f.when(); }
+
+// The next field that may be entered in direction `dir`, or -1.
+int NextEnterable(const std::vector<ReadField>& fields, int from, int dir) {
+  for (int i = from + dir; i >= 0 && i < static_cast<int>(fields.size()); i += dir) {
+    if (Enterable(fields[i])) return i;
+  }
+  return -1;
+}
+
+bool EndsRead(int key) {
+  return key == K_PGUP || key == K_PGDN || key == K_CTRL_W || key == K_CTRL_PGUP ||
+         key == K_CTRL_PGDN;
+}
+
+}  // namespace
+
+ReadResult Read(Screen& screen, std::vector<ReadField>& fields, const ReadOptions& options) {
+  for (const ReadField& f : fields) {
+    ShowField(screen, f.row, f.col, *f.value, f.picture, options.edit.century, options.inactive);
+  }
+  ReadResult result;
+  int i = NextEnterable(fields, -1, 1);
+  while (i >= 0) {
+    ReadField& f = fields[i];
+    FieldEditResult r = EditField(screen, f.row, f.col, *f.value, f.picture, options.edit);
+    ShowField(screen, f.row, f.col, *f.value, f.picture, options.edit.century, options.inactive);
+    result.updated = result.updated || r.changed;
+    result.exit_key = r.exit_key;
+    if (r.exit_key == K_ESC) break;
+    if (f.valid && !f.valid()) continue;
+    if (EndsRead(r.exit_key)) break;
+    const int dir = r.exit_key == K_UP ? -1 : 1;
+    const int next = NextEnterable(fields, i, dir);
+    if (next >= 0) {
+      i = next;
+    } else if (r.exit_key == K_ENTER || r.exit_key == 0) {
+      break;  // Return past the last field ends the read
+    }
+  }
+  return result;
 }
 
 }  // namespace vx::screen

@@ -221,13 +221,59 @@ TEST_F(FieldEditorTest, DatesWithCentury) {
   EXPECT_EQ(screen.grid().Text(10, 5, 10), "15.03.1998");
 }
 
-TEST_F(FieldEditorTest, EscPutsTheValueBack) {
+TEST_F(FieldEditorTest, EscPutsTheValueBackWhileEscapeIsAllowed) {
+  opt.escape = true;
   Value v = Value::Char("abc");
   FieldEditResult r = Edit(v, "", Typed("xyz", K_ESC));
   EXPECT_EQ(r.exit_key, K_ESC);
   EXPECT_FALSE(r.changed);
   EXPECT_EQ(v.str(), "abc");
   EXPECT_EQ(screen.grid().Text(10, 5, 3), "abc");
+
+  opt.escape = false;
+  r = Edit(v, "", Cat(KeysOf("x"), Typed("y")));
+  EXPECT_EQ(r.exit_key, K_ENTER);
+  EXPECT_EQ(v.str(), "xyc");
+}
+
+TEST_F(FieldEditorTest, ReadMovesBetweenFieldsAndChecksThem) {
+  struct Row {
+    const char* what;
+    KeySeq keys;
+    const char* a;
+    const char* b;
+    int exit_key;
+    bool updated;
+  };
+  const Row rows[] = {
+      {"return through both", KeysOf("x\ry\r"), "x", "y", K_ENTER, true},
+      {"up on the first stays", Cat({K_UP}, KeysOf("x\r\r")), "x", "b", K_ENTER, true},
+      {"down on the last stays", {K_DOWN, K_DOWN, 'y', K_PGDN}, "a", "y", K_PGDN, true},
+      {"up goes back", {K_DOWN, K_UP, 'z', K_CTRL_W}, "z", "b", K_CTRL_W, true},
+      {"esc puts the field back", {'x', K_DOWN, 'y', K_ESC}, "x", "b", K_ESC, true},
+      {"a refused field is edited again", KeysOf("!\rx\r\r"), "x", "b", K_ENTER, true},
+      {"nothing changed", {K_PGDN}, "a", "b", K_PGDN, false},
+  };
+  for (const Row& r : rows) {
+    Value a = Value::Char("a"), b = Value::Char("b");
+    std::vector<ReadField> fields(3);
+    fields[0] = {10, 5, &a, Picture(), {}, [&a] { return a.str() != "!"; }};
+    fields[1] = {11, 5, nullptr, Picture(), [] { return false; }, {}};
+    Value unused = Value::Char("-");
+    fields[1].value = &unused;
+    fields[2] = {12, 5, &b, Picture(), {}, {}};
+    ReadOptions ro;
+    ro.edit = opt;
+    ro.edit.escape = true;
+    term.Keys(r.keys);
+    ReadResult res = Read(screen, fields, ro);
+    EXPECT_EQ(a.str(), r.a) << r.what;
+    EXPECT_EQ(b.str(), r.b) << r.what;
+    EXPECT_EQ(res.exit_key, r.exit_key) << r.what;
+    EXPECT_EQ(res.updated, r.updated) << r.what;
+    EXPECT_EQ(unused.str(), "-") << r.what;
+    EXPECT_EQ(term.pending(), 0u) << r.what;
+  }
 }
 
 TEST_F(FieldEditorTest, InvalidDateIsReportedAndEditedAgain) {
@@ -242,6 +288,7 @@ TEST_F(FieldEditorTest, InvalidDateIsReportedAndEditedAgain) {
   EXPECT_EQ(screen.grid().RowText(1), std::string(80, '-'));
 
   v = Value::FromDate(Date::Ymd(2026, 1, 1));
+  opt.escape = true;
   term.Keys(Typed("310226"));
   term.Key(K_ESC);
   r = EditField(screen, 10, 5, v, Picture::Parse(""), opt);
