@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/error_text.h"
 #include "app/external.h"
 #include "app/main_menu.h"
 #include "app/menu_tree.h"
@@ -144,7 +145,9 @@ void Grafik(Program& p) {
   p.s.Flush();
   const std::filesystem::path here = p.dirs.CurrentPath();
   const std::filesystem::path mem = here / "TEMP.MEM";
-  Status st = WriteMemFile(mem, GrafikVariables(p.g));
+  Status st = p.session.FlushAll();
+  if (!st.ok()) throw StatusError(st, "", "PRG_WAHL");
+  st = WriteMemFile(mem, GrafikVariables(p.g));
   if (!st.ok()) throw FatalError(ErrorKind::io, st.message(), "TEMP.MEM", "PRG_WAHL");
   Result<int> run = [&] {
     screen::SuspendScope handed_over(p.s);
@@ -163,11 +166,6 @@ void Grafik(Program& p) {
 }
 
 }  // namespace
-
-std::string_view WorkHelpTopic(std::string_view welchmenu) {
-  const WorkEntry* w = FindWork(welchmenu);
-  return w ? w->help : "";
-}
 
 std::vector<MemVar> GrafikVariables(const Globals& g) {
   return {

@@ -19,9 +19,6 @@ namespace vx::app {
 // REQUIRES: a working client and year are chosen.
 void PrgWahl(Program& p, std::string_view welchmenu, std::string_view zeitraum);
 
-// The help topic of a work entry ("" for entries without their own).
-std::string_view WorkHelpTopic(std::string_view welchmenu);
-
 // The TEMP.MEM hand-over variables M_OVL_1 .. M_OVL_10 of the graphics
 // program for the working client.
 std::vector<MemVar> GrafikVariables(const Globals& g);

@@ -14,6 +14,13 @@ screen::ClientHeader Program::Header() const {
   return {g.mname, g.mstrasse, g.mplz, g.mort, g.gb_datum, g.kal_jahr};
 }
 
+void Program::Hilfstext(std::string_view topic) {
+  help_topic = std::string(topic);
+  if (!registry.Contains("HILFSTEXT")) return;
+  expr::Value arg = expr::Value::Char(help_topic);
+  registry.Call("HILFSTEXT", std::span<const expr::Value>(&arg, 1), session.scope());
+}
+
 void Program::Mandmit() { screen::Mandmit(s, Header(), g.anzeige, g.p_zeigeobe); }
 
 void Program::Mandohne() { screen::Mandohne(s, Header(), g.anzeige, g.p_zeigeobe); }

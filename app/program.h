@@ -52,8 +52,9 @@ struct Program {
   // Set when the data-safety notice was declined.
   bool declined = false;
 
-  // HILFSTEXT: switches the help context.
-  void Hilfstext(std::string_view topic) { help_topic = std::string(topic); }
+  // HILFSTEXT: switches the help context (and tells the help system when
+  // one is registered).
+  void Hilfstext(std::string_view topic);
   // The client header block in the two positions.
   void Mandmit();
   void Mandohne();
