@@ -177,7 +177,13 @@ Status CompactHelp(Dirs& dirs) {
   return s;
 }
 
+// HILFE.NTX goes first: should the compaction be interrupted, the next
+// start finds a master index missing and runs the master reorganisation,
+// which begins with RecoverReorganisation().
 Status ReorganiseHelp(Dirs& dirs) {
+  Result<std::string> index =
+      FindNoCase(dirs.fs(), JoinPath(dirs.program_dir(), hilfe::kByName.file));
+  if (index.ok()) VX_RETURN_IF_ERROR(dirs.fs().Remove(*index));
   VX_RETURN_IF_ERROR(CompactHelp(dirs));
   return IndexOnly(dirs, hilfe::kFile, IndexesOf(TableId::hilfe));
 }

@@ -48,8 +48,9 @@ Status ReorganiseMaster(Dirs& dirs, const MasterProgress& progress = {});
 
 // Completes or undoes a master reorganisation that was interrupted (a crash
 // or a failing disk while the compacted help file took the old one's place),
-// so HILFE.DBF and HILFE.DBT belong together again. Run at start-up before
-// the help file is opened; ReorganiseMaster runs it first as well.
+// so HILFE.DBF and HILFE.DBT belong together again. ReorganiseMaster runs
+// it first; an interrupted one always leaves HILFE.NTX missing, so the
+// master index check at the next start leads there.
 Status RecoverReorganisation(Dirs& dirs);
 
 // The parts of the year reorganisation, reported in this order.

@@ -143,6 +143,11 @@ TEST(ReorgCrash, MasterReorganisationKeepsEveryHelpText) {
     fs->FailWriteAt(0);
     fs->Crash();
 
+    if (fs->Exists("p/HILFE.BAK")) {
+      // An unfinished swap is never left behind with all master indexes
+      // present: the next start runs the master reorganisation.
+      EXPECT_FALSE(MissingMasterIndexes(dirs).empty());
+    }
     ASSERT_TRUE(RecoverReorganisation(dirs).ok());
     EXPECT_EQ(Live(*fs, "p/HILFE.DBF", kFields), expected);
     Status again = ReorganiseMaster(dirs);
