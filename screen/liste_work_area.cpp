@@ -20,7 +20,10 @@ void WorkAreaSource::Skip(int n) { Check(area_.Skip(n)); }
 
 bool WorkAreaSource::Seek(std::string_view key, bool soft) {
   Status s = area_.Seek(expr::Value::Char(key), soft);
-  if (s.code() == Code::invalid) return false;
+  if (s.code() == Code::invalid) {  // a text sought in an index of numbers or dates
+    Check(area_.Goto(0));
+    return false;
+  }
   Check(s);
   return area_.Found();
 }

@@ -15,8 +15,8 @@ namespace vx::screen {
 // its filter and the hiding of deleted records. Lines and conditions are
 // evaluated in `env`, normally the session's scope with the area selected.
 // A read or write failure of the table or an index is fatal (FatalError,
-// corrupt or io); a seek for a key of another type than the index's finds
-// nothing.
+// corrupt or io); a seek for a text in an index of numbers or dates finds
+// nothing and leaves the area at the end of the file.
 class WorkAreaSource : public RecordSource {
  public:
   WorkAreaSource(data::WorkArea& area, expr::Environment& env) : area_(area), env_(env) {}

@@ -204,8 +204,10 @@ void MaskRun::EditCurrent() {
   st_.screen.SetCursorShape(CursorShape::normal);
   FieldEditResult r = EditField(st_.screen, row, col, value, FieldPicture(st_, f, value), opt);
   st_.screen.SetCursorShape(CursorShape::off);
-  if (r.exit_key != K_ESC) st_.vars.Set(f.name, value);
-  if (r.changed) st_.updated = true;
+  if (r.changed) {
+    st_.vars.Set(f.name, value);
+    st_.updated = true;
+  }
   if (st_.key_pending) {
     st_.key_pending = false;
     st_.screen.input().Inkey();
