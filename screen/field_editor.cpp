@@ -184,7 +184,9 @@ bool FieldEdit::Type(unsigned char c) {
   if (clear_ && pos_ == FirstEdit()) ClearAll();
   clear_ = false;
   if (insert_) {
+    // Inserting never pushes a character out of the field.
     size_t end = RunEnd(pos_);
+    if (buf_[end - 1] != ' ') return false;
     buf_.erase(end - 1, 1);
     buf_.insert(pos_, 1, out);
   } else {
