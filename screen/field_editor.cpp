@@ -252,6 +252,8 @@ void FieldEdit::WordLeft() {
 }
 
 void FieldEdit::HandleKey(int key) {
+  clear_ = false;
+  if (buf_.empty()) return;
   size_t p;
   switch (key) {
     case K_LEFT:
@@ -293,7 +295,6 @@ void FieldEdit::HandleKey(int key) {
     default:
       break;
   }
-  clear_ = false;
 }
 
 void FieldEdit::ShowMessage(const std::string& text) {

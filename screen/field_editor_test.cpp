@@ -198,6 +198,8 @@ TEST_F(FieldEditorTest, TypingIntoEachPictureKind) {
       {"logical Y/N", Value::Logical(true), "Y", Typed("n"), Value::Logical(false), "N"},
       {"@S scrolls and keeps the rest", Value::Char("abcdefghij"), "@S5", Cat({K_END}, Typed("Z")),
        Value::Char("abcdefghiZ"), "abcde"},
+      {"an empty text takes no keys", Value::Char(""), "",
+       Cat({K_END, K_HOME, K_DEL, K_BS, K_INS}, Typed("x")), Value::Char(""), ""},
       {"down ends keeping the value", Value::Char("ab"), "", Typed("x", K_DOWN), Value::Char("xb"),
        "xb"},
   };
