@@ -170,6 +170,8 @@ inline constexpr std::string_view kGebucht = "GEBUCHT";
 // Index keys in opening order; file names from ChartIndexes() (data/paths.h).
 inline constexpr std::string_view kIndexKeys[4] = {"upper(kontonr)", "upper(konto)", "markiert",
                                                    "best_nr"};
+// MARKIERT of a marked account (CHR(16)); blank when not marked.
+inline constexpr std::string_view kMark = "\x10";
 // Account kinds.
 inline constexpr std::string_view kIncome = "E";
 inline constexpr std::string_view kExpense = "A";
@@ -198,6 +200,9 @@ inline constexpr int kRecords = 22;
 inline constexpr uint32_t kNoTaxRecord = 1;
 inline constexpr uint32_t kTaxFreeWithInputTaxRecord = 21;  // code "20"
 inline constexpr uint32_t kTaxFreeRecord = 22;              // code "21"
+// The record of tax code c (here and in MAND_ST.DBF) is record c + 1; codes
+// are stored right-aligned (" 7").
+inline constexpr uint32_t RecordOfCode(int code) { return static_cast<uint32_t>(code) + 1; }
 }  // namespace steuer
 
 namespace param01 {  // PARAM01.DBF: the one settings record
@@ -319,6 +324,14 @@ inline constexpr IndexSpec kByKontonr{"BUCHEN.NTX", "kontonr"};
 inline constexpr IndexSpec kByDatum{"DATUM.NTX", "dat_index(datum)"};
 inline constexpr IndexSpec kByOp{"BUCH_OP.NTX", "op"};
 inline constexpr IndexSpec kByBestand{"ABS.NTX", "bestand"};
+// Fixed texts of journal lines.
+inline constexpr std::string_view kOpeningBalanceBeleg = "-- AB --";
+inline constexpr std::string_view kOpeningBalanceText = "Anfangsbestands-Buchung";
+inline constexpr std::string_view kResidualValueText = "Restwertbuchung";
+inline constexpr std::string_view kDepreciationTextPrefix = "Abschreibung-";
+inline constexpr std::string_view kAssetCounter = "Anlage";  // GEGEN of an asset booking
+inline constexpr std::string_view kNoCounter = "------";     // GEGEN where there is none
+inline constexpr std::string_view kNoTaxCode = "0";
 }  // namespace buchen
 
 namespace offpost {  // OFFPOST.DBF: open items
@@ -344,6 +357,8 @@ inline constexpr IndexSpec kByKontonr{"OFFEN.NTX", "kontonr"};
 inline constexpr IndexSpec kByDatum{"OP_DAT.NTX", "dat_index(datum)"};
 inline constexpr IndexSpec kBySatznummer{"SATZ_NR.NTX", "satznummer"};
 inline constexpr IndexSpec kByOffen{"OP_OFF.NTX", "offen"};
+// KONTONR of a part-payment record.
+inline constexpr std::string_view kPartPayment = "Teilz.";
 }  // namespace offpost
 
 namespace anlagen {  // ANLAGEN.DBF: asset register, alias ANLAGE

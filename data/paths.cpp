@@ -32,7 +32,11 @@ Status CheckFileName(std::string_view name) {
   if (name.empty() || name.size() > 255 || name == "." || name == "..") return invalid();
   for (char c : name) {
     unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '/' || c == '\\' || c == ':') return invalid();
+    // Also the characters a Windows file server refuses in a name.
+    if (u < 0x20 || u == 0x7F ||
+        std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) {
+      return invalid();
+    }
   }
   return Status::Ok();
 }

@@ -19,8 +19,9 @@
 namespace vx::data {
 
 // Ok when `name` is a plain file or directory name: not empty, at most 255
-// bytes, no "/" or "\", no ":" (drive letters), not "." or "..", no control
-// characters. Invalid otherwise, with a message naming the text.
+// bytes, no "/" or "\", no ":" (drive letters), none of * ? " < > | (which a
+// Windows file server refuses), not "." or "..", no control characters.
+// Invalid otherwise, with a message naming the text.
 Status CheckFileName(std::string_view name);
 
 // Ok when `path` is relative and each of its parts ("/" or "\" separated) is

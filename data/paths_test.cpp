@@ -10,9 +10,10 @@ TEST(Paths, FileNamesThatCannotLeaveTheirDirectory) {
     const char* name;
     bool ok;
   } rows[] = {
-      {"BUCHEN.DBF", true},   {"01", true},    {"", false},    {".", false},    {"..", false},
-      {"a/b", false},         {"a\\b", false}, {"C:X", false}, {"x\ny", false}, {"/etc", false},
-      {"datev-03.dbf", true},
+      {"BUCHEN.DBF", true}, {"01", true},           {"", false},     {".", false},
+      {"..", false},        {"a/b", false},         {"a\\b", false}, {"C:X", false},
+      {"x\ny", false},      {"a*b", false},         {"a?", false},   {"<x>", false},
+      {"/etc", false},      {"datev-03.dbf", true},
   };
   for (const Row& r : rows) EXPECT_EQ(CheckFileName(r.name).ok(), r.ok) << r.name;
 }
