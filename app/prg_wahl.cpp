@@ -138,8 +138,7 @@ std::string Blanks255(std::string s) {
 // The external graphics program with the client's data handed over in
 // TEMP.MEM of the year directory.
 void Grafik(Program& p) {
-  std::optional<std::filesystem::path> program = FindNoCase(p.dir, "grafik");
-  if (!program) return;
+  if (!p.g.modul) return;
   screen::SavedRegion all = p.s.grid().Save({0, 0, 24, 79});
   screen::Bittewarte(p.s, "Grafik-Modul wird geladen ...   bitte warten!");
   p.s.Flush();
@@ -151,7 +150,7 @@ void Grafik(Program& p) {
   if (!st.ok()) throw FatalError(ErrorKind::io, st.message(), "TEMP.MEM", "PRG_WAHL");
   Result<int> run = [&] {
     screen::SuspendScope handed_over(p.s);
-    return RunProgram(*program, {}, here);
+    return RunProgram(p.g.s_grafik, {}, here);
   }();
   std::error_code ec;
   std::filesystem::remove(mem, ec);

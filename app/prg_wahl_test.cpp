@@ -195,6 +195,7 @@ TEST_F(WorkAreaTest, GraphicsProgramRunsInTheYearWithTemp_MemWhichIsErasedAfterw
   std::ofstream(script) << "#!/bin/sh\ncp TEMP.MEM seen.mem\n";
   fs::permissions(script, fs::perms::owner_all);
   p_.g.modul = true;
+  p_.g.s_grafik = script;
   t_.Type("a");
   t_.Type("g");  // Grafik und Statistik
   t_.Type(" ");

@@ -69,7 +69,9 @@ void ParaDekl(Program& p) {
   g.vorhanden = RefreshVxauf(p);
   LoadSettingsRecord(p);
   g.ResetWorkingState(g.kbr_dat.empty() ? Date::Today() : g.kbr_dat);
-  g.modul = FindNoCase(p.dir, "grafik").has_value();
+  std::optional<std::filesystem::path> grafik = FindNoCase(p.dir, "grafik");
+  g.modul = grafik.has_value();
+  if (grafik) g.s_grafik = *grafik;
   p.s.sound = g.d_sound == "J";
   p.s.SetCursorShape(screen::CursorShape::off);
 }
