@@ -7,8 +7,9 @@
 // upper case as stored in the DBF header; index key expressions are the texts
 // the expression language compiles ("upper(kontonr)", "dat_index(datum)").
 //
-// Monthly fields ("SALDO" + month and so on) are formed by the functions at
-// the end of each table's namespace.
+// The field lists with their widths are the arrays of files.cpp, one per
+// table. Monthly fields ("SALDO" + month and so on) are named by the
+// functions at the end of each table's namespace.
 //
 // Chart files are named after the chart ("DATEV-03.DBF") and use the
 // structure of KONTEN.DBF; their four index names come from the chart name
@@ -56,8 +57,9 @@ struct IndexRef {
 
 // Where a table lives.
 enum class Place {
-  program,  // the program directory (master files and the year templates)
-  year,     // one copy per year directory (NN/YYYY)
+  program,  // the program directory only (the master files)
+  year,     // one per year directory (NN/YYYY); the empty template of the
+            // same name lies in the program directory
 };
 
 enum class TableId {
