@@ -8,8 +8,12 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
+#include "screen/liste.h"
+#include "screen/liste_awahl.h"
+#include "screen/liste_test_source.h"
 
 namespace vx::screen {
 namespace {
@@ -302,6 +306,41 @@ TEST_F(MaskTest, RefusedDateKeepsTheFieldAndEscLeavesIt) {
   EXPECT_EQ(vars.vars["D"].date(), Date::Ymd(2026, 1, 5));
   EXPECT_EQ(log.back().status, kCheckEsc);
   EXPECT_FALSE(screen.input().HasPending());
+}
+
+TEST_F(MaskTest, AccountListOpenedFromTheCheckTypesItsChoiceIntoTheField) {
+  // The booking masks' pattern: Return on an empty account field opens the
+  // account list with plain keys; its choice arrives in the field as typed.
+  screen.colors = ColorSet::Colour();
+  testing::FakeSource accounts({"1200", "1400", "1600"});
+  vars.vars = {{"KONTONR", Value::Char("      ")}, {"TEXT", Value::Char("   ")}};
+  MaskSpec spec;
+  spec.text = {"Konto", "Text"};
+  spec.fields = {{1, 10, "KONTONR", "@K", true}, {2, 10, "TEXT", "@K", true}};
+  spec.yo = 3, spec.xo = 2, spec.yu = 4, spec.xu = 60;
+  int lists = 0;
+  spec.check = [&](MaskState& st, int status, const std::string& var) {
+    log.push_back({status, var});
+    if (status == kCheckEsc || status == kCheckEscChanged) return 1;
+    if (status != kCheckAfter) return 3;
+    if (var == "TEXT") return 1;
+    if (!IsBlank(st.vars.Get(var).str())) return 3;
+    ++lists;
+    GetKeyAus(st.screen);
+    ListSpec list;
+    list.yo = 14, list.xo = 27, list.yu = 16, list.xu = 75;
+    list.line = [&] { return accounts.CurrentKey(); };
+    list.choice = AWahl1({true, false, 1, [&] { return accounts.CurrentKey(); }});
+    st.screen.SetColor("N/W,W/R+");
+    Liste(st.screen, accounts, list);
+    GetKeyEin(st);
+    return 2;
+  };
+  Run(spec, Keys({{K_ENTER, K_DOWN, K_ENTER}, KeysOf("Miete\r")}));
+  EXPECT_EQ(lists, 1);
+  EXPECT_EQ(vars.vars["KONTONR"].str(), "1400  ");
+  EXPECT_EQ(vars.vars["TEXT"].str(), "Mie");
+  EXPECT_EQ(Entered(), (std::vector<std::string>{"KONTONR", "KONTONR", "TEXT"}));
 }
 
 }  // namespace
