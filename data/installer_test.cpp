@@ -11,6 +11,8 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "data/dbf_field.h"
+#include "data/expr/environment.h"
+#include "data/expr/expr.h"
 #include "data/files.h"
 #include "data/mem_fs.h"
 #include "data/paths.h"
@@ -165,10 +167,16 @@ TEST_F(InstallerTest, SettingsPrintersAndNumbering) {
   ASSERT_GE(printers.size(), 6u);
   EXPECT_EQ(printers[0]["DRUCKER"], "Test-Drucker");
   EXPECT_EQ(printers[0]["INIT"], p["INIT"]);
+  // Every sequence is an expression of pure built-ins giving control bytes.
+  expr::EmptyEnvironment env;
   for (Row& r : printers) {
     for (const char* f : {"INIT", "FETT_EIN", "FETT_AUS", "BREIT_EIN", "BREIT_AUS", "SCHMAL_EIN",
                           "SCHMAL_AUS", "NLQ_EIN", "NLQ_AUS"}) {
-      EXPECT_FALSE(r[f].empty()) << r["DRUCKER"] << " " << f;
+      Result<expr::Value> v = expr::TryEvaluate(r[f], env, expr::Mode::pure);
+      ASSERT_TRUE(v.ok()) << r["DRUCKER"] << " " << f << ": " << v.status().ToString();
+      ASSERT_TRUE(v->is_character()) << r["DRUCKER"] << " " << f;
+      ASSERT_FALSE(v->str().empty()) << r["DRUCKER"] << " " << f;
+      EXPECT_LT(static_cast<unsigned char>(v->str()[0]), 0x20) << r["DRUCKER"] << " " << f;
     }
   }
 
