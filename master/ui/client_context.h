@@ -1,0 +1,28 @@
+// What the client and year dialogs work with: the program's globals, the
+// screen, the directories and the work areas, and the access check of the
+// settings' password, which belongs to another part of the program.
+#pragma once
+
+#include <functional>
+
+#include "app/globals/globals.h"
+#include "data/dirs.h"
+#include "data/session.h"
+#include "screen/screen.h"
+
+namespace vx::master::ui {
+
+struct Context {
+  app::Globals& g;
+  screen::Screen& s;
+  data::Dirs& dirs;
+  data::Session& session;
+  // BERECHTIGT: true when the user may go on (asked only while a password
+  // is set). Empty: access is granted.
+  std::function<bool()> berechtigt;
+  // The change of the working date is running (its hot key is not taken
+  // again meanwhile).
+  bool in_dat_aender = false;
+};
+
+}  // namespace vx::master::ui

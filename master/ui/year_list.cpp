@@ -1,0 +1,365 @@
+#include "master/ui/year_list.h"
+
+#include "base/cp437.h"
+#include "base/text.h"
+#include "data/files.h"
+#include "data/paths.h"
+#include "master/carry_over.h"
+#include "master/client.h"
+#include "master/client_fields.h"
+#include "master/ui/client_read.h"
+#include "master/working.h"
+#include "master/year.h"
+#include "screen/field_editor.h"
+#include "screen/keys.h"
+#include "screen/liste.h"
+#include "screen/liste_work_area.h"
+#include "screen/menu.h"
+#include "screen/message.h"
+#include "screen/native.h"
+#include "screen/window.h"
+
+namespace vx::master::ui {
+namespace {
+
+using namespace vx::screen;
+using expr::Value;
+namespace j = data::jahrgang;
+
+const char* kYearMessage = "Bitte geben Sie den neuen Jahrgang ein - <ESC>=Ende";
+
+// The state of one JAHR_LISTE run.
+struct YearDialog {
+  Context& c;
+  data::WorkArea& jahrgang;
+  std::string nummer;
+  bool creation_mode = false;
+  uint32_t new_record = 0;  // the blank record of the year being created
+  std::string mjahr;
+  int wegmitlist = 2;
+
+  Screen& s() { return c.s; }
+  bool HasYears() { return !YearsOf(jahrgang, nummer).empty(); }
+};
+
+void Fatal(const Status& st, std::string_view name, const char* procedure) {
+  Check(st, name, procedure);
+}
+
+void DropNewRecord(YearDialog& d) {
+  Check(d.jahrgang.Goto(d.new_record), j::kFile, "JA_ANLEGEN");
+  Check(d.jahrgang.Delete(), j::kFile, "JA_ANLEGEN");
+  Check(d.jahrgang.Flush(), j::kFile, "JA_ANLEGEN");
+}
+
+void WriteYearRecord(YearDialog& d, std::string_view chart) {
+  Check(d.jahrgang.Goto(d.new_record), j::kFile, "JA_ANLEGEN");
+  PutText(d.jahrgang, j::kNummer, d.nummer);
+  PutText(d.jahrgang, j::kJahr, d.mjahr);
+  PutText(d.jahrgang, j::kRahmen, Trim(chart));
+  Check(d.jahrgang.Flush(), j::kFile, "JA_ANLEGEN");
+}
+
+// KONTWAHL: the fresh year with chart `chart`.
+void Kontwahl(YearDialog& d, const std::string& chart) {
+  Nachricht(d.s(), 1, Dos("Jahrgang " + d.mjahr + " wird angelegt - Kontenrahmen wird übernommen"));
+  Fatal(CreateFreshYear(d.c.dirs, d.nummer, d.mjahr, chart), data::ChartFileName(chart),
+        "KONTWAHL");
+  WriteYearRecord(d, chart);
+}
+
+// The accounts of a chart of the program directory.
+int ChartAccounts(Context& c, const std::string& chart) {
+  data::Session session(c.dirs.fs());
+  std::string file = data::ChartFileName(chart);
+  Result<std::string> path = c.dirs.FindInProgramDir(file);
+  if (!path.ok()) throw TableError(path.status(), file, "K_RAHMEN");
+  Result<data::WorkArea*> area = session.Use(*path);
+  if (!area.ok()) throw TableError(area.status(), file, "K_RAHMEN");
+  int n = 0;
+  for (Check((*area)->GoTop(), file, "K_RAHMEN"); !(*area)->Eof();
+       Check((*area)->Skip(1), file, "K_RAHMEN")) {
+    ++n;
+  }
+  return n;
+}
+
+// K_RAHMEN: the choice function of the chart list. `done` tells whether a
+// year was created.
+int KRahmen(YearDialog& d, data::WorkArea& kr, int mode, int zeilen, bool& done) {
+  if (mode == kListDraw) {
+    Window(d.s(), true, 9, 22, 9 + zeilen, 39, "Kontenrahmen");
+    return kListGoOn;
+  }
+  if (mode != kListKey) return kListGoOn;
+  int key = d.s().input().LastKey();
+  if (key == K_ESC) {
+    DropNewRecord(d);
+    return kListClose;
+  }
+  if (key != K_ENTER || kr.Eof()) return kListGoOn;
+  std::string chart = Trimmed(kr, data::kr::kRahmname);
+  if (ChartAccounts(d.c, chart) <= 3) {
+    Warnung(d.s(), "Was wollen Sie bitte auf zwei Steuerkonten und",
+            "einem Abschreibungskonto verbuchen ?");
+    return 3;
+  }
+  Kontwahl(d, chart);
+  done = true;
+  return kListClose;
+}
+
+// RAHMEN: the choice of the chart of a fresh year.
+void Rahmen(YearDialog& d) {
+  Nachricht(d.s(), 1, Dos("Bitte wählen Sie einen Kontenrahmen  <ESC>=Ende"));
+  data::WorkArea& kr = OpenMaster(d.c.session, d.c.dirs, data::TableId::kr, d.c.g.s_netz);
+  ColorSpec before = d.s().color();
+  d.s().SetColor(d.c.s.colors.f_menudunk + "," + d.c.s.colors.f_menubalk);
+  WorkAreaSource source(kr, d.c.session.scope());
+  bool done = false;
+  ListSpec spec;
+  spec.yo = 9, spec.xo = 22, spec.yu = 11, spec.xu = 39;
+  spec.line = [&kr] { return "    " + Text(kr, data::kr::kRahmname) + "      "; };
+  spec.choice = [&](ListState&, int mode, int zeilen, int) {
+    return KRahmen(d, kr, mode, zeilen, done);
+  };
+  Liste(d.s(), source, spec);
+  Check(d.c.session.Close(kr.number()), data::kr::kFile, "RAHMEN");
+  d.s().SetColor(before);
+}
+
+// A refused successor year: the warning and the blank record removed.
+void RefuseSuccessor(YearDialog& d, std::string_view line_1) {
+  Warnung(d.s(), line_1, "Das neue Jahr wird deshalb nicht angelegt.");
+  DropNewRecord(d);
+}
+
+void CarryMessage(Screen& s, CarryStep step) {
+  switch (step) {
+    case CarryStep::open_items:
+      Nachricht(s, 1, "Die noch offenen Posten werden übernommen");
+      break;
+    case CarryStep::assets:
+      Nachricht(s, 1, Dos("Die Anlagegüter werden mit den Restwerten übertragen"));
+      break;
+    case CarryStep::balances:
+      Nachricht(s, 1, Dos("Die Bestände der Bestandskonten werden übertragen"));
+      break;
+  }
+  s.Flush();
+}
+
+// JL_RAHMKOP: the successor of the previous year with the carry-over.
+void JlRahmkop(YearDialog& d) {
+  const int year = std::stoi(d.mjahr);
+  const std::string previous = std::to_string(year - 1);
+  std::optional<YearRecord> prev = FindYear(d.jahrgang, d.nummer, previous);
+  Result<bool> unbooked = DepreciationUnbooked(d.c.dirs, d.nummer, year - 1);
+  if (!prev || !unbooked.ok()) {
+    RefuseSuccessor(d, "Der Jahrgang " + previous + " ist nicht vorhanden.");
+    return;
+  }
+  if (*unbooked) {
+    RefuseSuccessor(d, "Es sind noch nicht alle Abschreibungen gebucht!");
+    return;
+  }
+  Nachricht(d.s(), 1, "Jahrgang " + d.mjahr + " wird angelegt - Kontenrahmen wird kopiert");
+  d.s().Beep();
+  d.s().Beep();
+  Fatal(CarryOver(d.c.dirs, d.nummer, year, prev->rahmen,
+                  [&d](CarryStep st) { CarryMessage(d.s(), st); }),
+        data::ChartFileName(prev->rahmen), "JL_RAHMKOP");
+  WriteYearRecord(d, prev->rahmen);
+}
+
+// JAHRGET and JAHRGETEND: the entry of the new year; true when confirmed.
+bool JahrGet(YearDialog& d, bool neuanlage) {
+  Screen& s = d.s();
+  s.SetColor(s.colors.f_hinterhe);
+  s.Say(14, 16, " -> ");
+  s.Say(14, 20, "Jahrgang:");
+  s.SetColor(s.colors.neufarbe);
+  Value value = Value::Char(d.mjahr);
+  Picture picture = Picture::Parse("9999");
+  if (!neuanlage) s.input().Keyboard(KeySeq{K_ENTER});
+  FieldEditOptions options;
+  options.attr = s.color().enhanced;
+  s.SetCursorShape(CursorShape::normal);
+  for (;;) {
+    FieldEditResult r = EditField(s, 14, 30, value, picture, options);
+    std::string typed(Trim(value.str()));
+    int y = 0;
+    if (r.exit_key == K_ENTER && !typed.empty()) {
+      if (ParseYear(typed, &y)) {
+        d.mjahr = typed;
+        s.SetCursorShape(CursorShape::off);
+        return true;
+      }
+      FieldMessage(s, "Bitte geben Sie das Jahr vierstellig ein - beliebige Taste");
+      continue;
+    }
+    if (r.exit_key != K_ENTER && r.exit_key != K_ESC) continue;
+    Nachricht(s, 1, "Wollen Sie die Bearbeitung beenden (J/N)");
+    s.Brumm();
+    if (Antwort(s)) break;
+    Nachricht(s, 1, kYearMessage);
+  }
+  s.SetCursorShape(CursorShape::off);
+  return false;
+}
+
+// JA_ANLEGEN
+void JaAnlegen(YearDialog& d) {
+  Screen& s = d.s();
+  Nachricht(s, 24, "Jahrgang neu anlegen");
+  std::vector<int> years;
+  for (const YearRecord& y : YearsOf(d.jahrgang, d.nummer)) years.push_back(std::stoi(y.jahr));
+  Check(d.jahrgang.AppendBlank(), j::kFile, "JA_ANLEGEN");
+  Check(d.jahrgang.Flush(), j::kFile, "JA_ANLEGEN");
+  d.new_record = d.jahrgang.RecNo();
+  Nachricht(s, 1, kYearMessage);
+  const bool neuanlage = years.empty();
+  d.mjahr = std::to_string(ProposedYear(years, d.c.g.kbr_dat));
+  ColorSpec before = s.color();
+  if (!JahrGet(d, neuanlage)) {
+    DropNewRecord(d);
+  } else if (neuanlage) {
+    Rahmen(d);
+  } else {
+    Nachricht(s, 1, Dos("Wollen Sie den Kontenrahmen mit den Beständen übernehmen (J/N) ?"));
+    s.Beep();
+    if (Antwort(s)) {
+      JlRahmkop(d);
+    } else {
+      Rahmen(d);
+    }
+  }
+  ResetClient(d.c.g);
+  s.SetColor(before);
+  s.Clear({14, 16, 14, 78});
+  Nachricht(s, 24, Dos("Jahrgänge bearbeiten"));
+  Nachricht(s, 1, d.c.g.std_nr2);
+}
+
+// The warning window of a year deletion.
+void DeletionWarning(Screen& s) {
+  s.SetColor(s.colors.f_warnung);
+  s.Clear({5, 8, 12, 71});
+  s.Frame({5, 8, 12, 71}, BoxStyle::double_line);
+  s.Say(7, 34, "ACHTUNG !");
+  s.Say(9, 16, Dos("     Sämtliche Buchungen in diesem Jahrgang"));
+  s.Say(10, 16, Dos("              werden gelöscht !"));
+  Schatten(s, 5, 8, 12, 71);
+}
+
+// JA_LOESCHE
+void JaLoesche(YearDialog& d) {
+  Screen& s = d.s();
+  d.wegmitlist = 2;
+  Nachricht(s, 24, Dos("Aktuellen Jahrgang löschen"));
+  if (!IsBlank(d.c.g.p_pass) && d.c.berechtigt && !d.c.berechtigt()) return;
+  YearRecord y{Trimmed(d.jahrgang, j::kNummer), Trimmed(d.jahrgang, j::kJahr),
+               Trimmed(d.jahrgang, j::kRahmen), d.jahrgang.RecNo()};
+  SavedRegion under = s.grid().Save({5, 8, 13, 72});
+  ColorSpec before = s.color();
+  DeletionWarning(s);
+  Nachricht(s, 1, "Wollen Sie den Jahrgang - " + y.jahr + " - wirklich löschen (J/N) ?");
+  s.Brumm();
+  if (Antwort(s)) {
+    Nachricht(s, 1, Dos("Jahrgang - " + y.jahr + " - wird gelöscht"));
+    Result<std::vector<std::string>> removed =
+        DeleteYearFiles(d.c.dirs, y.nummer, y.jahr, y.rahmen);
+    Fatal(removed.status(), y.jahr, "JA_LOESCHE");
+    Check(d.jahrgang.Goto(y.recno), j::kFile, "JA_LOESCHE");
+    Check(d.jahrgang.Delete(), j::kFile, "JA_LOESCHE");
+    Check(d.jahrgang.Flush(), j::kFile, "JA_LOESCHE");
+    d.c.g.kal_jahr = "    ";
+    d.wegmitlist = d.HasYears() ? kListRedraw : kListClose;
+  }
+  s.grid().Restore(under);
+  s.SetColor(before);
+  Nachricht(s, 24, Dos("Jahrgänge bearbeiten"));
+  Nachricht(s, 1, d.c.g.std_nr2);
+}
+
+bool AnyChart(Context& c) {
+  data::WorkArea& kr = OpenMaster(c.session, c.dirs, data::TableId::kr, c.g.s_netz);
+  bool any = !kr.Eof();
+  Check(c.session.Close(kr.number()), data::kr::kFile, "JAHRWAHL");
+  return any;
+}
+
+// JAHRWAHL
+int JahrWahl(YearDialog& d, int mode, int zeilen, int pfeil) {
+  if (mode == kListDraw) {
+    Window(d.s(), true, 6, 4, 6 + zeilen, 22, Dos("Jahrgänge"));
+    Pfeile(d.s(), true, 6, 4, 6 + zeilen, 1, pfeil);
+    return kListGoOn;
+  }
+  if (mode != kListKey) return kListGoOn;
+  int key = d.s().input().LastKey();
+  if (key == K_ESC) return kListClose;
+  if (key != K_ENTER) return kListGoOn;
+  int choice = 1;
+  if (d.creation_mode) {
+    d.creation_mode = false;
+  } else {
+    choice = Auswahl(d.s(), {"Jahrgang #neu anlegen", Dos("Aktuellen Jahrgang #löschen")}, true,
+                     6, 15);
+  }
+  ColorSpec colour = d.s().color();
+  int result = kListGoOn;
+  if (choice == 1) {
+    if (!AnyChart(d.c)) {
+      Warnung(d.s(), "Sie können jetzt noch keine Jahrgänge anlegen.",
+              "Definieren Sie bitte zuerst einen Kontenrahmen");
+      return kListClose;
+    }
+    JaAnlegen(d);
+    result = d.HasYears() ? kListRedraw : kListClose;
+  } else if (choice == 2 && !d.jahrgang.Eof()) {
+    JaLoesche(d);
+    result = d.wegmitlist;
+  }
+  d.s().SetColor(colour);
+  return result;
+}
+
+}  // namespace
+
+void JahrListe(Context& c, std::string_view nummer) {
+  Screen& s = c.s;
+  std::string client(Trim(nummer));
+  if (!data::CheckClientYear(client, "2000").ok()) return;
+  Nachricht(s, 24, Dos("Jahrgänge bearbeiten"));
+  data::WorkArea& jahrgang = OpenYears(c.session, c.dirs, c.g.s_netz);
+  Check(jahrgang.SetFilter("NUMMER=\"" + client + "\""), j::kFile, "JAHR_LISTE");
+  Check(jahrgang.SetOrder(2), j::kFile, "JAHR_LISTE");
+  Check(jahrgang.GoTop(), j::kFile, "JAHR_LISTE");
+  YearDialog d{c, jahrgang, client, false, 0, {}, 2};
+  bool go = true;
+  if (jahrgang.Eof()) {
+    Nachricht(s, 1, "Noch keine Jahrgänge vorhanden - Anlegen (J/N) ?");
+    go = Antwort(s);
+    d.creation_mode = go;
+    if (go) s.input().Keyboard(KeySeq{K_ENTER});
+  }
+  if (go) {
+    ColorSpec before = s.color();
+    s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
+    WorkAreaSource source(jahrgang, c.session.scope());
+    ListSpec spec;
+    spec.yo = 6, spec.xo = 4, spec.yu = 9, spec.xu = 22;
+    spec.line = [&jahrgang] { return Text(jahrgang, j::kJahr) + " -> " + Text(jahrgang, j::kRahmen); };
+    spec.choice = [&d](ListState&, int mode, int zeilen, int pfeil) {
+      return JahrWahl(d, mode, zeilen, pfeil);
+    };
+    Liste(s, source, spec);
+    s.SetColor(before);
+  }
+  Check(jahrgang.SetFilter(""), j::kFile, "JAHR_LISTE");
+  Check(c.session.Close(jahrgang.number()), j::kFile, "JAHR_LISTE");
+  Nachricht(s, 24, "Mandanten bearbeiten");
+}
+
+}  // namespace vx::master::ui
