@@ -113,7 +113,8 @@ bool Liste(Screen& screen, RecordSource& source, const ListSpec& spec);
 
 // The line and condition of a list given as expression texts, evaluated in
 // the source's scope. A line that is not character text shows as its
-// display text. Throws FatalError (syntax) for a bad text.
+// display text. Throws FatalError (syntax) for a bad text. The scope must
+// outlive the functions (as the registry and scope must for ChoiceByName).
 std::function<std::string()> LineOf(std::string_view text, expr::Environment& env);
 // ".T." or an empty text gives an empty function (every record).
 std::function<bool()> ConditionOf(std::string_view text, expr::Environment& env);

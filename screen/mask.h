@@ -129,7 +129,8 @@ void GetAusschn(MaskState& state, int zeile1);
 void TextAusschn(MaskState& state, int zeile1);
 
 // A check function named by a string: the registered procedure gets
-// (STATUS, VARNAME); its numeric result is the answer.
+// (STATUS, VARNAME); its numeric result is the answer. The registry and
+// the scope must outlive the function.
 CheckFunction CheckByName(const expr::Registry& registry, std::string name, expr::Environment& env);
 
 // The variables of an expression scope: table fields of the current work
