@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/program.h"
+#include "app/subsystems.h"
 #include "base/cp437.h"
 #include "base/error.h"
 #include "data/fs.h"
@@ -58,7 +59,7 @@ int Run(const std::string& word) {
   RunResult r;
   try {
     screen::NcursesTerminal terminal;
-    r = RunVxkbr(terminal, dir, word, Date::Today());
+    r = RunVxkbr(terminal, dir, word, Date::Today(), RegisterSubsystems);
   } catch (const FatalError& e) {
     std::fprintf(stderr, "vxkbr: %s %s\n", cp437::ToUtf8(e.description()).c_str(),
                  cp437::ToUtf8(e.name()).c_str());
