@@ -22,20 +22,39 @@ Status Bad(const std::string& where, std::string_view what, std::string_view byt
 
 }  // namespace
 
-Result<Money> DecodeNumeric(std::string_view bytes, const std::string& where) {
-  if (AllOf(bytes, ' ', '\0')) return Money();
-  // Tools write an overflowing number as stars; it has no value.
-  if (bytes.find('*') != std::string_view::npos) return Bad(where, "number overflowed", bytes);
+bool ParseNumeric(std::string_view bytes, Money* out) {
+  if (AllOf(bytes, ' ', '\0')) {
+    *out = Money();
+    return true;
+  }
   auto m = Money::Parse(bytes);
-  if (!m) return Bad(where, "not a number", bytes);
-  return *m;
+  if (!m) return false;  // stars (an overflow other tools wrote) included
+  *out = *m;
+  return true;
+}
+
+bool ParseDate(std::string_view bytes, Date* out) {
+  if (AllOf(bytes, ' ', '\0') || AllOf(bytes, '0', '0')) {
+    *out = Date();
+    return true;
+  }
+  auto d = Date::FromDtos(bytes);
+  if (!d) return false;
+  *out = *d;
+  return true;
+}
+
+Result<Money> DecodeNumeric(std::string_view bytes, const std::string& where) {
+  Money m;
+  if (ParseNumeric(bytes, &m)) return m;
+  if (bytes.find('*') != std::string_view::npos) return Bad(where, "number overflowed", bytes);
+  return Bad(where, "not a number", bytes);
 }
 
 Result<Date> DecodeDate(std::string_view bytes, const std::string& where) {
-  if (AllOf(bytes, ' ', '\0') || AllOf(bytes, '0', '0')) return Date();
-  auto d = Date::FromDtos(bytes);
-  if (!d) return Bad(where, "not a date", bytes);
-  return *d;
+  Date d;
+  if (ParseDate(bytes, &d)) return d;
+  return Bad(where, "not a date", bytes);
 }
 
 bool DecodeLogical(std::string_view bytes) {

@@ -27,6 +27,11 @@ inline std::string_view FieldBytes(const char* record, const Field& field) {
   return std::string_view(record + field.offset, static_cast<size_t>(field.length));
 }
 
+// Fast decoders for loops over many records: false when the bytes are not a
+// value of the type (the caller then names the place in its message).
+bool ParseNumeric(std::string_view bytes, Money* out);
+bool ParseDate(std::string_view bytes, Date* out);
+
 // Decoders: corrupt, with `where` (file, record and field) in the message,
 // when the bytes are not a value of the type.
 Result<Money> DecodeNumeric(std::string_view bytes, const std::string& where);

@@ -11,6 +11,7 @@ namespace vx::data {
 namespace {
 
 constexpr size_t kCacheBytes = 64 * 1024;
+constexpr size_t kJumpBytes = 4 * 1024;
 constexpr size_t kPackChunk = 1 << 20;
 constexpr int kMaxFields = 128;
 constexpr char kEof = 0x1A;
@@ -357,8 +358,13 @@ Status Table::Refresh() {
   return Status::Ok();
 }
 
+// Reads a block of records around `recno`: a large one when the reads go
+// through the table in order (skipping), a small one for a jump.
 Status Table::FillCache(uint32_t recno) {
-  size_t per_block = std::max<size_t>(1, kCacheBytes / record_length_);
+  bool sequential = cache_count_ > 0 &&
+                    (recno == cache_first_ + cache_count_ || uint64_t{recno} + 1 == cache_first_);
+  size_t bytes = sequential ? kCacheBytes : kJumpBytes;
+  size_t per_block = std::max<size_t>(1, bytes / record_length_);
   if (options_.shared) per_block = 1;
   uint32_t first = static_cast<uint32_t>((recno - 1) / per_block * per_block + 1);
   uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(per_block, uint64_t{count_} - first + 1));
@@ -416,7 +422,9 @@ Status Table::Write(uint32_t recno, const char* rec) {
   return Status::Ok();
 }
 
-Result<uint32_t> Table::Append(const char* rec) {
+Result<uint32_t> Table::Append(const char* rec) { return AppendBatch(rec, 1); }
+
+Result<uint32_t> Table::AppendBatch(const char* recs, size_t n) {
   VX_RETURN_IF_ERROR(Usable(true));
   bool locked = false;
   if (options_.shared) {
@@ -429,24 +437,27 @@ Result<uint32_t> Table::Append(const char* rec) {
     }
   }
   Status s;
-  uint32_t recno = count_ + 1;
-  if (count_ >= UINT32_MAX - 2) {
+  uint32_t first = count_ + 1;
+  if (uint64_t{count_} + n >= UINT32_MAX - 2) {
     s = Status::Io(path_ + ": table is full");
   } else {
-    std::vector<char> buf(rec, rec + record_length_);
-    buf.push_back(kEof);
+    size_t bytes = n * record_length_;
+    append_buf_.resize(bytes + 1);
+    std::memcpy(append_buf_.data(), recs, bytes);
+    append_buf_[bytes] = kEof;
     uint64_t offset = header_length_ + uint64_t{count_} * record_length_;
     data_dirty_ = header_dirty_ = true;
-    s = file_->WriteAt(offset, buf.data(), buf.size());
+    s = file_->WriteAt(offset, append_buf_.data(), append_buf_.size());
     if (s.ok()) {
-      ++count_;
-      if (cache_count_ && cache_first_ + cache_count_ == recno) cache_count_ = 0;
+      count_ += static_cast<uint32_t>(n);
+      // The last cached block may end where the new records begin.
+      if (cache_count_ && cache_first_ + cache_count_ == first) cache_count_ = 0;
       if (options_.shared) s = WriteHeader();
     }
   }
   if (locked) file_->Unlock(kAppendLock, 1);
   if (!s.ok()) return s;
-  return recno;
+  return first;
 }
 
 void Table::Blank(char* out) const { std::memset(out, ' ', record_length_); }

@@ -147,6 +147,9 @@ class Table {
   Status Write(uint32_t recno, const char* rec);
   // Appends `rec` as a new last record; returns its number.
   Result<uint32_t> Append(const char* rec);
+  // Appends n records stored one after another in `recs` with one write;
+  // returns the number of the first. REQUIRES: n >= 1.
+  Result<uint32_t> AppendBatch(const char* recs, size_t n);
   // A blank record: live, every field blanks.
   void Blank(char* out) const;
 
@@ -214,6 +217,7 @@ class Table {
   uint32_t cache_first_ = 0;
   uint32_t cache_count_ = 0;
   uint64_t bytes_read_ = 0;
+  std::vector<char> append_buf_;
 };
 
 }  // namespace vx::data

@@ -52,15 +52,15 @@ Status WorkArea::Get(int i, expr::Value& out) {
       out.SetChar(bytes);
       return Status::Ok();
     case FieldType::numeric: {
-      auto m = DecodeNumeric(bytes, Where(i));
-      if (!m.ok()) return m.status();
-      out.SetNumber(*m, std::min(f.decimals, 6), std::min(f.length, 255));
+      Money m;
+      if (!ParseNumeric(bytes, &m)) return DecodeNumeric(bytes, Where(i)).status();
+      out.SetNumber(m, std::min(f.decimals, 6), std::min(f.length, 255));
       return Status::Ok();
     }
     case FieldType::date: {
-      auto d = DecodeDate(bytes, Where(i));
-      if (!d.ok()) return d.status();
-      out.SetDate(*d);
+      Date d;
+      if (!ParseDate(bytes, &d)) return DecodeDate(bytes, Where(i)).status();
+      out.SetDate(d);
       return Status::Ok();
     }
     case FieldType::logical:
@@ -208,11 +208,13 @@ Status WorkArea::Flush() {
 Status WorkArea::AppendBlank() {
   VX_RETURN_IF_ERROR(Commit());
   if (table_->read_only()) return Status::Invalid(table_->path() + ": opened read-only");
-  std::vector<char> blank(table_->record_length());
-  table_->Blank(blank.data());
-  auto recno = table_->Append(blank.data());
-  if (!recno.ok()) return recno.status();
-  rec_ = blank;
+  table_->Blank(rec_.data());
+  auto recno = table_->Append(rec_.data());
+  if (!recno.ok()) {
+    // The buffer held the current record: show it again.
+    if (eof_ || !table_->Read(recno_, rec_.data()).ok()) GoPhantom(true);
+    return recno.status();
+  }
   recno_ = *recno;
   bof_ = eof_ = found_ = false;
   order_positioned_ = false;
