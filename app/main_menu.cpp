@@ -55,7 +55,7 @@ bool ReallyLeave(Program& p) {
 
 // Titles 1 and 2: the work inside the working year.
 void RunWork(Program& p, const MenuTitle& title, const MenuEntry& e) {
-  p.Hilfstext(title.help);
+  p.Hilfstext(Dos(title.help));
   if (std::string_view(e.arg1) == "grafik" && !p.g.modul) return;
   if (!p.g.ClientChosen() && !Waehlen(p)) return;
   if (IsBlank(p.g.kal_jahr)) return;
@@ -98,7 +98,7 @@ void Dispatch(Program& p, int title, int entry) {
   const MenuEntry* e = EntryOf(100 * title + entry);
   if (!e) return;
   const MenuTitle& t = MainMenu()[title - 1];
-  if (e->help[0] != '\0') p.Hilfstext(e->help);
+  if (e->action != MenuAction::work) p.Hilfstext(Dos(e->help[0] != '\0' ? e->help : t.help));
   switch (e->action) {
     case MenuAction::none:
       break;
@@ -106,7 +106,6 @@ void Dispatch(Program& p, int title, int entry) {
       RunWork(p, t, *e);
       break;
     case MenuAction::waehlen:
-      p.Hilfstext(t.help);
       Waehlen(p);
       break;
     case MenuAction::procedure:

@@ -147,6 +147,38 @@ TEST_F(MainMenuTest, EntriesByHotLetterArrowsAndMouse) {
   }
 }
 
+TEST_F(MainMenuTest, EachEntrySwitchesToItsHelpTopic) {
+  struct Row {
+    const char* keys;
+    const char* topic;  // the topic in force when the entry runs
+  };
+  const Row rows[] = {
+      {"mb", "Firmen/Jahrgänge"},       {"dq", "Drucker"},
+      {"de", "Einstellungen"},          {"da", "Schnittstelle VX-KBR -> VX-AUFTRAG"},
+      {"es", "Steuersätze definieren"}, {"dd", "Allgemeine Hilfe"},
+  };
+  std::string topic;
+  p_.registry.Register("HILFSTEXT", [&](std::span<const expr::Value> a, expr::Environment&) {
+    topic = a[0].str();
+    return expr::Value::Int(0);
+  });
+  std::string at_call;
+  for (const char* name : {"MAND_LISTE", "SEQUENZ", "STD_EINSTE", "VXAUF", "ST_LISTE", "DRUCKTEXT"})
+    p_.registry.Register(name, [&](std::span<const expr::Value>, expr::Environment&) {
+      at_call = topic;
+      return expr::Value::Int(0);
+    });
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.keys);
+    at_call.clear();
+    t_.Type(r.keys);
+    Leave();
+    Hauptmenu(p_);
+    EXPECT_EQ(at_call, Dos(r.topic));
+    EXPECT_EQ(topic, "Allgemeine Hilfe");  // the bar's topic again
+  }
+}
+
 TEST_F(MainMenuTest, ClickOnATitleOpensItsList) {
   t_.Click(2, 66);
   EXPECT_THROW(Hauptmenu(p_), screen::ScriptExhausted);
