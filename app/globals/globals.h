@@ -1,7 +1,7 @@
 // The one table of process-wide state: the public memory variables every
-// part of the program reads (colours, paths, the settings record, the
-// working client and year, the numbering state of the open year) and the
-// colour and monochrome colour sets.
+// part of the program reads (paths, the settings record, the working client
+// and year, the numbering state of the open year, the evaluation choices).
+// The colour variables live in the screen's colour set (screen/colors.h).
 //
 // Texts are code page 437 bytes. Yes/no settings stay one-character texts
 // "J" / "N" as the settings record stores them. Member names are the names
