@@ -36,10 +36,24 @@ Result<std::unique_ptr<File>> OpenOrCreate(FileSystem& fs, const std::string& pa
 
 using KeyArrays = std::vector<BigArray<char>>;
 
+Status KeysOfKnown(std::span<Order* const> orders, const KnownRecord& known, KeyArrays& keys) {
+  try {
+    for (size_t o = 0; o < orders.size(); ++o) {
+      const KeyBuilder& key = orders[o]->key_builder();
+      key.Build(known.bytes, known.recno,
+                keys[o].data() + size_t{known.recno - 1} * static_cast<size_t>(key.length()));
+    }
+  } catch (const FatalError& e) {
+    return Status::Invalid("index key fails on record " + std::to_string(known.recno) + ": " +
+                           e.description());
+  }
+  return Status::Ok();
+}
+
 // Reads records [first, last] straight from the table file in blocks of
 // about 1 MB and writes each record's key of each order into `keys`.
-Status KeysOfRange(Table& table, std::span<Order* const> orders, KeyArrays& keys, uint32_t first,
-                   uint32_t last) {
+Status KeysOfRange(Table& table, std::span<Order* const> orders, const KnownRecord* known,
+                   KeyArrays& keys, uint32_t first, uint32_t last) {
   Result<std::unique_ptr<File>> file = table.fs().Open(table.path(), OpenMode::read_only);
   if (!file.ok()) return file.status();
   const size_t len = table.record_length();
@@ -54,6 +68,7 @@ Status KeysOfRange(Table& table, std::span<Order* const> orders, KeyArrays& keys
         const KeyBuilder& key = orders[o]->key_builder();
         const size_t k = static_cast<size_t>(key.length());
         for (uint32_t i = 0; i < count; ++i) {
+          if (known && known->recno == r + i) continue;
           key.Build(std::string_view(buf.data() + i * len, len), r + i,
                     keys[o].data() + size_t{r + i - 1} * k);
         }
@@ -66,20 +81,27 @@ Status KeysOfRange(Table& table, std::span<Order* const> orders, KeyArrays& keys
 }
 
 // The keys of every record for each order: one pass over the table, its
-// records shared out among a few threads.
-Status ReadKeys(Table& table, std::span<Order* const> orders, KeyArrays* keys) {
-  const uint32_t n = table.record_count();
+// records shared out among a few threads. `known`, when given, is a record
+// as the table holds it or is about to hold it (a change whose index
+// update failed may come before the table's write); it may be the record
+// after the last.
+Status ReadKeys(Table& table, std::span<Order* const> orders, const KnownRecord* known,
+                KeyArrays* keys) {
+  const uint32_t stored = table.record_count();
+  const uint32_t n = known ? std::max(stored, known->recno) : stored;
   for (Order* o : orders) keys->emplace_back(size_t{n} * static_cast<size_t>(o->key_length()));
-  if (n == 0) return Status::Ok();
+  if (known) VX_RETURN_IF_ERROR(KeysOfKnown(orders, *known, *keys));
+  if (stored == 0) return Status::Ok();
   const uint32_t threads =
-      std::clamp<uint32_t>(std::min(std::thread::hardware_concurrency(), n / 65536 + 1), 1, 8);
+      std::clamp<uint32_t>(std::min(std::thread::hardware_concurrency(), stored / 65536 + 1), 1, 8);
   std::vector<Status> results(threads);
   std::vector<std::thread> workers;
   for (uint32_t t = 0; t < threads; ++t) {
-    const uint32_t first = static_cast<uint32_t>(uint64_t{n} * t / threads) + 1;
-    const uint32_t last = static_cast<uint32_t>(uint64_t{n} * (t + 1) / threads);
-    workers.emplace_back(
-        [&, t, first, last] { results[t] = KeysOfRange(table, orders, *keys, first, last); });
+    const uint32_t first = static_cast<uint32_t>(uint64_t{stored} * t / threads) + 1;
+    const uint32_t last = static_cast<uint32_t>(uint64_t{stored} * (t + 1) / threads);
+    workers.emplace_back([&, t, first, last] {
+      results[t] = KeysOfRange(table, orders, known, *keys, first, last);
+    });
   }
   for (std::thread& w : workers) w.join();
   for (const Status& s : results) VX_RETURN_IF_ERROR(s);
@@ -179,15 +201,20 @@ Result<std::vector<std::unique_ptr<Order>>> Order::OpenAll(Table& table,
   return orders;
 }
 
+Status Order::RebuildAll(Table& table, std::span<Order* const> orders) {
+  return RebuildWith(table, orders, nullptr);
+}
+
 // One pass over the table builds the keys of every order; then each order
 // sorts its keys and writes its index on a thread of its own.
-Status Order::RebuildAll(Table& table, std::span<Order* const> orders) {
+Status Order::RebuildWith(Table& table, std::span<Order* const> orders, const KnownRecord* known) {
   if (orders.empty()) return Status::Ok();
   if (table.shared()) VX_RETURN_IF_ERROR(table.Refresh());
   Result<TableState> state = CurrentTableState(table);
   if (!state.ok()) return state.status();
+  if (known) state->records = std::max(state->records, known->recno);
   KeyArrays keys;
-  VX_RETURN_IF_ERROR(ReadKeys(table, orders, &keys));
+  VX_RETURN_IF_ERROR(ReadKeys(table, orders, known, &keys));
   std::vector<Status> results(orders.size());
   auto build = [&](size_t o) {
     const BigArray<char> entries = SortedEntries(keys[o].data(), state->records,
@@ -213,13 +240,19 @@ Status Order::Refresh() { return table_.shared() ? file_->Refresh() : Status::Ok
 
 Status Order::Rebuild() {
   Order* self = this;
-  return RebuildAll(table_, std::span<Order* const>(&self, 1));
+  return RebuildWith(table_, std::span<Order* const>(&self, 1), nullptr);
+}
+
+Status Order::Mend(uint32_t recno, std::string_view record) {
+  Order* self = this;
+  const KnownRecord known{recno, record};
+  return RebuildWith(table_, std::span<Order* const>(&self, 1), &known);
 }
 
 Status Order::OnAppend(uint32_t recno, std::string_view record) {
   VX_RETURN_IF_ERROR(Refresh());
   const Status s = file_->Insert(KeyOf(record, recno), recno);
-  return Mendable(s) ? Rebuild() : s;
+  return Mendable(s) ? Mend(recno, record) : s;
 }
 
 Status Order::OnChange(uint32_t recno, std::string_view before, std::string_view after) {
@@ -235,13 +268,13 @@ Status Order::BeforeChange(uint32_t recno, std::string_view record) {
 
 Status Order::AfterChange(uint32_t recno, std::string_view record) {
   const std::string key = KeyOf(record, recno);
-  if (pending_recno_ != recno) return Rebuild();  // no BeforeChange: the old key is unknown
+  if (pending_recno_ != recno) return Mend(recno, record);  // the old key is unknown
   pending_recno_ = 0;
   if (key == pending_key_) return Status::Ok();
   VX_RETURN_IF_ERROR(Refresh());
   Status s = file_->Erase(pending_key_, recno);
   if (s.ok()) s = file_->Insert(key, recno);
-  return Mendable(s) ? Rebuild() : s;
+  return Mendable(s) ? Mend(recno, record) : s;
 }
 
 Status Order::Sync() {

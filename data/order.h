@@ -35,6 +35,12 @@ namespace vx::data {
 // and record length) as it is on the disk.
 Result<TableState> CurrentTableState(Table& table);
 
+// A record as the table holds it or is about to hold it.
+struct KnownRecord {
+  uint32_t recno;
+  std::string_view bytes;
+};
+
 // Invariant: between calls the index holds exactly one entry (key of the
 // record, record number) per record of the table, as of the last call the
 // work area made. An index found inconsistent on the way (damage, an entry
@@ -82,9 +88,13 @@ class Order {
   Result<std::string> SeekKey(const expr::Value& v) const { return key_.SeekKey(v); }
 
   // --- keeping the index up to date (called by the work area) ------------
-  // Record `recno` was appended with the bytes `record`.
+  // The table's write may come before or after these calls: an index that
+  // must be mended on the way is rebuilt from the table with the record
+  // given here taking the place of the stored one.
+  //
+  // Record `recno` was (or is being) appended with the bytes `record`.
   Status OnAppend(uint32_t recno, std::string_view record);
-  // Record `recno` changed from `before` to `after`; moves its entry when
+  // Record `recno` changes from `before` to `after`; moves its entry when
   // the key changed.
   Status OnChange(uint32_t recno, std::string_view before, std::string_view after);
   // The same in two steps, for a work area that changes the record in
@@ -122,6 +132,8 @@ class Order {
   static Result<std::unique_ptr<Order>> Prepare(Table& table, const std::string& path,
                                                 std::string_view expression,
                                                 const IndexOptions& options, bool create);
+  static Status RebuildWith(Table& table, std::span<Order* const> orders, const KnownRecord* known);
+  Status Mend(uint32_t recno, std::string_view record);
   Status Refresh();
 
   Table& table_;

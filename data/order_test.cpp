@@ -479,6 +479,47 @@ TEST_F(OrderTest, CrashDuringAnAppendLeavesIndexesThatMatchTheTable) {
   }
 }
 
+// An index that has lost an entry (or holds one too many) is mended on the
+// next change that runs into it, whether the work area writes the table
+// before or after telling the order.
+TEST_F(OrderTest, InconsistentIndexIsMendedOnTheNextChange) {
+  struct Case {
+    const char* name;
+    bool table_first;
+    bool append;
+  };
+  const Case cases[] = {{"change, index first", false, false},
+                        {"change, table first", true, false},
+                        {"append, table first", true, true}};
+  Fill(100, 8);
+  std::mt19937 rng(9);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto o = Order::Open(*table_, "BUCHEN.NTX", "kontonr");
+    ASSERT_TRUE(o.ok());
+    const std::string after = Encode(table_->fields(), Line{"0042", Date(), "", 0, Money()});
+    if (c.append) {
+      const uint32_t r = table_->record_count() + 1;
+      ASSERT_TRUE((*o)->file().Insert((*o)->KeyOf(after, r), r).ok());  // a stray entry
+      ASSERT_TRUE(table_->Append(after.data()).ok());
+      ASSERT_TRUE((*o)->OnAppend(r, after).ok());
+    } else {
+      const uint32_t r = 1 + rng() % table_->record_count();
+      std::string before(table_->record_length(), ' ');
+      ASSERT_TRUE(table_->Read(r, before.data()).ok());
+      ASSERT_TRUE((*o)->file().Erase((*o)->KeyOf(before, r), r).ok());  // a lost entry
+      if (c.table_first) {
+        ASSERT_TRUE(table_->Write(r, after.data()).ok());
+      }
+      ASSERT_TRUE((*o)->OnChange(r, before, after).ok());
+      if (!c.table_first) {
+        ASSERT_TRUE(table_->Write(r, after.data()).ok());
+      }
+    }
+    EXPECT_EQ(Scan(**o), Expected(**o));
+  }
+}
+
 // Two programs on one table: the second sees the first's changes to the
 // index once they are synced.
 TEST_F(OrderTest, SharedIndexFollowsAnotherWriter) {
