@@ -7,6 +7,7 @@
 
 #include "app/globals/globals.h"
 #include "data/dirs.h"
+#include "data/expr/registry.h"
 #include "data/session.h"
 #include "screen/screen.h"
 
@@ -24,5 +25,10 @@ struct Context {
   // again meanwhile).
   bool in_dat_aender = false;
 };
+
+// Registers the dialogs as the procedures the menus and hot keys call by
+// name: MAND_LISTE, WAEHLEN, DAT_AENDER (Alt+S, "dat_aendern") and
+// MAND_VOREI; each returns 0. `c` must outlive the registry's use.
+void RegisterProcedures(expr::Registry& registry, Context& c);
 
 }  // namespace vx::master::ui
