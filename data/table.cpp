@@ -174,10 +174,14 @@ Result<std::unique_ptr<Table>> Table::Create(FileSystem& fs, const std::string& 
   if (auto existing = FindNoCase(fs, target); existing.ok()) target = *existing;
   bool memo = HasMemoField(fields);
   std::unique_ptr<Table> t(new Table(fs, target, TableOptions{}));
-  auto file = fs.Create(target);
+  // An existing table is locked before it is emptied, so one another
+  // program has open is refused instead of destroyed.
+  bool existed = fs.Exists(target);
+  auto file = existed ? fs.Open(target, OpenMode::read_write) : fs.Create(target);
   if (!file.ok()) return file.status();
   t->file_ = std::move(*file);
   VX_RETURN_IF_ERROR(t->TakeOpenLock());
+  if (existed) VX_RETURN_IF_ERROR(t->file_->Truncate(0));
   std::string header = BuildHeader(fields, memo);
   StampDate(&header[1]);
   header += kEof;
@@ -208,8 +212,10 @@ Result<std::unique_ptr<Table>> Table::Open(FileSystem& fs, const std::string& pa
   return t;
 }
 
+// A file opened read-only can only hold shared locks: an exclusive
+// read-only open keeps writers out but not other readers.
 Status Table::TakeOpenLock() {
-  Status s = file_->Lock(kOpenLock, 1, !options_.shared);
+  Status s = file_->Lock(kOpenLock, 1, !options_.shared && !options_.read_only);
   if (s.code() == Code::locked) return Status::Locked(path_ + ": in use by another program");
   return s;
 }
@@ -588,7 +594,7 @@ Status Table::Pack() {
 
 Status Table::LockRecord(uint32_t recno) {
   VX_RETURN_IF_ERROR(Usable(false));
-  Status s = file_->Lock(kLockBase + recno, 1, true);
+  Status s = file_->Lock(kLockBase + recno, 1, !options_.read_only);
   if (s.code() == Code::locked) {
     return Status::Locked(path_ + ": record " + std::to_string(recno) + " is locked");
   }
@@ -601,7 +607,7 @@ void Table::UnlockRecord(uint32_t recno) {
 
 Status Table::LockFile() {
   VX_RETURN_IF_ERROR(Usable(false));
-  Status s = file_->Lock(kLockBase, kFileLockSpan, true);
+  Status s = file_->Lock(kLockBase, kFileLockSpan, !options_.read_only);
   if (s.code() == Code::locked) return Status::Locked(path_ + ": file is locked");
   return s;
 }

@@ -82,6 +82,7 @@ std::vector<FieldDef> FieldDefsOf(const TableSpec& spec);
 Status CheckStructure(const std::vector<FieldDef>& fields);
 
 struct TableOptions {
+  // Read-only tables hold shared locks only (see TakeOpenLock).
   bool read_only = false;
   // Shared: other programs may open and change the table at the same time.
   // The record count is then taken from the file size before it is used,
@@ -101,8 +102,9 @@ class Table {
   static constexpr uint64_t kFileLockSpan = uint64_t{1} << 32;
 
   // Creates an empty table (and its .DBT when a field is a memo), replacing
-  // any file of that name, and opens it exclusively. Invalid when the
-  // structure is refused by CheckStructure().
+  // any file of that name (found without regard to case), and opens it
+  // exclusively. Invalid when the structure is refused by CheckStructure();
+  // locked, with the old file untouched, when another program has it open.
   static Result<std::unique_ptr<Table>> Create(FileSystem& fs, const std::string& path,
                                                const std::vector<FieldDef>& fields);
   // Opens `path` (found without regard to case; ".DBF" is added when the

@@ -374,6 +374,12 @@ TEST(TableTest, OpenModesAndLocksConflictLikeTwoPrograms) {
   ASSERT_TRUE((*b)->LockFile().ok());
   EXPECT_EQ((*a)->LockRecord(1).code(), Code::locked);
   EXPECT_EQ((*b)->Zap().code(), Code::invalid);
+  // Creating over a table another program has open leaves it alone.
+  EXPECT_EQ(Table::Create(fs, path, kMemoFields).status().code(), Code::locked);
+  EXPECT_EQ((*b)->Structure(), kFields);
+  auto ro = Table::Open(fs, path, {.read_only = true});
+  ASSERT_TRUE(ro.ok()) << ro.status().ToString();
+  EXPECT_EQ((*ro)->record_count(), 1u);
 }
 
 TEST(TableTest, StructureExtendedRoundTrip) {
