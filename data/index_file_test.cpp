@@ -152,5 +152,108 @@ TEST(IndexFileModel, RandomOperationsMatchASortedSet) {
   }
 }
 
+// A cursor keeps its place while the index changes under it: when its entry
+// goes, it continues from where the entry would be.
+TEST(IndexCursor, FollowsChangesOfTheIndex) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, uint32_t>> erase, insert;
+    bool forward;
+    std::pair<std::string, uint32_t> want;  // after the move; recno 0: not valid
+  };
+  const Case cases[] = {
+      {"nothing changed", {}, {}, true, {"C", 3}},
+      {"own entry erased, next", {{"B", 2}}, {}, true, {"C", 3}},
+      {"own entry erased, prev", {{"B", 2}}, {}, false, {"A", 1}},
+      {"next entry erased", {{"C", 3}}, {}, true, {"D", 4}},
+      {"entry inserted after", {}, {{"B", 9}}, true, {"B", 9}},
+      {"entry inserted before", {}, {{"B", 1}}, false, {"B", 1}},
+      {"everything after erased", {{"C", 3}, {"D", 4}}, {}, true, {"", 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemFileSystem fs;
+    auto f = MustCreate(fs, CharIdentity(1), SmallPages());
+    for (uint32_t r = 1; r <= 4; ++r) ASSERT_TRUE(f->Insert(std::string(1, 'A' + r - 1), r).ok());
+    IndexCursor cur(*f);
+    ASSERT_TRUE(*cur.SeekEntry("B", 2));
+    for (const auto& [k, r] : c.erase) ASSERT_TRUE(f->Erase(k, r).ok());
+    for (const auto& [k, r] : c.insert) ASSERT_TRUE(f->Insert(k, r).ok());
+    ASSERT_TRUE((c.forward ? cur.Next() : cur.Prev()).ok());
+    ASSERT_EQ(cur.valid(), c.want.second != 0);
+    if (cur.valid()) {
+      EXPECT_EQ(std::string(cur.key()), c.want.first);
+      EXPECT_EQ(cur.recno(), c.want.second);
+    }
+  }
+}
+
+// A write that fails at any point, followed by a crash, never leaves an
+// index that opens as clean with other entries than before or after the
+// change: it is damaged, marked half-written, or holds one of the two.
+TEST(IndexFileCrash, EveryFailingWriteLeavesOldNewOrMarked) {
+  MemFileSystem fs;
+  Model before;
+  {
+    auto f = MustCreate(fs, CharIdentity(4), SmallPages());
+    std::mt19937 rng(5);
+    for (uint32_t r = 1; r <= 400; ++r) {
+      const std::string k = std::to_string(1000 + rng() % 900);
+      ASSERT_TRUE(f->Insert(k, r).ok());
+      before.insert({k, r});
+    }
+    ASSERT_TRUE(f->Sync().ok());
+  }
+  const std::string snapshot = fs.Contents(kPath);
+  Model after = before;
+  for (uint32_t r = 401; r <= 460; ++r) after.insert({std::to_string(r * 7 % 1000 + 1000), r});
+  for (int i = 0; i < 20; ++i) after.erase(after.begin());
+
+  auto change = [&](IndexFile& f) {
+    for (const auto& e : after) {
+      if (!before.count(e)) (void)f.Insert(e.first, e.second);
+    }
+    for (const auto& e : before) {
+      if (!after.count(e)) (void)f.Erase(e.first, e.second);
+    }
+    (void)f.Sync();
+  };
+  uint64_t writes = fs.writes();
+  fs.SetContents(kPath, snapshot);
+  change(*MustOpen(fs, SmallPages()));
+  writes = fs.writes() - writes;
+  ASSERT_GT(writes, 10u);
+  int outcomes[3] = {};  // old, new, marked or damaged
+  for (uint64_t n = 1; n <= writes + 1; ++n) {
+    SCOPED_TRACE("failing write " + std::to_string(n));
+    fs.SetContents(kPath, snapshot);
+    {
+      auto f = MustOpen(fs, SmallPages());
+      ASSERT_NE(f, nullptr);
+      fs.FailWriteAt(n);
+      change(*f);
+    }
+    fs.Crash();
+    fs.FailWriteAt(0);
+    auto f = IndexFile::Open(OpenFile(fs), SmallPages());
+    if (!f.ok() || !(*f)->clean_on_open()) {
+      if (!f.ok()) {
+        EXPECT_EQ(f.status().code(), Code::corrupt) << f.status().ToString();
+      }
+      ++outcomes[2];
+      continue;
+    }
+    ASSERT_TRUE((*f)->Check().ok());
+    const auto got = ScanForward(**f);
+    const std::vector<std::pair<std::string, uint32_t>> old_v(before.begin(), before.end());
+    const std::vector<std::pair<std::string, uint32_t>> new_v(after.begin(), after.end());
+    EXPECT_TRUE(got == old_v || got == new_v);
+    ++outcomes[got == old_v ? 0 : 1];
+  }
+  EXPECT_GT(outcomes[0], 0);  // the failure came before the first page write
+  EXPECT_GT(outcomes[1], 0);  // it came after the change was complete
+  EXPECT_GT(outcomes[2], 0);
+}
+
 }  // namespace
 }  // namespace vx::data
