@@ -71,19 +71,61 @@ void ShowEntry(screen::Screen& s, const std::vector<EntryField>& fields) {
     screen::ShowField(s, f.row, f.col, f.value, f.picture, false, f.shown_attr);
 }
 
+namespace {
+
+// Esc ends the edit of a field keeping what was typed (the dialogs ask
+// whether to save what the screen shows): while the field is edited, Esc
+// is taken by a hot key that hands the editor Ctrl+W in its place.
+class EscKeepsValue {
+ public:
+  explicit EscKeepsValue(screen::Screen& s) : s_(s) {
+    screen::HotKeys& keys = s_.hot_keys();
+    if (keys.IsBound(screen::K_ESC)) before_ = keys.Find(screen::K_ESC);
+    keys.BindDirect(screen::K_ESC, [this] {
+      pressed_ = true;
+      s_.input().Prepend({screen::K_CTRL_W});
+    });
+  }
+  ~EscKeepsValue() { s_.hot_keys().BindDirect(screen::K_ESC, before_); }
+  EscKeepsValue(const EscKeepsValue&) = delete;
+  EscKeepsValue& operator=(const EscKeepsValue&) = delete;
+
+  bool pressed() const { return pressed_; }
+  void Forget() { pressed_ = false; }
+
+ private:
+  screen::Screen& s_;
+  screen::HotKeys::Action before_;
+  bool pressed_ = false;
+};
+
+screen::FieldEditResult EditOne(screen::Screen& s, EntryField& f, Date pivot, bool* insert,
+                                bool* esc) {
+  EscKeepsValue keep(s);
+  screen::FieldEditOptions fo;
+  fo.pivot = pivot;
+  fo.attr = f.edit_attr;
+  fo.insert = insert;
+  fo.on_refused = [&keep] {
+    keep.Forget();
+    return false;
+  };
+  screen::FieldEditResult r = screen::EditField(s, f.row, f.col, f.value, f.picture, fo);
+  *esc = keep.pressed();
+  return r;
+}
+
+}  // namespace
+
 EntryEnd ReadEntry(screen::Screen& s, std::vector<EntryField>& fields, int start, Date pivot) {
   int i = fields[static_cast<size_t>(start)].editable ? start : NextEditable(fields, start, 1);
   bool insert = false;
   for (;;) {
     EntryField& f = fields[static_cast<size_t>(i)];
-    screen::FieldEditOptions fo;
-    fo.pivot = pivot;
-    fo.attr = f.edit_attr;
-    fo.insert = &insert;
-    fo.escape = true;
-    screen::FieldEditResult r = screen::EditField(s, f.row, f.col, f.value, f.picture, fo);
+    bool esc = false;
+    screen::FieldEditResult r = EditOne(s, f, pivot, &insert, &esc);
     screen::ShowField(s, f.row, f.col, f.value, f.picture, false, f.shown_attr);
-    if (r.exit_key == screen::K_ESC) return {screen::K_ESC, i};
+    if (esc) return {screen::K_ESC, i};
     if (f.valid && !f.valid(f)) continue;
     if (r.exit_key == screen::K_UP) {
       if (int prev = NextEditable(fields, i, -1); prev >= 0) i = prev;

@@ -70,8 +70,9 @@ void ShowEntry(screen::Screen& s, const std::vector<EntryField>& fields);
 // READ over the fields from field `start` on (the first editable one at or
 // after it). Return and Down go to the next field, Up to the previous one,
 // each after the field's check; Return or Down past the last field, PgUp,
-// PgDn and Ctrl+W (after the check) and Esc (the field's value put back)
-// end the entry. Two-digit years are read near `pivot`.
+// PgDn and Ctrl+W (after the check) and Esc end the entry. Esc keeps what
+// was typed in the field, so a following "save?" saves what the screen
+// shows. Two-digit years are read near `pivot`.
 // REQUIRES: at least one editable field.
 EntryEnd ReadEntry(screen::Screen& s, std::vector<EntryField>& fields, int start, Date pivot);
 

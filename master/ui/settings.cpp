@@ -202,8 +202,7 @@ void Edit(Context& c, data::WorkArea& param) {
   ReadEntry(s, d.gets, 0, c.g.kbr_dat);
   s.SetCursorShape(screen::CursorShape::off);
   bool hashed = TakeValues(d);
-  if (!hashed)
-    Refuse(s, "Das Passwort kann nicht verschlüsselt werden - es bleibt unverändert");
+  if (!hashed) Refuse(s, "Das Passwort kann nicht verschlüsselt werden - es bleibt unverändert");
   if (Ask(s, "Eingabe sichern ? (J/N)", Sound::beep)) Save(c, param);
 }
 

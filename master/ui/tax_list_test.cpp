@@ -57,6 +57,7 @@ TEST_F(TaxListTest, CurrentRateIsChangedAndSaved) {
   OpenEditor(2, 1);
   t.Type("20");
   t.Key(K_ENTER);
+  t.Key(25);  // Ctrl+Y: the old remark cleared
   t.Type("Neuer Satz");
   t.Key(K_ESC);
   t.Type("j");
