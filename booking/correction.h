@@ -1,0 +1,131 @@
+// The change and deletion of saved journal bookings, without screen: which
+// lines may be changed or deleted (and the warning when not), the values of
+// a booking before a change and their return, the reversal of a posting
+// (LOESCH_ST: the plan of the stored booking applied negated, so it is the
+// exact mirror of what the posting did), the amount taken off one account
+// (LOESCH_ABS), the deletion of a booking with its tax line, the rewrite of
+// the tax line after a change and the return of a deleted part payment to
+// its open item.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/date.h"
+#include "base/money.h"
+#include "base/status.h"
+#include "booking/journal.h"
+#include "booking/posting_store.h"
+#include "data/work_area.h"
+#include "rules/tax_rate.h"
+
+namespace vx::booking {
+
+// The two lines of a warning box (cp437).
+struct Refusal {
+  std::string zeile_1;
+  std::string zeile_2;
+  bool operator==(const Refusal&) const = default;
+};
+
+// Why the current journal line cannot be changed, the first reason in the
+// order: made by the open-item management (OP), by the asset management
+// (AV), an asset line (GEGEN "Anlage"), an opening-balance booking, a tax
+// line. nullopt when it may be changed.
+std::optional<Refusal> ChangeRefusal(data::WorkArea& journal);
+
+// Why the current journal line cannot be deleted as a business booking:
+// made by the asset management, an opening-balance booking, a tax line.
+// nullopt when it may be deleted (a part payment may).
+std::optional<Refusal> DeletionRefusal(data::WorkArea& journal);
+
+// The row-1 message when a change moves the booking to an account of
+// another kind ("Ausgaben können nicht in Einnahmen geändert werden -
+// beliebige Taste" ...); "" for a change of kind without its own message
+// (to or from an asset account) and for no change.
+std::string KindChangeMessage(rules::AccountKind before, rules::AccountKind after);
+
+// A booking with tax cannot become one without tax nor the other way, as
+// its tax line would have to appear or vanish. `had_tax`: a tax line
+// follows the main line; `new_rate` the rate of the changed booking.
+std::optional<Refusal> TaxPresenceRefusal(bool had_tax, Money new_rate);
+
+// The fields of a journal line that a change may touch (the I_* values).
+struct LineValues {
+  std::string kontonr;
+  Date datum;
+  std::string beleg;
+  std::string text;
+  Money betrag, betrag_s, betrag_n;
+  std::string steuersatz;
+  std::string gegen;
+  std::string mwst_aend;
+  bool operator==(const LineValues&) const = default;
+};
+Result<LineValues> ReadLine(data::WorkArea& journal);
+// Writes the values back into the current line (a rejected change).
+Status RestoreLine(data::WorkArea& journal, const LineValues& v);
+
+// Whether the record physically following the current main line is its tax
+// line (blank document number, text beginning with "+"). The journal is
+// back on the main line.
+Result<bool> HasTaxLine(data::WorkArea& journal);
+
+// The seven values LOESCH_ST is called with: the stored booking of a
+// journal line, an asset or a part payment.
+struct StoredBooking {
+  Date datum;
+  Money gross, tax, net;      // BETRAG, BETRAG_S, BETRAG_N
+  std::string account;        // KONTONR
+  std::string money_account;  // GEGEN
+  std::string code;           // STEUERSATZ
+  // The rate the booking was posted at; only whether it is 0 matters (the
+  // tax account was posted only then). Unknown: taken as 0 when the tax is.
+  std::optional<Money> rate;
+};
+// The plan the posting of `b` made (its month, accounts and statistics).
+// not_found when an account is missing from the chart; invalid without a
+// date.
+Result<rules::PostingPlan> PlanOfStored(data::WorkArea& chart, const StoredBooking& b);
+
+// LOESCH_ST: undoes the posting of `b` by applying its plan negated. The
+// chart keeps its position and order.
+Status LoeschSt(PostingStore& store, data::WorkArea& chart, const StoredBooking& b);
+// LOESCH_ST of the booking whose main line is the current journal line
+// (its rate read from its tax line). The journal stays on the line.
+Status ReverseLine(PostingStore& store, data::WorkArea& journal, data::WorkArea& chart);
+
+// LOESCH_ABS: takes `amount` off the balances of `account` in the month of
+// `date` (SALDOm, EB, UMSATZ) and carries the month-start balances forward.
+Status LoeschAbs(PostingStore& store, Money amount, Date date, std::string_view account);
+
+// Deletes the booking whose main line is the current journal line: its
+// posting reversed, the main line and the tax line following it marked
+// deleted, all made durable. The journal then stands on the nearest
+// remaining line in its controlling order (the one before, or the one
+// after when it was the first; end of file when none is left).
+Status DeleteBooking(PostingStore& store, data::WorkArea& journal, data::WorkArea& chart);
+
+// After an accepted change: the tax line following the current main line
+// receives the new date, text, tax amount, money account and hand-change
+// mark. The journal is back on the main line. not_found when no tax line
+// follows.
+Status RewriteTaxLine(data::WorkArea& journal, Date datum, std::string_view text, Money tax,
+                      std::string_view gegen, bool changed_by_hand);
+
+// Whether deleting the current line would drive a money account that may
+// not become negative (NEGATIV "N") below zero: for a transfer the booking
+// account loses the amount. The warning naming the account, or nullopt.
+Result<std::optional<Refusal>> NegativeAfterDeletion(data::WorkArea& journal,
+                                                     data::WorkArea& chart);
+
+// A deleted part payment: its record in the open items (OP number `op`
+// through the OFFEN order, order 4) is marked deleted, its amount is given
+// back to the remainder of its open item (found by SATZNUMMER, order 3),
+// and the item's part-payment mark is cleared when nothing is paid any
+// more. not_found when the part payment is not there (nothing changes).
+Status GiveBackPartPayment(data::WorkArea& offpost, int64_t op);
+
+}  // namespace vx::booking

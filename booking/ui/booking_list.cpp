@@ -1,0 +1,195 @@
+#include "booking/ui/booking_list.h"
+
+#include <memory>
+
+#include "base/cp437.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "booking/journal.h"
+#include "booking/ui/search.h"
+#include "booking/ui/tax_split.h"
+#include "data/files.h"
+#include "screen/keys.h"
+#include "screen/liste.h"
+#include "screen/liste_work_area.h"
+#include "screen/menu.h"
+#include "screen/message.h"
+#include "screen/suchen.h"
+#include "screen/window.h"
+
+namespace vx::booking::ui {
+namespace {
+
+namespace bu = data::buchen;
+namespace ko = data::konten;
+using expr::Value;
+using screen::K_ENTER;
+
+constexpr int kAltB = 304;
+constexpr int kAltN = 305;
+
+void Check(const Status& s, std::string_view procedure) {
+  if (s.ok()) return;
+  throw FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
+                   std::string(bu::kFile), std::string(procedure));
+}
+
+// The list's own state (ERSTER_SAT) and the entry's working values.
+struct ListRun {
+  BookingContext& ctx;
+  EntryState entry;
+  bool erster_sat = false;
+};
+
+bool Empty(data::WorkArea& j) {
+  const uint32_t recno = j.RecNo();
+  Check(j.GoTop(), "GB_LISTE");
+  const bool empty = j.Eof();
+  if (!empty) Check(j.Goto(recno), "GB_LISTE");
+  return empty;
+}
+
+void CallProcedure(BookingContext& ctx, std::string_view name) {
+  if (ctx.registry == nullptr) {
+    throw FatalError(ErrorKind::undefined, "Prozedur nicht definiert", std::string(name),
+                     "GB_LISTE");
+  }
+  ctx.registry->Call(name, {}, ctx.session.scope());
+}
+
+// Return in the list: the menu of business bookings and its action.
+void Menu(ListRun& run) {
+  BookingContext& ctx = run.ctx;
+  screen::Screen& s = ctx.s;
+  int choice = 1;
+  if (run.erster_sat) {
+    s.Clear({9, 1, 9, 78});
+  } else {
+    screen::Nachricht(s, 1, ctx.g.std_nr1);
+    choice = screen::Auswahl(
+        s,
+        {Dos("Neue #Geschäftsbuchung erfassen"), Dos("Aktuelle Geschäftsbuchung #ändern"),
+         Dos("Geschäftsbuchung #löschen"), "-", "#Suchbegriff definieren"},
+        true, 10, 5);
+  }
+  data::WorkArea& j = *ctx.journal;
+  switch (choice) {
+    case 1:
+      JlBuchen(ctx, run.entry);
+      run.erster_sat = false;
+      if (!Empty(j)) {
+        s.input().Keyboard(run.entry.erlaubt ? screen::KeySeq{K_ENTER, K_ENTER}
+                                             : screen::KeySeq{K_ENTER});
+      }
+      break;
+    case 2:
+    case 3:
+      CallProcedure(ctx, choice == 2 ? "JL_AENDERN" : "JL_LOESCHE");
+      if (!Empty(j)) s.input().Keyboard(screen::KeySeq{K_ENTER});
+      break;
+    case 5:
+      screen::Suchen(s, SearchesOf(ctx));
+      break;
+    default:
+      break;
+  }
+}
+
+int GbListe(ListRun& run, int mode) {
+  if (mode != screen::kListKey) return screen::kListGoOn;
+  BookingContext& ctx = run.ctx;
+  const int key = ctx.s.input().LastKey();
+  if (key == screen::K_ESC) {
+    Check(ctx.journal->GoBottom(), "GB_LISTE");
+    if (ctx.journal->Eof()) ctx.s.input().Keyboard(screen::KeySeq{});
+    return screen::kListClose;
+  }
+  if (key != K_ENTER) return screen::kListGoOn;
+  Menu(run);
+  screen::Nachricht(ctx.s, 1, ctx.g.std_nr2);
+  return screen::kListRedraw;
+}
+
+void RunList(ListRun& run, data::WorkArea& chart) {
+  BookingContext& ctx = run.ctx;
+  screen::Screen& s = ctx.s;
+  screen::Nachricht(s, 1, ctx.g.std_nr2);
+  s.Say(7, 2, JournalHeader());
+  s.Say(8, 0, "\xC3" + std::string(78, '\xC4') + "\xB4");
+  s.input().Keyboard(screen::KeySeq{K_ENTER});
+  screen::WorkAreaSource source(*ctx.journal, ctx.session.scope());
+  screen::ListSpec spec;
+  spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
+  spec.line = [&ctx, &chart] { return JournalLine(*ctx.journal, chart); };
+  spec.choice = [&run](screen::ListState&, int mode, int, int) { return GbListe(run, mode); };
+  screen::Liste(s, source, spec);
+}
+
+// Opens the year for booking; false (after the message) when another
+// workstation holds it.
+std::unique_ptr<YearLock> TakeYear(BookingContext& ctx) {
+  Result<std::unique_ptr<YearLock>> lock =
+      YearLock::Acquire(ctx.session, ctx.dirs, ctx.g.s_netz, ctx.g.nummer);
+  if (lock.ok()) return std::move(*lock);
+  if (lock.status().code() != Code::locked) Check(lock.status(), "B_LISTE");
+  screen::Nachricht(ctx.s, 1, lock.status().message());
+  ctx.s.Brumm();
+  screen::Warte(ctx.s);
+  screen::Nachricht(ctx.s, 1, ctx.g.std_nr2);
+  return nullptr;
+}
+
+}  // namespace
+
+std::string JournalHeader() {
+  return "Datum  Beleg     Konto  Buchungs-Text                    Betrag     Geldkto";
+}
+
+std::string JournalLine(data::WorkArea& j, data::WorkArea& chart) {
+  Result<Value> datum = j.Get(bu::kDatum);
+  Result<Value> net = j.Get(bu::kBetragN);
+  std::string date = "     ";
+  if (datum.ok() && !datum->date().empty()) date = datum->date().Dtoc().substr(0, 5);
+  const std::string art = chart.Eof() ? " " : std::string(chart.Raw(ko::kArt));
+  return date + "  " + std::string(j.Raw(bu::kBeleg)) + "  " + std::string(j.Raw(bu::kKontonr)) +
+         " " + std::string(j.Raw(bu::kText)) + " " +
+         (net.ok() ? net->number() : Money()).Format(14, 2) + "  " + art +
+         std::string(j.Raw(bu::kMwstAend)) + "  " + std::string(j.Raw(bu::kGegen));
+}
+
+int BListe(BookingContext& ctx) {
+  screen::Screen& s = ctx.s;
+  s.SetColor(s.colors.f_hinterdu);
+  screen::Nachricht(s, 24, StatusLine(ctx.g.uebergabe, ctx.g.b_buch == "J"));
+  std::unique_ptr<YearLock> lock = TakeYear(ctx);
+  if (!lock) return 0;
+  Result<data::WorkArea*> journal = OpenJournal(ctx.session, ctx.dirs, ctx.g.s_netz);
+  Check(journal.status(), "B_LISTE");
+  data::WorkArea* chart = ctx.session.Find(ko::kYearAlias);
+  ctx.journal = *journal;
+  ctx.lock = lock.get();
+  Check(ctx.journal->GoBottom(), "B_LISTE");
+  s.hot_keys().BindDirect(kAltB, [&ctx] { BrutUmsch(ctx); });
+  s.hot_keys().BindDirect(kAltN, [&ctx] { NettUmsch(ctx); });
+  ListRun run{ctx, {}};
+  bool show = true;
+  if (ctx.journal->Eof()) {
+    screen::Nachricht(s, 1, "Es sind noch keine Buchungen vorhanden - Buchen (J/N) ?");
+    s.Beep();
+    show = screen::Antwort(s);
+    run.erster_sat = show;
+  }
+  if (show) RunList(run, *chart);
+  s.hot_keys().BindDirect(kAltB, {});
+  s.hot_keys().BindDirect(kAltN, {});
+  screen::MandLeer(s);
+  screen::Nachricht(s, 24, ctx.g.std_nr3);
+  ctx.journal->ClearRelations();
+  Check(ctx.session.Close(ctx.journal->number()), "B_LISTE");
+  ctx.journal = nullptr;
+  ctx.lock = nullptr;
+  ctx.session.Select(ko::kYearAlias);
+  return 0;
+}
+
+}  // namespace vx::booking::ui

@@ -1,0 +1,575 @@
+#include "booking/ui/entry.h"
+
+#include "base/cp437.h"
+#include "base/error.h"
+#include "base/text.h"
+#include "booking/journal.h"
+#include "booking/numbering.h"
+#include "booking/posting_store.h"
+#include "booking/ui/tax_split.h"
+#include "data/files.h"
+#include "screen/keys.h"
+#include "screen/liste.h"
+#include "screen/liste_awahl.h"
+#include "screen/liste_work_area.h"
+#include "screen/message.h"
+#include "screen/message_table.h"
+#include "screen/native.h"
+#include "screen/window.h"
+
+namespace vx::booking::ui {
+namespace {
+
+namespace bu = data::buchen;
+namespace ko = data::konten;
+using expr::Value;
+using rules::AccountKind;
+using screen::K_ENTER;
+using screen::KeySeq;
+
+void Check(const Status& s, std::string_view name, std::string_view procedure) {
+  if (s.ok()) return;
+  throw FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
+                   std::string(name), std::string(procedure));
+}
+
+data::WorkArea& Chart(BookingContext& ctx) {
+  data::WorkArea* chart = ctx.session.Find(ko::kYearAlias);
+  if (chart == nullptr) {
+    throw FatalError(ErrorKind::undefined, "Alias RAHMEN nicht gefunden", "RAHMEN", "BUCH_UF");
+  }
+  return *chart;
+}
+
+std::string Field(BookingContext& ctx, std::string_view name) {
+  return std::string(TrimRight(ctx.journal->Raw(name)));
+}
+
+Money Amount(BookingContext& ctx) {
+  Result<Value> v = ctx.journal->Get(bu::kBetrag);
+  return v.ok() ? v->number() : Money();
+}
+
+Date DateOf(BookingContext& ctx) {
+  Result<Value> v = ctx.journal->Get(bu::kDatum);
+  return v.ok() ? v->date() : Date();
+}
+
+void Queue(BookingContext& ctx, KeySeq keys) { ctx.s.input().Keyboard(std::move(keys)); }
+
+// The fields of the current journal line as the mask's variables.
+class JournalVariables : public screen::MaskVariables {
+ public:
+  explicit JournalVariables(BookingContext& ctx) : ctx_(ctx) {}
+  Value Get(std::string_view name) override {
+    Result<Value> v = ctx_.journal->Get(name);
+    if (!v.ok()) Check(v.status(), name, "B_MASKE");
+    return *v;
+  }
+  void Set(std::string_view name, const Value& value) override {
+    Check(ctx_.journal->Put(name, value), name, "B_MASKE");
+  }
+
+ private:
+  BookingContext& ctx_;
+};
+
+// The mask's fields by number.
+enum MaskFieldNo { kKonto = 1, kDatum, kBeleg, kText, kBetrag, kSteuer, kGegen };
+
+void Unbind(BookingContext& ctx, std::initializer_list<int> keys) {
+  for (int k : keys) ctx.s.hot_keys().BindDirect(k, {});
+}
+
+void BindProcedure(BookingContext& ctx, int key, std::string_view name) {
+  if (ctx.registry == nullptr || !ctx.registry->Contains(name)) return;
+  ctx.s.hot_keys().BindDirect(
+      key, [&ctx, name = std::string(name)] { ctx.registry->Call(name, {}, ctx.session.scope()); });
+}
+
+void Letztebuch(BookingContext& ctx);
+
+void BindAccountKeys(BookingContext& ctx) {
+  BindProcedure(ctx, screen::K_F2, "MAKROTEXT");
+  ctx.s.hot_keys().BindDirect(screen::K_F10, [&ctx] { Letztebuch(ctx); });
+  if (ctx.g.uebergabe == app::BookingKind::obuch && ctx.g.aktiv == "J") {
+    BindProcedure(ctx, screen::K_F3, "SCHNITTSTE");
+  }
+}
+
+// BEL_AB / BEL_AUF: the counter of the booking's kind one down / up, the
+// number rebuilt and typed into the document-number field.
+void BelStep(BookingContext& ctx, EntryState& st, int by) {
+  CounterFor(ctx.g.nummer, st.st_art) += by;
+  const std::string number = DocumentNumber(ctx.g.nummer, st.st_art);
+  Check(ctx.journal->Put(bu::kBeleg, Value::Char(number)), bu::kBeleg, "BEL_AB");
+  constexpr int kCtrlY = 25;  // clears the field to its end
+  KeySeq keys{screen::K_HOME, kCtrlY};
+  for (int c : screen::KeysOf(number)) keys.push_back(c);
+  ctx.s.input().Prepend(keys);
+}
+
+// LETZTEBUCH: F10 fills the mask with the last saved booking.
+void Letztebuch(BookingContext& ctx) {
+  if (!ctx.g.letzte_buchung) return;
+  const app::LastBooking& l = *ctx.g.letzte_buchung;
+  if (IsBlank(l.ell_kon) || l.ell_dat.empty() || IsBlank(l.ell_bel) || IsBlank(l.ell_tex) ||
+      l.ell_bet.IsZero() || IsBlank(l.ell_ste) || IsBlank(l.ell_geg)) {
+    ctx.g.l_buch = false;
+    return;
+  }
+  ctx.g.l_buch = true;
+  data::WorkArea& j = *ctx.journal;
+  Check(j.Put(bu::kKontonr, Value::Char(l.ell_kon)), bu::kFile, "LETZTEBUCH");
+  Check(j.Put(bu::kDatum, Value::FromDate(l.ell_dat)), bu::kFile, "LETZTEBUCH");
+  Check(j.Put(bu::kBeleg, Value::Char(l.ell_bel)), bu::kFile, "LETZTEBUCH");
+  Check(j.Put(bu::kText, Value::Char(l.ell_tex)), bu::kFile, "LETZTEBUCH");
+  Check(j.Put(bu::kBetrag, Value::Number(l.ell_bet, 2)), bu::kFile, "LETZTEBUCH");
+  Check(j.Put(bu::kSteuersatz, Value::Char(l.ell_ste)), bu::kFile, "LETZTEBUCH");
+  Check(j.Put(bu::kGegen, Value::Char(l.ell_geg)), bu::kFile, "LETZTEBUCH");
+  KeySeq keys(6, screen::K_DEL);
+  for (int c : screen::KeysOf(Trim(l.ell_kon))) keys.push_back(c);
+  keys.push_back(K_ENTER);
+  ctx.s.input().Prepend(keys);
+}
+
+int Refuse(BookingContext& ctx, EntryState& st, const char* line1, const char* line2) {
+  st.erlaubt = false;
+  screen::Warnung(ctx.s, Dos(line1), Dos(line2));
+  return screen::kMaskRestore;
+}
+
+int CountMoneyAccounts(data::WorkArea& chart) {
+  const uint32_t recno = chart.RecNo();
+  int n = 0;
+  Check(chart.GoTop(), "RAHMEN", "BUCH_UF");
+  for (; !chart.Eof(); Check(chart.Skip(1), "RAHMEN", "BUCH_UF")) {
+    if (chart.Raw(ko::kArt) == ko::kMoney) ++n;
+  }
+  Check(chart.Goto(recno), "RAHMEN", "BUCH_UF");
+  return n;
+}
+
+// The account field of business bookings and open items.
+int CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
+  data::WorkArea& chart = Chart(ctx);
+  const std::string kontonr = Field(ctx, bu::kKontonr);
+  Result<bool> found = SeekAccount(chart, kontonr);
+  Check(found.status(), "RAHMEN", "BUCH_UF");
+  st.stelle = static_cast<int>(chart.RecNo());
+  const std::string_view art = *found ? chart.Raw(ko::kArt) : std::string_view();
+  const bool op = ctx.g.uebergabe == app::BookingKind::obuch;
+  int result;
+  if (art == ko::kExpense && st.stelle == static_cast<int>(ko::kDepreciationRecord)) {
+    result =
+        Refuse(ctx, st, "Abschreibungsbuchungen sind nur", "in der Anlage-Verwaltung möglich.");
+  } else if (art == ko::kMoney && op) {
+    result = Refuse(ctx, st, "Reine Geldbewegungen sind in der offenen",
+                    "Posten-Verwaltung nicht möglich - beliebige Taste");
+  } else if (art == ko::kMoney && CountMoneyAccounts(chart) == 1) {
+    result = Refuse(ctx, st, "Diese Buchung ist nicht möglich, da in dem Konten-",
+                    "rahmen kein zweites Geldkonto zur Verfügung steht.");
+  } else if (art == ko::kAsset) {
+    result = op ? Refuse(ctx, st, "Buchungen des Anlagevermögens sind nur",
+                         "in der Anlageverwaltung möglich!")
+                : Refuse(ctx, st, "Buchungen des Anlagevermögens sind nur",
+                         "in der Anlage-Verwaltung möglich.");
+  } else {
+    result = Kontopruef(ctx, st, mask, kontonr, "KONTONR");
+  }
+  if (result == 3 && st.erlaubt) st.checked.konto = kontonr;
+  if ((ctx.g.makro || ctx.g.l_buch) && st.erlaubt) Queue(ctx, {K_ENTER});
+  return result;
+}
+
+int CheckDate(BookingContext& ctx, EntryState& st) {
+  int result = 3;
+  app::Globals& g = ctx.g;
+  if (Automatic(g.nummer)) {
+    ctx.s.hot_keys().BindDirect(screen::K_F8, [&ctx, &st] { BelStep(ctx, st, -1); });
+    ctx.s.hot_keys().BindDirect(screen::K_F9, [&ctx, &st] { BelStep(ctx, st, 1); });
+    if (st.programm != "aendern") {
+      Check(ctx.journal->Put(bu::kBeleg, Value::Char(DocumentNumber(g.nummer, st.st_art))),
+            bu::kBeleg, "BUCH_UF");
+      result = 4;
+    }
+  }
+  const Date d = DateOf(ctx);
+  if (d.empty() || d.year() != g.kbr_dat.year()) {
+    screen::Nachricht(ctx.s, 1,
+                      Dos("Buchung im gewählten Kalenderjahr nicht möglich - beliebige Taste"));
+    ctx.s.Brumm();
+    if (d.empty()) {
+      screen::Nachricht(ctx.s, 1, Dos("Ungültiges Datum - beliebige Taste"));
+      ctx.s.Brumm();
+    }
+    screen::Warte(ctx.s);
+    g.nummer.mmerk_dat = g.kbr_dat;
+    screen::Nachricht(ctx.s, 1, AccountHelpLine(g));
+    return 2;
+  }
+  g.neu_datum = g.nummer.mmerk_dat = d;
+  st.checked.datum = d;
+  return result;
+}
+
+int CheckAmount(BookingContext& ctx, EntryState& st) {
+  const Money amount = Amount(ctx);
+  if (amount.IsZero()) return 2;
+  if (ctx.g.makro || rules::CarriesNoTax(st.st_art, st.stelle)) Queue(ctx, {K_ENTER});
+  st.st_betrag = amount;
+  st.checked.betrag = amount;
+  return 3;
+}
+
+// The money account would become negative although its account forbids it.
+bool WouldGoNegative(BookingContext& ctx, const EntryState& st, data::WorkArea& chart) {
+  if (chart.Raw(ko::kNegativ) != "N") return false;
+  Result<Value> eb = chart.Get(ko::kEb);
+  Check(eb.status(), "RAHMEN", "BUCH_UF");
+  const rules::VatSplit split = rules::Stored(
+      rules::Split(st.st_betrag, st.st_berechn, ctx.g.b_buch == "J"), ctx.g.b_buch == "J");
+  const Money balance = eb->number() + st.i_betragn;
+  const Money after =
+      st.st_art == AccountKind::income ? balance + split.gross : balance - split.gross;
+  return after.Sign() < 0;
+}
+
+// Quotes a text for a filter expression with a delimiter it does not hold.
+std::string Quoted(std::string_view text) {
+  for (auto [open, close] : {std::pair{'\'', '\''}, {'"', '"'}, {'[', ']'}}) {
+    if (text.find(open) == std::string_view::npos && text.find(close) == std::string_view::npos) {
+      return open + std::string(text) + close;
+    }
+  }
+  return "''";
+}
+
+// A field left by cursor-up is not checked; the mask is saved only when
+// every value it posts has passed its check. Returns the first field whose
+// value changed since, or 0.
+int StaleField(BookingContext& ctx, const EntryState& st) {
+  if (Field(ctx, bu::kKontonr) != st.checked.konto) return kKonto;
+  if (DateOf(ctx) != st.checked.datum) return kDatum;
+  if (IsBlank(ctx.journal->Raw(bu::kBeleg))) return kBeleg;
+  if (IsBlank(ctx.journal->Raw(bu::kText))) return kText;
+  if (Amount(ctx) != st.checked.betrag) return kBetrag;
+  if (PadLeft(Trim(ctx.journal->Raw(bu::kSteuersatz)), 2) != st.st_match) return kSteuer;
+  return 0;
+}
+
+int CheckMoneyAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
+  if (int stale = StaleField(ctx, st); stale != 0) {
+    mask.getaktiv = stale;
+    return 2;
+  }
+  data::WorkArea& chart = Chart(ctx);
+  const std::string booking = PadRight(Upper(Field(ctx, bu::kKontonr)), 6);
+  Check(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + Quoted(booking)), "RAHMEN",
+        "BUCH_UF");
+  Check(chart.GoTop(), "RAHMEN", "BUCH_UF");
+  int result;
+  if (chart.Eof()) {
+    result = Refuse(ctx, st, "Diese Buchung ist nicht möglich, da Sie im",
+                    "Kontenrahmen kein Geldkonto definiert haben!");
+  } else {
+    const std::string gegen = Field(ctx, bu::kGegen);
+    Result<bool> found = SeekAccount(chart, gegen);
+    Check(found.status(), "RAHMEN", "BUCH_UF");
+    if (*found && WouldGoNegative(ctx, st, chart)) {
+      result = Refuse(ctx, st, "Diese Buchung ist nicht möglich, da auf dem Konto ",
+                      "kein negativer Betrag verbucht werden darf.");
+    } else {
+      result = Kontopruef(ctx, st, mask, gegen, "GEGEN") == 3 ? 1 : 3;
+    }
+  }
+  Check(chart.SetFilter(""), "RAHMEN", "BUCH_UF");
+  Check(chart.GoTop(), "RAHMEN", "BUCH_UF");
+  return result;
+}
+
+int CheckLeft(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
+              const std::string& varname) {
+  Unbind(ctx,
+         {screen::K_F2, screen::K_F3, screen::K_F4, screen::K_F8, screen::K_F9, screen::K_F10});
+  if (varname == "KONTONR") return CheckAccount(ctx, st, mask);
+  if (varname == "DATUM") return CheckDate(ctx, st);
+  if (varname == "BELEG") {
+    Unbind(ctx, {screen::K_F8, screen::K_F9});
+    if (IsBlank(ctx.journal->Raw(bu::kBeleg))) return 2;
+    if (ctx.g.makro) Queue(ctx, {K_ENTER});
+    screen::Nachricht(ctx.s, 1, AccountHelpLine(ctx.g));
+    return 3;
+  }
+  if (varname == "TEXT") {
+    if (IsBlank(ctx.journal->Raw(bu::kText))) return 2;
+    if (ctx.g.makro && !Amount(ctx).IsZero()) Queue(ctx, {K_ENTER});
+    return 3;
+  }
+  if (varname == "BETRAG") return CheckAmount(ctx, st);
+  if (varname == "STEUERSATZ") {
+    if (ctx.g.makro && ctx.g.uebergabe != app::BookingKind::obuch) Queue(ctx, {K_ENTER});
+    return Steuerpruef(ctx, st, mask, Field(ctx, bu::kSteuersatz));
+  }
+  if (varname == "GEGEN") return CheckMoneyAccount(ctx, st, mask);
+  return 3;
+}
+
+void ShowAccountName(BookingContext& ctx, bool money, std::string_view name) {
+  const screen::ColorSpec before = ctx.s.color();
+  ctx.s.SetColor(ctx.s.colors.f_menudunk);
+  ctx.s.Say(money ? 16 : 10, 30, PadRight(name, 25));
+  ctx.s.SetColor(before);
+}
+
+// The account list of KONTOPRUEF; the choice is typed into the field.
+void AccountList(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
+                 data::WorkArea& chart, bool by_number) {
+  screen::Screen& s = ctx.s;
+  const screen::SavedRegion saved = s.grid().Save({0, 0, 24, 79});
+  const screen::ColorSpec colour = s.color();
+  s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
+  screen::Nachricht(s, 1, Dos("Bitte wählen Sie ein Konto  <F1>=Hilfe"));
+  ctx.g.l_buch = false;
+  Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F10});
+  screen::GetKeyAus(s);
+  screen::WorkAreaSource source(chart, ctx.session.scope());
+  screen::ListSpec spec;
+  spec.yo = 14, spec.xo = 27, spec.yu = 20, spec.xu = 75;
+  spec.line = [&chart, by_number] {
+    Result<Value> eb = chart.Get(ko::kEb);
+    const std::string saldo = (eb.ok() ? eb->number() : Money()).Format(10, 2);
+    const std::string nr(chart.Raw(ko::kKontonr)), name(chart.Raw(ko::kKonto));
+    return by_number ? nr + " " + name + " " + saldo : name + " " + nr + " " + saldo;
+  };
+  screen::AWahl1Options o;
+  o.nummer_zuerst = by_number;
+  o.ist_gegen = st.ist_gegen;
+  o.kontonr = [&chart] { return std::string(Trim(chart.Raw(ko::kKontonr))); };
+  spec.choice = screen::AWahl1(o);
+  screen::Liste(s, source, spec);
+  const bool chosen = s.input().LastKey() != screen::K_ESC;
+  BindAccountKeys(ctx);
+  screen::GetKeyEin(mask);
+  s.SetColor(colour);
+  s.grid().Restore(saved);
+  screen::Nachricht(s, 1, Dos("Bitte geben Sie die Buchungs-Daten ein  <F1>=Hilfe  <ESC>=Abbruch"));
+  ShowAccountName(ctx, st.ist_gegen, chosen ? chart.Raw(ko::kKonto) : std::string_view());
+}
+
+}  // namespace
+
+void BuchWindo(BookingContext& ctx) {
+  const screen::ColorSpec before = ctx.s.color();
+  ctx.s.SetColor(ctx.s.colors.f_menuhell);
+  const int bottom = ctx.g.uebergabe == app::BookingKind::obuch ? 16 : 17;
+  ctx.s.Frame({9, 7, bottom, 57}, screen::BoxStyle::double_line);
+  screen::Schatten(ctx.s, 9, 7, bottom, 57);
+  ctx.s.SetColor(before);
+}
+
+std::string AccountHelpLine(const app::Globals& g) {
+  const bool last = g.letzte_buchung.has_value();
+  const char* line;
+  if (g.uebergabe == app::BookingKind::obuch && g.aktiv == "J") {
+    line = last ? "<RETURN>=Liste  <F2>=Texte  <F3>=OP aus VX-Auftrag  <F10>=letzte Buchung"
+                : "<RETURN>=Auswahlliste  <F2>=Buchungstexte  <F3>=OP-Übernahme aus VX-Auftrag";
+  } else if (Automatic(g.nummer)) {
+    line = last ? "<RETURN>=Liste  <F2>=Texte  <F8>=Beleg-1  <F9>=Beleg+1  <F10>=letzte Buchung"
+                : "<RETURN>=Liste  <F2>=Buchungstexte  <F8>=Beleg-1  <F9>=Beleg+1  <ESC>=Ende";
+  } else {
+    line = last ? "<RETURN>=Liste  <F2>=Buchungstexte  <F10>=letzte Buchung  <ESC>=Ende"
+                : "<RETURN>=Auswahlliste  <F2>=Buchungstexte  <F1>=Hilfe  <ESC>=Ende";
+  }
+  return Dos(line);
+}
+
+void LBuchMer(app::Globals& g, const app::LastBooking& last) { g.letzte_buchung = last; }
+
+int Kontopruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
+               const std::string& kontonr, const std::string& varname) {
+  int result = 3;
+  st.ist_gegen = varname == "GEGEN";
+  const std::string entry(Trim(kontonr));
+  const bool by_name = !entry.empty() && ((entry[0] >= 'A' && entry[0] <= 'Z') ||
+                                          (entry[0] >= 'a' && entry[0] <= 'z') ||
+                                          static_cast<unsigned char>(entry[0]) >= 0x80);
+  BuchWindo(ctx);
+  data::WorkArea& chart = Chart(ctx);
+  Check(chart.SetOrder(by_name ? 2 : 1), "RAHMEN", "KONTOPRUEF");
+  Check(chart.Seek(Value::Char(by_name ? StrIndexKey(entry) : Upper(entry)), true), "RAHMEN",
+        "KONTOPRUEF");
+  const bool exact = !by_name && chart.Found() && Trim(chart.Raw(ko::kKontonr)) == Upper(entry);
+  ShowAccountName(ctx, st.ist_gegen, exact ? chart.Raw(ko::kKonto) : std::string_view());
+  if (chart.Eof()) Check(chart.Skip(-1), "RAHMEN", "KONTOPRUEF");
+  if (!exact) {
+    AccountList(ctx, st, mask, chart, !by_name);
+    result = 2;
+  }
+  Check(chart.SetOrder(1), "RAHMEN", "KONTOPRUEF");
+  BuchWindo(ctx);
+  if (varname == "KONTONR" && !chart.Eof()) {
+    std::string_view art = chart.Raw(ko::kArt);
+    if (!art.empty()) rules::ParseAccountKind(art[0], &st.st_art);
+  }
+  return result;
+}
+
+int BuchUf(BookingContext& ctx, EntryState& st, screen::MaskState& mask, int status,
+           const std::string& varname) {
+  st.erlaubt = true;
+  if (status == screen::kCheckEscChanged || status == screen::kCheckEsc) return 0;
+  if (status == screen::kCheckBefore && varname == "KONTONR") {
+    screen::Nachricht(ctx.s, 1, AccountHelpLine(ctx.g));
+    BindAccountKeys(ctx);
+    if (ctx.s.input().LastKey() == screen::K_ESC) st.erlaubt = false;
+    if (ctx.g.makro) Queue(ctx, {K_ENTER});
+    return 3;
+  }
+  if (status == screen::kCheckBefore && varname == "DATUM") {
+    Queue(ctx, {screen::K_RIGHT, screen::K_LEFT});
+    return 3;
+  }
+  if (status == screen::kCheckAfter && mask.getstatus != screen::kMaskPrevious) {
+    return CheckLeft(ctx, st, mask, varname);
+  }
+  return 3;
+}
+
+namespace {
+
+screen::MaskSpec MaskOf(BookingContext& ctx, EntryState& st, bool miteingabe) {
+  const bool op = ctx.g.uebergabe == app::BookingKind::obuch;
+  static const struct {
+    const char* label;
+    const char* field;
+    const char* picture;
+  } kFields[] = {
+      {" Konto ....... ", "KONTONR", "@K"},
+      {" Datum ....... ", "DATUM", "@K"},
+      {" Beleg-Nr .... ", "BELEG", "@K"},
+      {" Text  ....... ", "TEXT", "@K"},
+      {" Betrag ...... ", "BETRAG", "@B 999999999.99"},
+      {" Steuercode .. ", "STEUERSATZ", "@B 99"},
+      {" Geldkonto ... ", "GEGEN", "@K"},
+  };
+  screen::MaskSpec spec;
+  const int count = op ? 6 : 7;
+  for (int i = 0; i < count; ++i) {
+    spec.text.push_back(Dos(kFields[i].label));
+    spec.fields.push_back({i + 1, 15, kFields[i].field, kFields[i].picture, miteingabe});
+  }
+  spec.blocks = {1, 5};
+  spec.yo = 10, spec.xo = 8, spec.yu = op ? 15 : 16, spec.xu = 56;
+  spec.komma = ctx.g.mitkomma;
+  spec.colour = ctx.s.colors.menufarbe;
+  spec.pivot = ctx.g.kbr_dat;
+  spec.check = [&ctx, &st](screen::MaskState& mask, int status, const std::string& varname) {
+    return BuchUf(ctx, st, mask, status, varname);
+  };
+  return spec;
+}
+
+// The record of a new booking goes again (SATZ_END1 ends the list when the
+// journal is empty now).
+void RemoveNew(BookingContext& ctx, uint32_t recno) {
+  data::WorkArea& j = *ctx.journal;
+  Check(j.Goto(recno), bu::kFile, "JL_BUCHEN");
+  if (!j.Deleted()) Check(j.Delete(), bu::kFile, "JL_BUCHEN");
+  Check(j.Skip(-1), bu::kFile, "JL_BUCHEN");
+  Check(screen::SatzEnd1(ctx.s, j), bu::kFile, "JL_BUCHEN");
+}
+
+void LowerIfAutomatic(BookingContext& ctx) { LowerCounters(ctx.g.nummer); }
+
+// The tax line of the saved main line (the current journal line).
+void WriteTaxLine(BookingContext& ctx, const EntryState& st, const SplitResult& split) {
+  data::WorkArea& chart = Chart(ctx);
+  const bool income = st.st_art == AccountKind::income;
+  const uint32_t chart_rec = chart.RecNo();
+  Check(chart.Goto(income ? ko::kOutputTaxRecord : ko::kInputTaxRecord), "RAHMEN", "B_MASKE");
+  TaxLine line;
+  line.tax_account = std::string(TrimRight(chart.Raw(ko::kKontonr)));
+  Check(chart.Goto(chart_rec), "RAHMEN", "B_MASKE");
+  line.datum = DateOf(ctx);
+  line.text = TaxLineText(st.st_berechn, Trim(income ? ctx.g.b_ust : ctx.g.b_vst));
+  line.tax = split.stored.tax;
+  line.gegen = Field(ctx, bu::kGegen);
+  line.changed_by_hand = split.changed_by_hand;
+  Check(AppendTaxLine(*ctx.journal, line), bu::kFile, "B_MASKE");
+}
+
+// Saving a business booking: amounts, tax line, journal on the disk, then
+// the posting (a crash in between leaves the journal ahead of the
+// balances, which the balance correction rebuilds from it).
+void SaveBusinessBooking(BookingContext& ctx, EntryState& st) {
+  data::WorkArea& j = *ctx.journal;
+  const uint32_t main = j.RecNo();
+  BuchWindo(ctx);
+  SplitResult split = StRechnen(ctx, st.st_berechn, st.st_betrag, st.st_art);
+  app::LastBooking last{Field(ctx, bu::kKontonr), DateOf(ctx),  Field(ctx, bu::kBeleg),
+                        Field(ctx, bu::kText),    st.st_betrag, Field(ctx, bu::kSteuersatz),
+                        Field(ctx, bu::kGegen)};
+  LBuchMer(ctx.g, last);
+  KeepOwnCounter(ctx.g.nummer, st.st_art);
+  if (!st.st_berechn.IsZero()) WriteTaxLine(ctx, st, split);
+  Check(j.Flush(), bu::kFile, "B_MASKE");
+  Check(j.Goto(main), bu::kFile, "B_MASKE");
+  PostCurrentLine(ctx, st, split);
+}
+
+}  // namespace
+
+int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_view programm) {
+  screen::Screen& s = ctx.s;
+  const screen::ColorSpec colour = s.color();
+  st.programm = std::string(programm);
+  st.checked = {};
+  st.st_match.clear();
+  BuchWindo(ctx);
+  const screen::MaskSpec spec = MaskOf(ctx, st, miteingabe);
+  JournalVariables vars(ctx);
+  screen::Getmaske(s, vars, spec);
+  const bool esc = s.input().LastKey() == screen::K_ESC;
+  if (!miteingabe) {
+    if (ctx.journal->Deleted()) {
+      Check(ctx.journal->Skip(-1), bu::kFile, "B_MASKE");
+      Check(screen::SatzEnd1(s, *ctx.journal), bu::kFile, "B_MASKE");
+      LowerIfAutomatic(ctx);
+    }
+  } else if (!st.erlaubt) {
+    LowerIfAutomatic(ctx);
+  } else if (!esc && programm == "buchen") {
+    if (ctx.g.uebergabe == app::BookingKind::gbuch) SaveBusinessBooking(ctx, st);
+    if (ctx.g.uebergabe == app::BookingKind::obuch) KeepOwnCounter(ctx.g.nummer, st.st_art);
+  } else if (esc && programm == "buchen") {
+    st.erlaubt = false;
+    RemoveNew(ctx, ctx.journal->RecNo());
+    LowerIfAutomatic(ctx);
+  }
+  Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F10});
+  ctx.g.makro = false;
+  s.SetColor(colour);
+  return 0;
+}
+
+int JlBuchen(BookingContext& ctx, EntryState& st) {
+  data::WorkArea& j = *ctx.journal;
+  if (ctx.g.uebergabe != app::BookingKind::obuch) {
+    Check(j.SetOrder(kJournalByDate), bu::kFile, "JL_BUCHEN");
+  }
+  Check(j.AppendBlank(), bu::kFile, "JL_BUCHEN");
+  const uint32_t recno = j.RecNo();
+  RaiseCounters(ctx.g.nummer);
+  Check(j.Put(bu::kDatum, Value::FromDate(ctx.g.nummer.mmerk_dat)), bu::kFile, "JL_BUCHEN");
+  BMaske(ctx, st, true, "buchen");
+  if (!st.erlaubt) {
+    RemoveNew(ctx, recno);
+    return 0;
+  }
+  Check(SaveNumbering(ctx.lock->nummer(), ctx.g.nummer), data::nummer::kFile, "JL_BUCHEN");
+  Check(j.Goto(recno), bu::kFile, "JL_BUCHEN");
+  return 0;
+}
+
+}  // namespace vx::booking::ui

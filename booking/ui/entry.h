@@ -1,0 +1,90 @@
+// The booking entry: JL_BUCHEN starts one new booking in the journal,
+// B_MASKE runs the seven-field booking mask, BUCH_UF checks each field
+// against the chart, the fiscal year and the account rules, KONTOPRUEF
+// looks accounts up and offers the account list, and the hot keys F8/F9
+// (document number down/up) and F10 (repeat the last booking) work inside
+// the mask. Saving splits and posts the booking (tax_split.h), writes its
+// tax line and the numbering record.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "app/globals/globals.h"
+#include "base/date.h"
+#include "base/money.h"
+#include "booking/year_lock.h"
+#include "data/dirs.h"
+#include "data/expr/registry.h"
+#include "data/session.h"
+#include "data/work_area.h"
+#include "rules/tax_rate.h"
+#include "screen/mask.h"
+#include "screen/screen.h"
+
+namespace vx::booking::ui {
+
+// What the booking dialogues work with: the program's state and screen,
+// the work areas, the current directory (the year directory while booking)
+// and the procedures named by strings (the correction and deletion of
+// bookings, the booking texts of F2).
+struct BookingContext {
+  app::Globals& g;
+  screen::Screen& s;
+  data::Session& session;
+  data::Dirs& dirs;
+  const expr::Registry* registry = nullptr;
+  // Set while a booking list runs.
+  data::WorkArea* journal = nullptr;  // BUCHEN
+  YearLock* lock = nullptr;           // holds NUMMER.DBF
+};
+
+// The working values of the entry that outlive one field check (ST_ART,
+// STELLE, ST_BETRAG, ERLAUBT, IST_GEGEN, ST_BERECHN, ST_MATCH).
+struct EntryState {
+  rules::AccountKind st_art = rules::AccountKind::expense;
+  int stelle = 0;       // chart record of the booking account
+  Money st_betrag;      // the amount entered
+  bool erlaubt = true;  // the last check allowed the booking
+  bool ist_gegen = false;
+  Money st_berechn;      // the rate in percent
+  std::string st_match;  // the tax code
+  std::string programm = "buchen";
+  Money i_betragn;  // the old net amount of a booking being changed
+  // The values that passed their field checks; saving needs them unchanged
+  // (a field left with cursor-up is not checked).
+  struct Checked {
+    std::string konto;
+    Date datum;
+    Money betrag;
+  } checked;
+};
+
+// JL_BUCHEN: appends a new journal line, runs the mask on it and keeps or
+// removes it. Returns 0. REQUIRES: ctx.journal and ctx.lock set, the chart
+// open as RAHMEN.
+int JlBuchen(BookingContext& ctx, EntryState& st);
+
+// B_MASKE for a new booking (programm "buchen") or to show a booking
+// (miteingabe false). Returns 0.
+int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_view programm);
+
+// BUCH_UF: the field-check function of the booking mask.
+int BuchUf(BookingContext& ctx, EntryState& st, screen::MaskState& mask, int status,
+           const std::string& varname);
+
+// KONTOPRUEF: 3 when the account number was found as typed, 2 when the
+// account list was shown (the choice is typed into the field).
+int Kontopruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
+               const std::string& kontonr, const std::string& varname);
+
+// BUCH_WINDO: the double frame of the booking mask with its shadow.
+void BuchWindo(BookingContext& ctx);
+
+// L_BUCH_MER: remembers the last saved booking (F10 offers it again).
+void LBuchMer(app::Globals& g, const app::LastBooking& last);
+
+// The help line of the account field for the current state.
+std::string AccountHelpLine(const app::Globals& g);
+
+}  // namespace vx::booking::ui
