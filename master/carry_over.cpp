@@ -23,14 +23,13 @@ namespace bu = data::buchen;
 // link of an item that came from VX-Auftrag, so its payment still reaches
 // the invoices there.
 constexpr std::string_view kOpenItemFields[] = {
-    op::kAr,     op::kVerbot, op::kKontonr, op::kDatum, op::kBeleg, op::kText,    op::kSteuersatz,
-    op::kASatz, op::kTeilsumme, op::kGegen, op::kOffen, op::kAufnr, op::kStat, op::kSurecNr};
+    op::kAr,    op::kVerbot,    op::kKontonr, op::kDatum, op::kBeleg, op::kText, op::kSteuersatz,
+    op::kASatz, op::kTeilsumme, op::kGegen,   op::kOffen, op::kAufnr, op::kStat, op::kSurecNr};
 
 const std::string_view kAssetFields[] = {
-    an::kGwg,     an::kUrAfa,   an::kAnDatum,    an::kKontonr,   an::kBeleg,  an::kText,
-    an::kBetrag,  an::kBetragS, an::kBetragN,    an::kNeuBetrag, an::kSteuersatz,
-    an::kGegen,   an::kAfaArt,  an::kNd,         an::kAfaSatz,   an::kRestAfa,
-    an::kRestwert, an::kSiebenG};
+    an::kGwg,    an::kUrAfa,   an::kAnDatum, an::kKontonr,   an::kBeleg,      an::kText,
+    an::kBetrag, an::kBetragS, an::kBetragN, an::kNeuBetrag, an::kSteuersatz, an::kGegen,
+    an::kAfaArt, an::kNd,      an::kAfaSatz, an::kRestAfa,   an::kRestwert,   an::kSiebenG};
 
 constexpr std::string_view kAccountFields[] = {ko::kKonto, ko::kKontonr, ko::kArt, ko::kNegativ};
 
@@ -43,8 +42,12 @@ struct Years {
 };
 
 data::WorkArea& Use(data::Session& s, const std::string& path) {
-  s.Select(s.FreeArea());
-  Result<data::WorkArea*> area = s.Use(path);
+  // Chart names like DATEV-03 are no aliases: each area gets its own.
+  const int free = s.FreeArea();
+  s.Select(free);
+  data::UseOptions use;
+  use.alias = "AREA" + std::to_string(free);
+  Result<data::WorkArea*> area = s.Use(path, use);
   if (!area.ok()) throw TableError(area.status(), data::BaseName(path), kProc);
   return **area;
 }

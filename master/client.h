@@ -44,8 +44,7 @@ int CountClients(data::WorkArea& mandant);
 data::WorkArea& OpenClients(data::Session& session, data::Dirs& dirs, bool shared);
 data::WorkArea& OpenYears(data::Session& session, data::Dirs& dirs, bool shared);
 // Opens a table of the program directory with the indexes of its spec.
-data::WorkArea& OpenMaster(data::Session& session, data::Dirs& dirs, data::TableId id,
-                           bool shared);
+data::WorkArea& OpenMaster(data::Session& session, data::Dirs& dirs, data::TableId id, bool shared);
 
 // Whether the year table lists a year of client `nummer` (exact).
 bool ClientHasYears(data::WorkArea& jahrgang, std::string_view nummer);

@@ -40,10 +40,10 @@ void ResetClient(app::Globals& g);
 
 // What a new working date does.
 enum class DateChange {
-  take,              // the date is taken; client and year stay
-  take_and_reset,    // the date is taken; client and year are reset
-  not_created,       // refused: no year record for the date's year
-  other_year,        // refused: a year is open and the date lies in another
+  take,            // the date is taken; client and year stay
+  take_and_reset,  // the date is taken; client and year are reset
+  not_created,     // refused: no year record for the date's year
+  other_year,      // refused: a year is open and the date lies in another
 };
 
 struct DateChangeCase {

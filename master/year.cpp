@@ -29,11 +29,11 @@ bool ParseYear(std::string_view text, int* year) {
 
 std::vector<std::string> YearFilesToDelete(std::string_view chart, bool has_kor,
                                            bool has_buchtest) {
-  std::vector<std::string> files = {
-      "BUCHEN.DBF",  "BUCHEN.NTX",  "DATUM.NTX",   "BUCH_OP.NTX", "ABS.NTX",
-      "MAKRO.DBF",   "TEXT.NTX",    "M_KTONR.NTX", "MAND_ST.DBF", "MATCH_ST.NTX",
-      "OFFPOST.DBF", "OFFEN.NTX",   "OP_DAT.NTX",  "SATZ_NR.NTX", "OP_OFF.NTX",
-      "ANLAGEN.DBF", "ANLAGE.NTX",  "A_DAT.NTX",   "BUCH_NR.NTX"};
+  std::vector<std::string> files = {"BUCHEN.DBF",  "BUCHEN.NTX",   "DATUM.NTX",   "BUCH_OP.NTX",
+                                    "ABS.NTX",     "MAKRO.DBF",    "TEXT.NTX",    "M_KTONR.NTX",
+                                    "MAND_ST.DBF", "MATCH_ST.NTX", "OFFPOST.DBF", "OFFEN.NTX",
+                                    "OP_DAT.NTX",  "SATZ_NR.NTX",  "OP_OFF.NTX",  "ANLAGEN.DBF",
+                                    "ANLAGE.NTX",  "A_DAT.NTX",    "BUCH_NR.NTX"};
   files.push_back(data::ChartFileName(chart));
   for (const std::string& index : data::ChartIndexFiles(chart)) files.push_back(index);
   for (const char* f : {"NUMMER.DBF", "VXKBR.PRN", "VXKBR.TMP"}) files.push_back(f);
@@ -100,7 +100,9 @@ Result<std::vector<std::string>> DeleteYearFiles(data::Dirs& dirs, std::string_v
   Result<std::string> dir = YearDirPath(dirs, client, year);
   if (!dir.ok()) return dir.status();
   data::FileSystem& fs = dirs.fs();
-  auto exists = [&](const char* name) { return data::FindNoCase(fs, data::JoinPath(*dir, name)).ok(); };
+  auto exists = [&](const char* name) {
+    return data::FindNoCase(fs, data::JoinPath(*dir, name)).ok();
+  };
   std::vector<std::string> removed;
   for (const std::string& name :
        YearFilesToDelete(chart, exists("BUCHEN.KOR"), exists("BUCHTEST.DBF"))) {

@@ -28,8 +28,7 @@ bool ParseYear(std::string_view text, int* year);
 // of `chart` with its four indexes, NUMMER.DBF and the spool files; the
 // safety copies of the balance correction when `has_kor` (BUCHEN.KOR
 // exists) and its scratch journal when `has_buchtest`.
-std::vector<std::string> YearFilesToDelete(std::string_view chart, bool has_kor,
-                                           bool has_buchtest);
+std::vector<std::string> YearFilesToDelete(std::string_view chart, bool has_kor, bool has_buchtest);
 
 // The year directory of `client`/`year` as a file-system path. Invalid
 // when the two cannot name a directory inside the program directory.

@@ -8,6 +8,7 @@
 
 #include "app/globals/globals.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "data/dirs.h"
 #include "data/installer.h"
 #include "data/session.h"
@@ -43,6 +44,29 @@ class DialogBed {
     return n;
   }
   std::string Path(std::string_view file) const { return (prog / std::string(file)).string(); }
+  // The stored bytes of a field of a program-directory table, trailing
+  // blanks dropped ("" when the record or field is missing).
+  std::string Field(std::string_view file, std::string_view field, uint32_t recno = 1) {
+    data::UseOptions use;
+    use.exclusive = false;
+    use.alias = "PROBE";
+    auto area = session.UseIn(session.FreeArea(), Path(file), use);
+    if (!area.ok()) return "";
+    std::string v;
+    if ((*area)->Goto(recno).ok() && !(*area)->Eof() && (*area)->FieldIndex(field) >= 0)
+      v = std::string(TrimRight((*area)->Raw(field)));
+    session.Close((*area)->number());
+    return v;
+  }
+  void SetField(std::string_view file, std::string_view field, std::string_view bytes,
+                uint32_t recno = 1) {
+    data::UseOptions use;
+    use.alias = "PROBE";
+    auto area = session.UseIn(session.FreeArea(), Path(file), use);
+    if (!area.ok() || !(*area)->Goto(recno).ok() || !(*area)->PutRaw(field, bytes).ok())
+      throw std::runtime_error("cannot write " + std::string(file));
+    session.Close((*area)->number());
+  }
 
   vx::testing::TempDir dir;
   std::filesystem::path prog;

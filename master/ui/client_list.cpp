@@ -24,8 +24,20 @@ using namespace vx::screen;
 using expr::Value;
 
 // The entry fields of the client window in entry order.
-enum ClientGet { kNummer, kName, kStrasse, kPlz, kOrt, kTelefon, kPostfach, kTelefax, kBank,
-                 kBlz, kKtonr, kGetCount };
+enum ClientGet {
+  kNummer,
+  kName,
+  kStrasse,
+  kPlz,
+  kOrt,
+  kTelefon,
+  kPostfach,
+  kTelefax,
+  kBank,
+  kBlz,
+  kKtonr,
+  kGetCount
+};
 
 struct GetPlace {
   int row, col;
@@ -33,11 +45,11 @@ struct GetPlace {
   const char* picture;
 };
 const GetPlace kPlaces[kGetCount] = {
-    {14, 14, &Client::nummer, "99"},  {17, 14, &Client::name, ""},
-    {18, 14, &Client::strasse, ""},   {19, 14, &Client::plz, "999999"},
-    {20, 14, &Client::ort, ""},       {21, 14, &Client::telefon, ""},
-    {17, 53, &Client::postfach, ""},  {18, 53, &Client::telefax, ""},
-    {19, 53, &Client::bank, ""},      {20, 53, &Client::blz, ""},
+    {14, 14, &Client::nummer, "99"}, {17, 14, &Client::name, ""},
+    {18, 14, &Client::strasse, ""},  {19, 14, &Client::plz, "999999"},
+    {20, 14, &Client::ort, ""},      {21, 14, &Client::telefon, ""},
+    {17, 53, &Client::postfach, ""}, {18, 53, &Client::telefax, ""},
+    {19, 53, &Client::bank, ""},     {20, 53, &Client::blz, ""},
     {21, 53, &Client::ktonr, ""},
 };
 

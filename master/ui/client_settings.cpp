@@ -27,12 +27,12 @@ struct SettingField {
 };
 
 const SettingField kFields[] = {
-    {9, 3, " Vorgabe der Kontonummer - Konto Kasse .................. ", 9, 61, n::kKasse,
-     "999999", FieldCheck::none},
+    {9, 3, " Vorgabe der Kontonummer - Konto Kasse .................. ", 9, 61, n::kKasse, "999999",
+     FieldCheck::none},
     {10, 3, " Automatische Vergabe der Belegnummer (J/N) ............. ", 10, 61, n::kAutomatik,
      "!", FieldCheck::yes_no},
-    {11, 3, " Automatik mit Trennung nach Kontoart (J/N) ............. ", 11, 61, n::kTrennung,
-     "!", FieldCheck::yes_no},
+    {11, 3, " Automatik mit Trennung nach Kontoart (J/N) ............. ", 11, 61, n::kTrennung, "!",
+     FieldCheck::yes_no},
     {12, 3, " Belegnummer mit führenden Nullen (J/N) ................. ", 12, 61, n::kNullen, "!",
      FieldCheck::yes_no},
     {16, 3, " Kürzel für Eingangsrechng.:", 16, 36, n::kAbeleg, "", FieldCheck::none},
@@ -97,7 +97,8 @@ data::WorkArea& OpenNumbering(Context& c) {
   Result<data::WorkArea*> area = c.session.Use(*path, use);
   if (!area.ok()) throw TableError(area.status(), file, "MAND_VOREI");
   master::Check((*area)->GoTop(), file, "MAND_VOREI");
-  if ((*area)->Eof()) throw FatalError(ErrorKind::corrupt, "Datei ohne Datensatz", file, "MAND_VOREI");
+  if ((*area)->Eof())
+    throw FatalError(ErrorKind::corrupt, "Datei ohne Datensatz", file, "MAND_VOREI");
   return **area;
 }
 

@@ -94,7 +94,8 @@ void Apply(Context& c, Date d) {
       if (g.anzeige) ShowMonth(c, 5, true);
       break;
     case DateChange::not_created: {
-      SavedRegion row = Nachricht(c.s, 1, "Dieses Kalenderjahr wurde nicht angelegt - beliebige Taste");
+      SavedRegion row =
+          Nachricht(c.s, 1, "Dieses Kalenderjahr wurde nicht angelegt - beliebige Taste");
       c.s.Brumm();
       Warte(c.s);
       Nachricht(c.s, row);

@@ -124,7 +124,7 @@ EntryField MakeGet(Dialog& d, int slot) {
     get.row = 11;
     get.col = 30;
     get.value = expr::Value::Char(PasswordPlaceholder(g.p_pass));
-    get.picture = Picture::Parse("XXXXXXXX");
+    get.picture = Picture::Parse("@K XXXXXXXX");
   } else if (slot == kGwg) {
     get.row = 7;
     get.col = 66;

@@ -86,8 +86,8 @@ int WaehlList(ChoiceDialog& d, int mode, int zeilen, int pfeil) {
   if (mode == kListKey && key == K_ESC) {
     Pulleer(s, d.c.g.anzeige);
     if (!IsBlank(d.c.g.kal_jahr)) {
-      Mandmit(s, {d.c.g.mname, d.c.g.mstrasse, d.c.g.mplz, d.c.g.mort, d.c.g.gb_datum,
-                  d.c.g.kal_jahr},
+      Mandmit(s,
+              {d.c.g.mname, d.c.g.mstrasse, d.c.g.mplz, d.c.g.mort, d.c.g.gb_datum, d.c.g.kal_jahr},
               d.c.g.anzeige, d.c.g.p_zeigeobe);
     }
     s.grid().Restore(d.whole);

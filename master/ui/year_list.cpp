@@ -74,7 +74,11 @@ int ChartAccounts(Context& c, const std::string& chart) {
   std::string file = data::ChartFileName(chart);
   Result<std::string> path = c.dirs.FindInProgramDir(file);
   if (!path.ok()) throw TableError(path.status(), file, "K_RAHMEN");
-  Result<data::WorkArea*> area = session.Use(*path);
+  data::UseOptions use;
+  use.alias = "CHART";
+  use.read_only = true;
+  use.exclusive = false;
+  Result<data::WorkArea*> area = session.Use(*path, use);
   if (!area.ok()) throw TableError(area.status(), file, "K_RAHMEN");
   int n = 0;
   for (Check((*area)->GoTop(), file, "K_RAHMEN"); !(*area)->Eof();
@@ -304,8 +308,8 @@ int JahrWahl(YearDialog& d, int mode, int zeilen, int pfeil) {
   if (d.creation_mode) {
     d.creation_mode = false;
   } else {
-    choice = Auswahl(d.s(), {"Jahrgang #neu anlegen", Dos("Aktuellen Jahrgang #löschen")}, true,
-                     6, 15);
+    choice =
+        Auswahl(d.s(), {"Jahrgang #neu anlegen", Dos("Aktuellen Jahrgang #löschen")}, true, 6, 15);
   }
   ColorSpec colour = d.s().color();
   int result = kListGoOn;
@@ -350,7 +354,9 @@ void JahrListe(Context& c, std::string_view nummer) {
     WorkAreaSource source(jahrgang, c.session.scope());
     ListSpec spec;
     spec.yo = 6, spec.xo = 4, spec.yu = 9, spec.xu = 22;
-    spec.line = [&jahrgang] { return Text(jahrgang, j::kJahr) + " -> " + Text(jahrgang, j::kRahmen); };
+    spec.line = [&jahrgang] {
+      return Text(jahrgang, j::kJahr) + " -> " + Text(jahrgang, j::kRahmen);
+    };
     spec.choice = [&d](ListState&, int mode, int zeilen, int pfeil) {
       return JahrWahl(d, mode, zeilen, pfeil);
     };
