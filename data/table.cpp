@@ -353,13 +353,10 @@ Status Table::Refresh() {
   if (!options_.shared) return Status::Ok();
   auto size = file_->Size();
   if (!size.ok()) return size.status();
+  // The file size, not the header: another program's appends may not have
+  // reached the header yet, its zap may have shrunk the file.
   uint64_t whole = *size > header_length_ ? (*size - header_length_) / record_length_ : 0;
-  char head[4];
-  VX_RETURN_IF_ERROR(file_->ReadExact(4, head, 4));
-  // Another program's pack or zap may have shrunk the file; its appends
-  // may not have reached the header yet.
-  count_ =
-      static_cast<uint32_t>(std::min<uint64_t>(whole, std::max<uint64_t>(GetLe32(head), whole)));
+  count_ = static_cast<uint32_t>(std::min<uint64_t>(whole, UINT32_MAX - 2));
   cache_count_ = 0;
   return Status::Ok();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "data/mem_fs.h"
 #include "data/session.h"
@@ -298,6 +299,64 @@ TEST_F(AreaTest, CopiesAndAppendFrom) {
   ASSERT_TRUE(area()->GoBottom().ok());
   EXPECT_EQ(area()->Raw("NR"), " 999");
   EXPECT_EQ(area()->AppendFrom("LEER.DBF").code(), Code::ok);
+}
+
+class Outer : public expr::Environment {
+ public:
+  bool ReadVariable(std::string_view name, Value& out) override {
+    if (name != "MJAHR") return false;
+    out.SetChar("1994");
+    return true;
+  }
+  Date Today() const override { return Date::Ymd(1994, 6, 1); }
+};
+
+TEST_F(AreaTest, ScopeReadsFieldsThenOuterVariables) {
+  Make({"A"});
+  Outer outer;
+  session_.set_outer(&outer);
+  ASSERT_TRUE(area()->GoTop().ok());
+  EXPECT_EQ(expr::Evaluate("trim(name) + mjahr + dtos(date())", session_.scope()).str(),
+            "A199419940601");
+  ASSERT_TRUE(area()->PutRaw("NR", "ab").ok());
+  try {
+    expr::Evaluate("nr + 1", session_.scope());
+    ADD_FAILURE() << "a damaged number was read";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::corrupt);
+    EXPECT_NE(e.description().find("field NR"), std::string::npos) << e.description();
+  }
+}
+
+TEST_F(AreaTest, RecordAndFileLocksOfTwoSessions) {
+  Make({"A", "B"});
+  ASSERT_TRUE(session_.CloseAll().ok());
+  UseOptions shared;
+  shared.exclusive = false;
+  Session other(fs_);
+  WorkArea* mine = session_.Use("K.DBF", shared).value();
+  WorkArea* theirs = other.Use("K.DBF", shared).value();
+  ASSERT_TRUE(mine->Goto(1).ok());
+  ASSERT_TRUE(theirs->Goto(1).ok());
+  ASSERT_TRUE(mine->LockRecord().ok());
+  EXPECT_EQ(theirs->LockRecord().code(), Code::locked);
+  EXPECT_EQ(theirs->LockFile().code(), Code::locked);
+  ASSERT_TRUE(theirs->Goto(2).ok());
+  ASSERT_TRUE(theirs->LockRecord().ok());
+  ASSERT_TRUE(mine->Goto(2).ok());
+  EXPECT_EQ(mine->LockRecord().code(), Code::locked);
+  mine->Unlock();
+  theirs->Unlock();
+  ASSERT_TRUE(theirs->LockFile().ok());
+  EXPECT_EQ(mine->LockRecord().code(), Code::locked);
+  // Appends of one session are seen by the other.
+  ASSERT_TRUE(mine->AppendBlank().ok());
+  ASSERT_TRUE(mine->Put("NAME", Value::Char("NEU")).ok());
+  ASSERT_TRUE(mine->Flush().ok());
+  ASSERT_TRUE(theirs->GoBottom().ok());
+  EXPECT_EQ(theirs->RecNo(), 3u);
+  EXPECT_EQ(theirs->Raw("NAME"), "NEU     ");
+  EXPECT_EQ(mine->Pack().code(), Code::invalid);
 }
 
 }  // namespace
