@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/error_text.h"
 #include "app/globals/globals.h"
@@ -51,6 +53,9 @@ struct Program {
   std::string help_topic;
   // Set when the data-safety notice was declined.
   bool declined = false;
+  // What the registered procedures of the subsystems work with (their
+  // dialog contexts), kept for the whole run.
+  std::vector<std::shared_ptr<void>> contexts;
 
   // HILFSTEXT: switches the help context (and tells the help system when
   // one is registered).

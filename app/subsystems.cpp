@@ -6,6 +6,8 @@
 #include "master/ui/client_context.h"
 #include "master/ui/client_list.h"
 #include "master/ui/password.h"
+#include "master/ui/settings.h"
+#include "master/ui/tax_list.h"
 
 namespace vx::app {
 namespace {
@@ -24,9 +26,13 @@ expr::Procedure Plain(F f) {
 void RegisterMaster(Program& p) {
   auto c = std::make_shared<master::ui::Context>(
       master::ui::Context{p.g, p.s, p.dirs, p.session, {}, false});
-  c->berechtigt = [&p] { return Berechtigt(p); };
-  p.registry.Register("MAND_LISTE", Plain([c] { master::ui::MandListe(*c); }));
-  p.registry.Register("BERECHTIGT", Plain([c] { master::ui::Berechtigt(*c); }));
+  p.contexts.push_back(c);
+  master::ui::Context& ctx = *c;
+  ctx.berechtigt = [&p] { return Berechtigt(p); };
+  master::ui::RegisterProcedures(p.registry, ctx);
+  p.registry.Register("BERECHTIGT", Plain([&ctx] { master::ui::Berechtigt(ctx); }));
+  p.registry.Register("STD_EINSTE", Plain([&ctx] { master::ui::StdEinste(ctx); }));
+  p.registry.Register("ST_LISTE", Plain([&ctx] { master::ui::StListe(ctx); }));
 }
 
 }  // namespace
