@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real program under tmux: a fresh program directory made by
 # `vxkbr --install`, the data-safety notice answered with J, the start
-# screen, a pull-down opened with its hot letter and one with the mouse,
-# then Esc and J to leave with exit code 0.
+# screen, a pull-down opened with its hot letter and one with the mouse, a
+# booking entry that asks for a client first, then Esc and J to leave with
+# exit code 0.
 set -euo pipefail
 
 bin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -62,6 +63,13 @@ click 2 47
 wait_for "Datenreorganisation"
 wait_for "Drucker-Sequenzen"
 keys Escape
+sleep 0.3
+# A booking entry without a chosen client asks for one first; there is none.
+keys b
+wait_for "Gesch"
+keys Enter
+wait_for "Bitte legen Sie zuerst einen Mandanten an"
+keys x
 sleep 0.3
 keys Escape
 wait_for "Programm wirklich verlassen (J/N)?"
