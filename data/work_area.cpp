@@ -578,7 +578,9 @@ Status WorkArea::SetFilter(std::string_view expression) {
 }
 
 Status WorkArea::SetRelation(WorkArea& child, std::string_view key) {
-  if (&child == this) return Status::Invalid(alias_ + ": a relation into its own area");
+  if (&child == this || child.Reaches(this)) {
+    return Status::Invalid(alias_ + ": relation into " + child.alias() + " would run in a circle");
+  }
   auto e = expr::TryCompile(key);
   if (!e.ok()) return Status::Invalid(e.status().message());
   relations_.push_back({&child, *e});
@@ -586,6 +588,13 @@ Status WorkArea::SetRelation(WorkArea& child, std::string_view key) {
 }
 
 void WorkArea::ClearRelations() { relations_.clear(); }
+
+bool WorkArea::Reaches(const WorkArea* area) const {
+  for (const Relation& r : relations_) {
+    if (r.child == area || r.child->Reaches(area)) return true;
+  }
+  return false;
+}
 
 void WorkArea::ForgetChild(const WorkArea* child) {
   std::erase_if(relations_, [child](const Relation& r) { return r.child == child; });

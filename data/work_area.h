@@ -159,9 +159,12 @@ class WorkArea {
   // SET RELATION TO key INTO child: after every move of this area the
   // child seeks the value of `key` (evaluated in this area) through its
   // controlling order, or goes to that record number when it has none.
-  // Invalid when the text does not compile or child is this area.
+  // Invalid when the text does not compile or the relations would run in
+  // a circle (child is this area or relates back to it).
   Status SetRelation(WorkArea& child, std::string_view key);
   void ClearRelations();
+  // True when a relation of this area leads (directly or on) into `area`.
+  bool Reaches(const WorkArea* area) const;
   // Drops relations into `child` (it is being closed).
   void ForgetChild(const WorkArea* child);
 

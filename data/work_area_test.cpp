@@ -222,6 +222,8 @@ TEST_F(AreaTest, FilterHidesRecordsAndRelationMovesChild) {
   WorkArea* child = session_.Find("kind");
   ASSERT_NE(child, nullptr);
   ASSERT_TRUE(parent->SetRelation(*child, "name").ok());
+  EXPECT_EQ(child->SetRelation(*parent, "name").code(), Code::invalid);
+  EXPECT_EQ(parent->SetRelation(*parent, "name").code(), Code::invalid);
   struct Row {
     uint32_t parent_rec;
     uint32_t child_rec;  // 4 = phantom of the child
