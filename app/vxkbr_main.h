@@ -4,7 +4,8 @@
 
 namespace vx::app {
 
-// Returns the process exit code.
+// Returns the process exit code: 0 after a normal end, 1 after an error
+// (the error window, a failed installation), 2 for a wrong command line.
 int VxkbrMain(int argc, char** argv);
 
 }  // namespace vx::app
