@@ -1,0 +1,83 @@
+#include "master/client.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/installer.h"
+#include "data/posix_fs.h"
+#include "master/client_fields.h"
+#include "tests/support/temp_dir.h"
+
+namespace vx::master {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ClientNumber, TwoDigitsWithALeadingZero) {
+  struct Row {
+    int64_t n;
+    const char* text;  // nullptr: refused
+  } rows[] = {{7, "07"},    {1, "01"},     {42, "42"},    {99, "99"},
+              {0, nullptr}, {-5, nullptr}, {100, nullptr}};
+  for (const Row& r : rows) {
+    std::optional<std::string> t = ClientNumberText(r.n);
+    EXPECT_EQ(t.has_value(), r.text != nullptr) << r.n;
+    if (t && r.text) {
+      EXPECT_EQ(*t, r.text) << r.n;
+    }
+  }
+}
+
+class ClientTableTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(
+        data::Install(fs_, prog_.string(), (testing::SourceDir() / "templates").string()).ok());
+  }
+  testing::TempDir tmp_;
+  data::PosixFileSystem fs_;
+  fs::path prog_ = tmp_ / "prog";
+  data::Dirs dirs_{fs_, prog_.string()};
+  data::Session session_{fs_};
+};
+
+TEST_F(ClientTableTest, NumbersAndNamesAreCheckedAgainstTheOtherClients) {
+  data::WorkArea& m = OpenClients(session_, dirs_, false);
+  for (auto [nr, name] : {std::pair{"07", "Alpha"}, {"12", "Beta"}}) {
+    ASSERT_TRUE(m.AppendBlank().ok());
+    Client c;
+    c.nummer = nr;
+    c.name = name;
+    WriteClient(m, c, true);
+  }
+  ASSERT_TRUE(m.AppendBlank().ok());
+  ASSERT_TRUE(m.Delete().ok());
+  const uint32_t alpha = 1, deleted = 3;
+  struct Row {
+    const char* nummer;
+    const char* name;
+    uint32_t except;
+    bool number_taken, name_taken;
+  } rows[] = {
+      {"07", "Alpha", deleted, true, true},
+      {"07", "Alpha  ", alpha, false, false},
+      {"08", "alpha", deleted, false, false},
+      {"12", "Beta", alpha, true, true},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(NumberTaken(m, r.nummer, r.except), r.number_taken) << r.nummer;
+    EXPECT_EQ(NameTaken(m, r.name, r.except), r.name_taken) << r.name;
+    EXPECT_EQ(m.RecNo(), deleted);
+  }
+  EXPECT_EQ(CountClients(m), 2);
+  EXPECT_TRUE(MakeClientDir(dirs_, "07"));
+  EXPECT_TRUE(MakeClientDir(dirs_, "07"));
+  EXPECT_TRUE(fs::is_directory(prog_ / "07"));
+  EXPECT_FALSE(MakeClientDir(dirs_, ".."));
+  EXPECT_TRUE(RemoveClientDir(dirs_, "07"));
+  EXPECT_FALSE(fs::exists(prog_ / "07"));
+}
+
+}  // namespace
+}  // namespace vx::master
