@@ -21,6 +21,7 @@ Status Refused(std::string_view name) {
 }  // namespace
 
 Result<std::string> NewChartName(std::string_view typed, const std::vector<std::string>& existing) {
+  if (Trim(typed).starts_with('.')) return Refused(Trim(typed));
   std::string name(typed);
   for (char& c : name) {
     if (c == '.') c = '_';

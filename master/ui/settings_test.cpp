@@ -1,0 +1,109 @@
+#include "master/ui/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "master/password.h"
+#include "master/ui/chart_test_support.h"
+#include "screen/keys.h"
+
+namespace vx::master::ui {
+namespace {
+
+using screen::K_DOWN;
+using screen::K_ENTER;
+using screen::K_ESC;
+
+// Entry positions of the dialog's fields (Down presses from the first).
+constexpr int kBrutto = 0, kPasswort = 5, kDrucker = 11, kWarten = 15;
+constexpr int kCtrlY = 25;
+
+class SettingsTest : public ::testing::Test, protected testing::DialogBed {
+ protected:
+  void Goto(int field) {
+    for (int i = 0; i < field; ++i) t.Key(K_DOWN);
+  }
+  void SaveAndClose(bool save = true) {
+    t.Key(K_ESC);
+    t.Type(save ? "j" : "n");
+    StdEinste(c);
+  }
+};
+
+TEST_F(SettingsTest, RefusedValuesAreExplainedAndEnteredAgain) {
+  struct Row {
+    int field;
+    const char* bad;
+    const char* good;
+    const char* column;
+    const char* message;
+  } rows[] = {
+      {kBrutto, "x", "N", "BRUTTO", "Geben Sie bitte J (=Ja) oder N (=Nein) ein"},
+      {kWarten, "1", "J", "WARTEN", "Geben Sie bitte J (=Ja) oder N (=Nein) ein"},
+      {kDrucker, "LPT3", "COM2", "DRUCKER", "Erlaubt sind nur LPT1, LPT2, COM1, COM2 oder COM3"},
+      {kDrucker, "PT1", "LPT2", "DRUCKER", "Erlaubt sind nur LPT1, LPT2, COM1, COM2 oder COM3"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.bad);
+    int brumms = Brumms();
+    Goto(r.field);
+    t.Type(r.bad);
+    t.Key(K_ENTER);
+    t.Type(" ");  // the key the refusal waits for
+    t.Type(r.good);
+    SaveAndClose();
+    EXPECT_EQ(Brumms(), brumms + 1);
+    EXPECT_EQ(Field("PARAM01.DBF", r.column), r.good);
+  }
+  EXPECT_EQ(g.d_druck, "LPT2");
+}
+
+TEST_F(SettingsTest, DeclinedSaveKeepsFileButGlobalsTakeValues) {
+  Goto(kBrutto);
+  t.Type("N");
+  SaveAndClose(false);
+  EXPECT_EQ(Field("PARAM01.DBF", "BRUTTO"), "J");
+  EXPECT_EQ(g.b_buch, "N");
+}
+
+TEST_F(SettingsTest, PasswordIsStoredAsHashAndShownAsPlaceholder) {
+  Goto(kPasswort);
+  t.Type("Geheim");
+  SaveAndClose();
+  std::string stored = Field("PARAM01.DBF", "BELEG_NR");
+  EXPECT_EQ(Classify(stored), StoredPassword::hash);
+  EXPECT_EQ(stored.find("Geheim"), std::string::npos);
+  EXPECT_TRUE(VerifyPassword(stored, "Geheim"));
+  EXPECT_FALSE(VerifyPassword(stored, "geheim"));
+  EXPECT_EQ(g.p_pass, stored);
+
+  // Opened again: the field shows the placeholder and leaving it keeps the
+  // password.
+  t.Key(K_ESC);
+  t.Type("j");
+  StdEinste(c);
+  EXPECT_EQ(Field("PARAM01.DBF", "BELEG_NR"), stored);
+}
+
+TEST_F(SettingsTest, PlaceholderRevealsNothing) {
+  g.p_pass = HashPassword("abc");
+  SetField("PARAM01.DBF", "BELEG_NR", g.p_pass);
+  Goto(kPasswort);
+  t.Key(K_ESC);
+  EXPECT_THROW(StdEinste(c), screen::ScriptExhausted);  // stops at the question
+  EXPECT_EQ(Row(11).substr(30, 8), "********");
+  screen::Attr pass = screen::ParseColor(s.colors.f_passfarb).normal;
+  EXPECT_EQ(s.grid().at(11, 30).attr, pass);
+}
+
+TEST_F(SettingsTest, ClearedFieldRemovesPassword) {
+  g.p_pass = HashPassword("abc");
+  SetField("PARAM01.DBF", "BELEG_NR", g.p_pass);
+  Goto(kPasswort);
+  t.Key(kCtrlY);
+  SaveAndClose();
+  EXPECT_EQ(Field("PARAM01.DBF", "BELEG_NR"), "");
+  EXPECT_EQ(g.p_pass, "");
+}
+
+}  // namespace
+}  // namespace vx::master::ui
