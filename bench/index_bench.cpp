@@ -5,9 +5,9 @@
 // table once and decoding every field of every record.
 //
 //   vx_index_bench [lines] [directory]     (default 1000000, a fresh /tmp dir)
-#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,10 +38,14 @@ double CpuNow() {
   return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
-long MaxRssKb() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
+// Resident memory now, in KB.
+long RssKb() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 [[noreturn]] void Die(const Status& s) {
@@ -194,7 +198,8 @@ int main(int argc, char** argv) {
   std::printf("%-46s %10.3f us\n", "one seek by account (mean of 10000)",
               (Now() - t0) / seeks * 1e6);
 
-  const long rss_before = MaxRssKb();
+  const long rss_before = RssKb();
+  long rss_peak = rss_before;
   t0 = Now();
   Order& by_date = *orders[1];
   Check(by_date.First());
@@ -202,12 +207,12 @@ int main(int argc, char** argv) {
   while (by_date.valid()) {
     const char* rec = Take(table->Peek(by_date.recno()));
     sink += static_cast<uint8_t>(rec[1]);
-    ++seen;
+    if (++seen % 65536 == 0) rss_peak = std::max(rss_peak, RssKb());
     Check(by_date.Next());
   }
   Row("skip through in date order, reading records", Now() - t0, floor);
-  std::printf("  %u records; %zu index pages cached; max RSS grew by %ld KB\n", seen,
-              by_date.file().cached_pages(), MaxRssKb() - rss_before);
+  std::printf("  %u records; %zu index pages cached; resident memory grew by %ld KB\n", seen,
+              by_date.file().cached_pages(), rss_peak - rss_before);
 
   // One booking: a main line and a tax line, every index up to date, then
   // the table and the indexes made durable.

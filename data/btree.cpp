@@ -589,6 +589,9 @@ namespace {
 // The number of pages for `n` items of at most `cap` each, and how many
 // items the i-th page takes when they are spread evenly.
 size_t PagesFor(size_t n, size_t cap) { return (n + cap - 1) / cap; }
+// A built page keeps a tenth free, so that the first records added after a
+// rebuild do not split nearly every page they reach.
+size_t BuildFill(int capacity) { return static_cast<size_t>(capacity - capacity / 10); }
 size_t ShareOf(size_t i, size_t n, size_t pages) { return n / pages + (i < n % pages ? 1 : 0); }
 }  // namespace
 
@@ -614,7 +617,7 @@ Status BTree::WriteLeaves(const char* sorted, size_t n, std::vector<std::string>
                           std::vector<uint32_t>* pages) {
   const size_t e = static_cast<size_t>(entry_size_);
   const size_t ps = cache_.page_size();
-  const size_t leaves = PagesFor(n, static_cast<size_t>(LeafCapacity()));
+  const size_t leaves = PagesFor(n, BuildFill(LeafCapacity()));
   if (leaves + 1 >= UINT32_MAX) return Status::Io(cache_.io().path() + ": index is full");
   std::vector<uint8_t> chunk(std::min(leaves, kBuildChunk) * ps);
   size_t done = 0;
@@ -645,7 +648,7 @@ Status BTree::WriteInnerLevel(std::vector<std::string>* firsts, std::vector<uint
   const size_t e = static_cast<size_t>(entry_size_);
   const size_t ps = cache_.page_size();
   const size_t children = pages->size();
-  const size_t nodes = PagesFor(children, static_cast<size_t>(InnerCapacity()) + 1);
+  const size_t nodes = PagesFor(children, BuildFill(InnerCapacity()) + 1);
   std::vector<uint8_t> buf(nodes * ps, 0);
   std::vector<std::string> up_firsts;
   std::vector<uint32_t> up_pages;
