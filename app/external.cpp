@@ -56,6 +56,9 @@ Result<int> RunProgram(const std::filesystem::path& program, const std::vector<s
   pid_t pid = ::fork();
   if (pid < 0) return Status::Io(program.string() + ": " + std::strerror(errno));
   if (pid == 0) {
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);  // the terminal blocks SIGWINCH for itself
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
     if (::chdir(where.c_str()) != 0) ::_exit(127);
