@@ -71,6 +71,7 @@ IndexFile::IndexFile(std::unique_ptr<File> io, uint32_t page_size, const IndexOp
       page_size_(page_size),
       cache_(*io_, page_size, options.cache_pages < 8 ? 8 : options.cache_pages) {
   verify_ = options.verify_checksums;
+  shared_ = options.shared;
   cache_.set_verify(verify_);
 }
 
@@ -193,10 +194,37 @@ Status IndexFile::WriteHeader(bool writing) {
 Status IndexFile::BeginWrite() {
   VX_RETURN_IF_ERROR(broken_);
   if (writing_) return Status::Ok();
+  VX_RETURN_IF_ERROR(LockWriter());
   VX_RETURN_IF_ERROR(WriteHeader(true));
   VX_RETURN_IF_ERROR(io_->Sync());
   writing_ = true;
   return Status::Ok();
+}
+
+Status IndexFile::LockWriter() {
+  if (!shared_ || writer_locked_) return Status::Ok();
+  Status s = io_->Lock(kWriterLock, 1, true);
+  if (s.code() == Code::locked) {
+    return Status::Locked(name() + ": being written by another workstation");
+  }
+  writer_locked_ = s.ok();
+  return s;
+}
+
+void IndexFile::UnlockWriter() {
+  if (!writer_locked_) return;
+  (void)io_->Unlock(kWriterLock, 1);
+  writer_locked_ = false;
+}
+
+bool IndexWrittenElsewhere(File& f) {
+  if (f.Lock(IndexFile::kWriterLock, 1, true).code() == Code::locked) return true;
+  (void)f.Unlock(IndexFile::kWriterLock, 1);
+  return false;
+}
+
+bool IndexFile::WrittenElsewhere() {
+  return shared_ && !writer_locked_ && IndexWrittenElsewhere(*io_);
 }
 
 Status IndexFile::Finish(Status s) {
@@ -236,6 +264,7 @@ Status IndexFile::Build(const char* sorted, size_t n) {
 Status IndexFile::Sync() {
   VX_RETURN_IF_ERROR(broken_);
   if (!writing_ && !cache_.has_dirty() && !table_changed_) return Status::Ok();
+  VX_RETURN_IF_ERROR(LockWriter());
   if (writing_ || cache_.has_dirty()) {
     VX_RETURN_IF_ERROR(BeginWrite());
     VX_RETURN_IF_ERROR(cache_.Flush());
@@ -245,6 +274,7 @@ Status IndexFile::Sync() {
   VX_RETURN_IF_ERROR(io_->Sync());
   writing_ = false;
   table_changed_ = false;
+  UnlockWriter();
   return Status::Ok();
 }
 

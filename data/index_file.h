@@ -63,9 +63,18 @@ struct IndexOptions {
   uint32_t page_size = 4096;  // for new files; an existing file keeps its own
   size_t cache_pages = 64;    // the page cache of one open index
   bool verify_checksums = true;
+  // Other programs may use the file at the same time (a network
+  // installation): a writer holds a lock on the file from its first change
+  // to the end of its Sync(), so nobody rebuilds an index another program
+  // is writing.
+  bool shared = false;
 };
 
 class IndexCursor;
+
+// True when another program holds the writer's lock of the index file `f`
+// (see IndexOptions::shared).
+bool IndexWrittenElsewhere(File& f);
 
 // Invariant: the header in memory describes the tree in the cache plus the
 // file; the header on disk is either clean and describes the file, or has
@@ -74,6 +83,8 @@ class IndexFile {
  public:
   static constexpr int kHeaderFixed = 66;
   static constexpr int kMaxExpression = 255;
+  // The byte locked by a writer of a shared index (far beyond any page).
+  static constexpr uint64_t kWriterLock = uint64_t{1} << 40;
 
   // Creates an empty index over `io` (the file is truncated).
   // Invalid when the identity does not fit (key length, expression length,
@@ -126,6 +137,10 @@ class IndexFile {
   // their entry again on their next move.
   Status Refresh();
 
+  // Shared files: true when another program is writing the index now (it
+  // holds the writer's lock), so its half-written state is no damage.
+  bool WrittenElsewhere();
+
   // Walks the whole tree and checks it (tests, the fuzzer, diagnostics).
   Status Check();
 
@@ -142,6 +157,8 @@ class IndexFile {
   Status ReadHeader(bool first);
   Status WriteHeader(bool writing);
   Status BeginWrite();
+  Status LockWriter();
+  void UnlockWriter();
   // Bounds the cache after an operation; on a failed change the file stays
   // marked half-written and refuses further changes.
   Status Finish(Status s);
@@ -158,6 +175,8 @@ class IndexFile {
   bool writing_ = false;  // the header on disk has the writing flag set
   bool clean_on_open_ = true;
   bool verify_ = true;
+  bool shared_ = false;
+  bool writer_locked_ = false;
   Status broken_;  // a change failed half-way: no further changes
   uint64_t reloads_ = 0;
   uint64_t header_writes_ = 0;

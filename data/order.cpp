@@ -141,12 +141,14 @@ Result<std::unique_ptr<Order>> Order::Prepare(Table& table, const std::string& p
   Result<TableState> state = CurrentTableState(table);
   if (!state.ok()) return state.status();
 
+  IndexOptions opts = options;
+  opts.shared = table.shared();
   std::string reason = create ? "created" : "missing";
   std::unique_ptr<IndexFile> index;
   if (!create && table.fs().Exists(actual)) {
     Result<std::unique_ptr<File>> f = table.fs().Open(actual, OpenMode::read_write);
     if (!f.ok()) return f.status();
-    Result<std::unique_ptr<IndexFile>> opened = IndexFile::Open(std::move(*f), options);
+    Result<std::unique_ptr<IndexFile>> opened = IndexFile::Open(std::move(*f), opts);
     if (opened.ok()) {
       reason = (*opened)->StaleReason(identity, *state);
       if ((*opened)->SameKey(identity)) index = std::move(*opened);
@@ -155,11 +157,18 @@ Result<std::unique_ptr<Order>> Order::Prepare(Table& table, const std::string& p
     } else {
       return opened.status();
     }
+    // Half-written or torn while another workstation writes it is no damage.
+    if (!reason.empty() && opts.shared) {
+      Result<std::unique_ptr<File>> probe = table.fs().Open(actual, OpenMode::read_only);
+      if (probe.ok() && IndexWrittenElsewhere(**probe)) {
+        return Status::Locked(actual + ": being written by another workstation");
+      }
+    }
   }
   if (!index) {
     Result<std::unique_ptr<File>> f = OpenOrCreate(table.fs(), actual, true);
     if (!f.ok()) return f.status();
-    Result<std::unique_ptr<IndexFile>> made = IndexFile::Create(std::move(*f), identity, options);
+    Result<std::unique_ptr<IndexFile>> made = IndexFile::Create(std::move(*f), identity, opts);
     if (!made.ok()) return made.status();
     index = std::move(*made);
   }
@@ -284,13 +293,21 @@ Status Order::Sync() {
   return file_->Sync();
 }
 
-// Cursor moves: damage found on the way is mended by a rebuild, after which
-// the cursor finds its entry again and the move is repeated.
+// Damage found by a move is mended by a rebuild, after which the cursor
+// finds its entry again and the move is repeated; not while another
+// workstation writes the index (what looks damaged is its write in flight).
+Status Order::Heal() {
+  if (file_->WrittenElsewhere()) {
+    return Status::Locked(path_ + ": being written by another workstation");
+  }
+  return Rebuild();
+}
+
 #define VX_MOVE(call)              \
   VX_RETURN_IF_ERROR(Refresh());   \
   Status s = (call);               \
   if (s.code() == Code::corrupt) { \
-    VX_RETURN_IF_ERROR(Rebuild()); \
+    VX_RETURN_IF_ERROR(Heal());    \
     s = (call);                    \
   }                                \
   return s
@@ -306,7 +323,7 @@ Result<bool> Order::Seek(std::string_view key) {
   VX_RETURN_IF_ERROR(Refresh());
   Result<bool> r = cursor_.Seek(key);
   if (r.ok() || r.status().code() != Code::corrupt) return r;
-  VX_RETURN_IF_ERROR(Rebuild());
+  VX_RETURN_IF_ERROR(Heal());
   return cursor_.Seek(key);
 }
 
@@ -321,7 +338,7 @@ Result<bool> Order::Locate(uint32_t recno, std::string_view record) {
   const std::string key = KeyOf(record, recno);
   Result<bool> r = cursor_.SeekEntry(key, recno);
   if (r.ok() || r.status().code() != Code::corrupt) return r;
-  VX_RETURN_IF_ERROR(Rebuild());
+  VX_RETURN_IF_ERROR(Heal());
   return cursor_.SeekEntry(key, recno);
 }
 

@@ -11,7 +11,9 @@
 //
 // Shared tables (a network installation): every move and change first
 // looks whether another program has changed the index file and then forgets
-// its cached pages. Changes need the table's lock, held until Sync().
+// its cached pages. Changes need the table's lock, held until Sync(). An
+// index found half-written or damaged while another workstation is writing
+// it is not rebuilt: the call gives a locked Status, to be tried again.
 #pragma once
 
 #include <cstdint>
@@ -134,6 +136,7 @@ class Order {
                                                 const IndexOptions& options, bool create);
   static Status RebuildWith(Table& table, std::span<Order* const> orders, const KnownRecord* known);
   Status Mend(uint32_t recno, std::string_view record);
+  Status Heal();
   Status Refresh();
 
   Table& table_;

@@ -520,6 +520,44 @@ TEST_F(OrderTest, InconsistentIndexIsMendedOnTheNextChange) {
   }
 }
 
+// While one workstation is writing an index, another that opens it finds
+// it half-written, but must not rebuild it under the writer: it is told to
+// try again, and after the writer's Sync it opens the index as it is.
+TEST_F(OrderTest, IndexBeingWrittenElsewhereIsNotRebuilt) {
+  Fill(50, 10);
+  {
+    auto o = Order::Open(*table_, "BUCHEN.NTX", "kontonr");
+    ASSERT_TRUE(o.ok());
+  }
+  ASSERT_TRUE(table_->Close().ok());
+  table_.reset();
+  TableOptions shared;
+  shared.shared = true;
+  auto a = Table::Open(fs_, kTable, shared);
+  auto b = Table::Open(fs_, kTable, shared);
+  ASSERT_TRUE(a.ok() && b.ok());
+  auto oa = Order::Open(**a, "BUCHEN.NTX", "kontonr");
+  ASSERT_TRUE(oa.ok());
+  ASSERT_EQ((*oa)->rebuild_reason(), "");
+  const std::string rec = Encode((*a)->fields(), Line{"0001", Date(), "neu", 0, Money()});
+  auto r = (*a)->Append(rec.data());
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE((*oa)->OnAppend(*r, rec).ok());
+  ASSERT_TRUE((*a)->Flush().ok());
+
+  ASSERT_TRUE((*b)->Refresh().ok());
+  auto early = Order::Open(**b, "BUCHEN.NTX", "kontonr");
+  ASSERT_FALSE(early.ok());
+  EXPECT_EQ(early.status().code(), Code::locked) << early.status().ToString();
+
+  ASSERT_TRUE((*oa)->Sync().ok());
+  auto later = Order::Open(**b, "BUCHEN.NTX", "kontonr");
+  ASSERT_TRUE(later.ok()) << later.status().ToString();
+  EXPECT_EQ((*later)->rebuild_reason(), "");
+  ASSERT_TRUE((*later)->First().ok());
+  EXPECT_EQ((*later)->recno(), *r);
+}
+
 // Two programs on one table: the second sees the first's changes to the
 // index once they are synced.
 TEST_F(OrderTest, SharedIndexFollowsAnotherWriter) {
