@@ -7,6 +7,7 @@
 
 #include "app/program.h"
 #include "base/cp437.h"
+#include "base/text.h"
 #include "data/fs.h"
 #include "data/installer.h"
 #include "screen/headless_terminal.h"
@@ -52,7 +53,15 @@ class StartupTest : public ::testing::Test {
 TEST_F(StartupTest, FirstStartShowsTheNoticeRebuildsIndexesAndEndsWithZero) {
   Accept();
   Leave();
-  RunResult r = Run();
+  std::vector<std::string> row1;  // at each opening of the help system
+  RunResult r = Run("", [&](Program& p) {
+    p.registry.Register("HILFE_AUF", [&](std::span<const expr::Value>, expr::Environment&) {
+      row1.push_back(std::string(Trim(p.s.grid().RowText(1))));
+      return expr::Value::Int(0);
+    });
+  });
+  EXPECT_EQ(row1,
+            (std::vector<std::string>{"Alle Stammdateien wurden erfolgreich reorganisiert", ""}));
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_FALSE(r.error);
   EXPECT_EQ(t_.pending(), 0u);
