@@ -1,0 +1,672 @@
+#include "booking/balance_correction.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/cp437.h"
+#include "base/text.h"
+#include "data/dbf_field.h"
+#include "data/files.h"
+#include "data/order.h"
+#include "data/paths.h"
+#include "data/reorg.h"
+
+namespace vx::booking {
+namespace {
+
+namespace bu = data::buchen;
+namespace ko = data::konten;
+namespace ms = data::mand_st;
+namespace kk = data::korrekt;
+
+// Temporary indexes older runs may have left in the year directory.
+constexpr std::string_view kTempIndexes[] = {"X_JL.NTX", "Y_JL.NTX", "X_SATZ.NTX"};
+// The name a copy is written under before it is renamed into place.
+constexpr std::string_view kCopyTemp = "KORCOPY.TMP";
+// How often the rewrite reports a running count.
+constexpr int64_t kReportEvery = 4096;
+
+int Field(const data::Table& t, std::string_view name, Status& s) {
+  int i = t.FieldIndex(name);
+  if (i < 0 && s.ok()) s = Status::Corrupt(t.path() + ": Feld " + std::string(name) + " fehlt");
+  return i;
+}
+
+const data::Field& F(const data::Table& t, int i) { return t.fields()[static_cast<size_t>(i)]; }
+
+std::string_view Bytes(const data::Table& t, const char* rec, int i) {
+  return data::FieldBytes(rec, F(t, i));
+}
+
+Status Unreadable(const data::Table& t, uint32_t recno) {
+  return Status::Corrupt(t.path() + ": Satz " + std::to_string(recno) + " nicht lesbar");
+}
+
+Status RemoveIfThere(data::FileSystem& fs, const std::string& path) {
+  Result<std::string> found = data::FindNoCase(fs, path);
+  if (!found.ok()) return Status::Ok();
+  return fs.Remove(*found);
+}
+
+// Copies `from` to `to` through a temporary file renamed into place, so
+// `to` is never half-written; `sync` makes the copy durable first.
+Status CopyInto(data::FileSystem& fs, const std::string& from, const std::string& to, bool sync) {
+  const std::string temp = data::JoinPath(data::DirName(to), kCopyTemp);
+  Result<std::unique_ptr<data::File>> in = fs.Open(from, data::OpenMode::read_only);
+  if (!in.ok()) return in.status();
+  Result<std::unique_ptr<data::File>> out = fs.Create(temp);
+  if (!out.ok()) return out.status();
+  std::vector<char> buf(size_t{1} << 20);
+  Status s;
+  for (uint64_t at = 0; s.ok();) {
+    Result<size_t> n = (*in)->ReadAt(at, buf.data(), buf.size());
+    if (!n.ok()) s = n.status();
+    if (!s.ok() || *n == 0) break;
+    s = (*out)->WriteAt(at, buf.data(), *n);
+    at += *n;
+  }
+  if (s.ok() && sync) s = (*out)->Sync();
+  out->reset();
+  if (s.ok()) s = fs.Rename(temp, to);
+  if (!s.ok()) fs.Remove(temp);
+  return s;
+}
+
+Status SyncFile(data::FileSystem& fs, const std::string& path) {
+  Result<std::unique_ptr<data::File>> f = fs.Open(path, data::OpenMode::read_write);
+  if (!f.ok()) return f.status();
+  return (*f)->Sync();
+}
+
+// Replaces the index files of `table` by new ones built in one pass.
+Status BuildIndexes(data::FileSystem& fs, data::Table& table,
+                    const std::vector<data::IndexRef>& indexes) {
+  std::vector<data::IndexRef> targets;
+  const std::string dir = data::DirName(table.path());
+  for (const data::IndexRef& i : indexes) {
+    std::string path = data::JoinPath(dir, i.file);
+    Result<std::string> old = data::FindNoCase(fs, path);
+    if (old.ok()) {
+      VX_RETURN_IF_ERROR(fs.Remove(*old));
+      path = *old;
+    }
+    targets.push_back({path, i.key});
+  }
+  VX_RETURN_IF_ERROR(table.Flush());
+  Result<std::vector<std::unique_ptr<data::Order>>> orders = data::Order::OpenAll(table, targets);
+  if (!orders.ok()) return orders.status();
+  for (auto& o : *orders) VX_RETURN_IF_ERROR(o->Sync());
+  return Status::Ok();
+}
+
+Result<std::unique_ptr<data::Table>> OpenExclusive(data::FileSystem& fs, const std::string& path) {
+  Result<std::unique_ptr<data::Table>> t = data::Table::Open(fs, path);
+  if (!t.ok() && t.status().code() == Code::locked) {
+    return Status::Locked(Dos("Die Datei ") + data::BaseName(path) +
+                          Dos(" wird an einem anderen Arbeitsplatz benutzt"));
+  }
+  return t;
+}
+
+Status PutMoney(const data::Table& t, int field, Money m, char* rec) {
+  return data::EncodeNumeric(m.Round(2), F(t, field), rec + F(t, field).offset);
+}
+
+bool IsTaxLineBeleg(std::string_view beleg) { return IsBlank(beleg); }
+
+}  // namespace
+
+// --- the streaming rebuild -----------------------------------------------
+
+RebuildAccumulator::RebuildAccumulator(const std::vector<rules::ChartAccount>& chart,
+                                       std::string input_tax_account)
+    : input_tax_account_(std::move(input_tax_account)) {
+  for (const rules::ChartAccount& c : chart) {
+    if (index_.emplace(c.account, static_cast<int>(accounts_.size())).second) {
+      numbers_.push_back(c.account);
+      accounts_.push_back({c.kind, {}, Money(), false});
+    }
+  }
+}
+
+int RebuildAccumulator::Find(std::string_view account) const {
+  for (int i = 0; i < 2; ++i) {
+    if (last_key_[i] == account) return last_index_[i];
+  }
+  auto it = index_.find(std::string(account));
+  int found = it == index_.end() ? -1 : it->second;
+  last_key_[1] = std::move(last_key_[0]);
+  last_index_[1] = last_index_[0];
+  last_key_[0] = std::string(account);
+  last_index_[0] = found;
+  return found;
+}
+
+void RebuildAccumulator::Add(const LineView& l) {
+  const bool in_year = l.month >= 1 && l.month <= 12;
+  const int own = Find(l.account);
+  if (l.opening_text && own >= 0) {
+    accounts_[own].opening = l.gross;
+    accounts_[own].has_opening = true;
+  }
+  if (l.opening_text) ++opening_lines_;
+  if (!in_year) return;
+  const int m = l.month - 1;
+  const bool income = own >= 0 && accounts_[own].kind == rules::AccountKind::income;
+  if (!l.opening_balance) {
+    Money net = l.net.Round(2);
+    if (own >= 0) accounts_[own].saldo[m] += net;
+    int money = Find(l.money_account);
+    if (money >= 0 && accounts_[money].kind == rules::AccountKind::money) {
+      accounts_[money].saldo[m] += income ? net : -net;
+    }
+  }
+  if (!l.main_line) return;
+  ++main_lines_;
+  if (l.tax_code != 0) {
+    rules::TaxStatistics& s = statistics_[l.tax_code];
+    (income ? s.verk : s.eink)[m] += l.gross.Round(2);
+    (income ? s.ust : s.vst)[m] += l.tax.Round(2);
+    ++coded_main_lines_;
+    ++tax_main_lines_;
+  } else if (l.account == input_tax_account_) {
+    statistics_[2].vst[m] += l.gross.Round(2);
+    ++tax_main_lines_;
+  }
+}
+
+void RebuildAccumulator::Add(const rules::JournalLine& l) {
+  LineView v;
+  v.month = l.month;
+  v.account = l.account;
+  v.money_account = l.money_account;
+  v.main_line = l.main_line;
+  v.opening_balance = l.opening_balance;
+  v.opening_text = l.opening_text;
+  v.tax_code = l.tax_code;
+  v.gross = l.gross;
+  v.tax = l.tax;
+  v.net = l.net;
+  Add(v);
+}
+
+rules::Ledger RebuildAccumulator::Finish() const {
+  rules::Ledger ledger;
+  for (size_t i = 0; i < accounts_.size(); ++i) {
+    const Account& a = accounts_[i];
+    rules::AccountBalances& b = ledger.accounts[numbers_[i]];
+    b.saldo = a.saldo;
+    if (a.has_opening) b.ab[0] = a.opening;
+    for (int m = 0; m < 12; ++m) {
+      b.ab[m + 1] = b.ab[m] + b.saldo[m];
+      b.umsatz += b.saldo[m];
+    }
+    b.eb = b.ab[0] + b.umsatz;
+  }
+  for (const auto& [code, s] : statistics_) ledger.statistics[code] = s;
+  return ledger;
+}
+
+// --- reading journal lines -----------------------------------------------
+
+Result<JournalFields> JournalFieldsOf(const data::Table& t) {
+  Status s;
+  JournalFields f{
+      Field(t, bu::kKontonr, s), Field(t, bu::kDatum, s),      Field(t, bu::kBeleg, s),
+      Field(t, bu::kText, s),    Field(t, bu::kBetrag, s),     Field(t, bu::kBetragN, s),
+      Field(t, bu::kBetragS, s), Field(t, bu::kSteuersatz, s), Field(t, bu::kGegen, s)};
+  if (!s.ok()) return s;
+  return f;
+}
+
+bool ReadLine(const data::Table& t, const JournalFields& f, const char* rec, LineView* out) {
+  Date d;
+  if (!data::ParseDate(Bytes(t, rec, f.datum), &d)) return false;
+  out->month = d.empty() ? 0 : d.month();
+  out->account = TrimRight(Bytes(t, rec, f.kontonr));
+  out->money_account = TrimRight(Bytes(t, rec, f.gegen));
+  std::string_view beleg = Bytes(t, rec, f.beleg);
+  out->main_line = !IsTaxLineBeleg(beleg);
+  out->opening_balance = rules::IsOpeningBalanceDocument(beleg);
+  out->opening_text = TrimRight(Bytes(t, rec, f.text)) == bu::kOpeningBalanceText;
+  std::optional<Money> code = Money::Parse(Bytes(t, rec, f.steuersatz));
+  out->tax_code = code ? static_cast<int>(code->Truncated()) : 0;
+  return data::ParseNumeric(Bytes(t, rec, f.betrag), &out->gross) &&
+         data::ParseNumeric(Bytes(t, rec, f.betrag_s), &out->tax) &&
+         data::ParseNumeric(Bytes(t, rec, f.betrag_n), &out->net);
+}
+
+Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string& journal_path,
+                                         const ChartKinds& chart) {
+  data::TableOptions options;
+  options.read_only = true;
+  Result<std::unique_ptr<data::Table>> opened = data::Table::Open(fs, journal_path, options);
+  if (!opened.ok()) return opened.status();
+  data::Table& t = **opened;
+  Result<JournalFields> f = JournalFieldsOf(t);
+  if (!f.ok()) return f.status();
+  RebuildAccumulator acc(chart.accounts, chart.input_tax_account);
+  LineView line;
+  for (uint32_t n = 1; n <= t.record_count(); ++n) {
+    Result<const char*> rec = t.Peek(n);
+    if (!rec.ok()) return rec.status();
+    if ((*rec)[0] == '*') continue;
+    if (!ReadLine(t, *f, *rec, &line)) return Unreadable(t, n);
+    acc.Add(line);
+  }
+  return acc.Finish();
+}
+
+// --- the run ----------------------------------------------------------------
+
+struct BalanceCorrection::ChartEntry {
+  uint32_t recno = 0;
+  std::string kontonr;  // trimmed
+  std::string konto;
+  rules::AccountKind kind = rules::AccountKind::expense;
+  std::array<Money, 12> stored{};
+};
+
+BalanceCorrection::BalanceCorrection(data::Dirs& dirs, std::string chart_name)
+    : dirs_(dirs), chart_name_(Trim(chart_name)), chart_file_(data::ChartFileName(chart_name_)) {}
+
+BalanceCorrection::~BalanceCorrection() = default;
+
+std::string BalanceCorrection::Path(std::string_view name) const {
+  Result<std::string> p = dirs_.NewFile(name);
+  return p.ok() ? *p : data::JoinPath(dirs_.CurrentPath(), name);
+}
+
+Status BalanceCorrection::OpenJournal() {
+  Result<std::string> path = dirs_.Find(bu::kFile);
+  if (!path.ok()) return path.status();
+  Result<std::unique_ptr<data::Table>> t = OpenExclusive(dirs_.fs(), *path);
+  if (!t.ok()) return t.status();
+  journal_ = std::move(*t);
+  return Status::Ok();
+}
+
+// Reads the accounts of the chart; the chart and MAND_ST.DBF are opened
+// exclusively once here, so nobody else works in the year meanwhile.
+Status BalanceCorrection::ReadChart() {
+  VX_RETURN_IF_ERROR(data::CheckChartName(chart_name_));
+  Result<std::string> path = dirs_.Find(chart_file_);
+  if (!path.ok()) return path.status();
+  Result<std::unique_ptr<data::Table>> opened = OpenExclusive(dirs_.fs(), *path);
+  if (!opened.ok()) return opened.status();
+  Result<std::string> stats = dirs_.Find(ms::kFile);
+  if (!stats.ok()) return stats.status();
+  Result<std::unique_ptr<data::Table>> st = OpenExclusive(dirs_.fs(), *stats);
+  if (!st.ok()) return st.status();
+  VX_RETURN_IF_ERROR((*st)->Close());
+  data::Table& t = **opened;
+  Status s;
+  const int nr = Field(t, ko::kKontonr, s), name = Field(t, ko::kKonto, s),
+            art = Field(t, ko::kArt, s);
+  std::array<int, 12> saldo{};
+  for (int m = 1; m <= 12; ++m) saldo[m - 1] = Field(t, ko::Saldo(m), s);
+  if (!s.ok()) return s;
+  chart_.clear();
+  for (uint32_t n = 1; n <= t.record_count(); ++n) {
+    Result<const char*> rec = t.Peek(n);
+    if (!rec.ok()) return rec.status();
+    if (n == ko::kInputTaxRecord) input_tax_account_ = std::string(TrimRight(Bytes(t, *rec, nr)));
+    if ((*rec)[0] == '*') continue;
+    ChartEntry e;
+    e.recno = n;
+    e.kontonr = std::string(TrimRight(Bytes(t, *rec, nr)));
+    e.konto = std::string(Bytes(t, *rec, name));
+    for (int m = 0; m < 12; ++m) {
+      if (!data::ParseNumeric(Bytes(t, *rec, saldo[m]), &e.stored[m])) return Unreadable(t, n);
+    }
+    std::string_view kind = Bytes(t, *rec, art);
+    if (!kind.empty()) rules::ParseAccountKind(kind[0], &e.kind);
+    chart_.push_back(std::move(e));
+  }
+  return t.Close();
+}
+
+namespace {
+
+// A main line kept back until the line after it shows whether its tax
+// line is there; it owns the texts its view points at.
+struct HeldLine {
+  uint32_t recno = 0;
+  std::string account, money_account;
+  LineView view;
+  void Take(uint32_t n, const LineView& v) {
+    recno = n;
+    account = v.account;
+    money_account = v.money_account;
+    view = v;
+    view.account = account;
+    view.money_account = money_account;
+  }
+};
+
+// The line before the current one in the walk (deleted ones are hidden).
+struct Before {
+  bool exists = false;
+  bool main = false;
+  bool opening = false;
+};
+
+Result<bool> HasDeleted(data::Table& t) {
+  for (uint32_t n = 1; n <= t.record_count(); ++n) {
+    Result<const char*> rec = t.Peek(n);
+    if (!rec.ok()) return rec.status();
+    if ((*rec)[0] == '*') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// The clean-up walk in date order over the visible lines. A main line with
+// tax is decided when the next line is seen: without a tax line after it
+// (or at the end of the journal) it is removed. A tax line stays only
+// directly after a main line that is not an opening-balance line.
+Status BalanceCorrection::Walk(RebuildAccumulator& acc, std::vector<uint32_t>* remove,
+                               int64_t* hidden) {
+  data::Table& t = *journal_;
+  Result<JournalFields> f = JournalFieldsOf(t);
+  if (!f.ok()) return f.status();
+  Result<std::unique_ptr<data::Order>> order =
+      data::Order::Open(t, Path(bu::kByDatum.file), bu::kByDatum.key);
+  if (!order.ok()) return order.status();
+  data::Order& o = **order;
+  Before before;
+  HeldLine held;
+  bool holding = false;
+  LineView line;
+  for (Status s = o.First();; s = o.Next()) {
+    if (!s.ok()) return s;
+    if (!o.valid()) break;
+    const uint32_t n = o.recno();
+    Result<const char*> rec = t.Peek(n);
+    if (!rec.ok()) return rec.status();
+    if ((*rec)[0] == '*') {
+      ++*hidden;
+      continue;
+    }
+    if (!ReadLine(t, *f, *rec, &line)) return Unreadable(t, n);
+    if (holding) {
+      holding = false;
+      if (!line.main_line) {
+        acc.Add(held.view);
+        before = {true, true, held.view.opening_balance};
+      } else {
+        remove->push_back(held.recno);
+      }
+    }
+    if (line.main_line && !line.tax.IsZero()) {
+      held.Take(n, line);
+      holding = true;
+    } else if (line.main_line) {
+      acc.Add(line);
+      before = {true, true, line.opening_balance};
+    } else if (before.exists && before.main && !before.opening) {
+      acc.Add(line);
+      before = {true, false, false};
+    } else {
+      remove->push_back(n);
+    }
+  }
+  if (holding) remove->push_back(held.recno);
+  return o.Sync();
+}
+
+Status BalanceCorrection::RemoveLines(const std::vector<uint32_t>& remove) {
+  data::Table& t = *journal_;
+  std::vector<char> rec(t.record_length());
+  for (uint32_t n : remove) {
+    VX_RETURN_IF_ERROR(t.Read(n, rec.data()));
+    rec[0] = '*';
+    VX_RETURN_IF_ERROR(t.Write(n, rec.data()));
+  }
+  return t.Pack();
+}
+
+Status BalanceCorrection::CleanUp() {
+  VX_RETURN_IF_ERROR(OpenJournal());
+  VX_RETURN_IF_ERROR(ReadChart());
+  std::vector<rules::ChartAccount> kinds;
+  for (const ChartEntry& e : chart_) kinds.push_back({e.kontonr, e.kind});
+  RebuildAccumulator acc(kinds, input_tax_account_);
+  std::vector<uint32_t> remove;
+  int64_t hidden = 0;
+  VX_RETURN_IF_ERROR(Walk(acc, &remove, &hidden));
+  // The copy must be durable before the journal changes; when nothing
+  // changes, the journal itself is the durable original.
+  const bool changes = !remove.empty() || hidden > 0;
+  VX_RETURN_IF_ERROR(CopyInto(dirs_.fs(), journal_->path(), Path(kBuchtestFile), changes));
+  if (changes) VX_RETURN_IF_ERROR(RemoveLines(remove));
+  removed_ = static_cast<int64_t>(remove.size());
+  ledger_ = acc.Finish();
+  main_lines_ = acc.main_lines();
+  coded_main_lines_ = acc.coded_main_lines();
+  tax_main_lines_ = acc.tax_main_lines();
+  opening_lines_ = acc.opening_text_lines();
+  return Status::Ok();
+}
+
+// BUCHEN.KOR needs no sync of its own: the journal does not change after
+// the clean-up, and the abort syncs the copy before it takes its place.
+Status BalanceCorrection::MakeBackups() {
+  VX_RETURN_IF_ERROR(data::MakeTmp(dirs_));
+  data::FileSystem& fs = dirs_.fs();
+  VX_RETURN_IF_ERROR(CopyInto(fs, journal_->path(), Path(kJournalBackup), false));
+  Result<std::string> chart = dirs_.Find(chart_file_);
+  if (!chart.ok()) return chart.status();
+  VX_RETURN_IF_ERROR(CopyInto(fs, *chart, Path(kChartBackup), true));
+  Result<std::string> stats = dirs_.Find(ms::kFile);
+  if (!stats.ok()) return stats.status();
+  return CopyInto(fs, *stats, Path(kStatisticsBackup), true);
+}
+
+Status BalanceCorrection::CheckAccounts(const std::function<bool(const AccountCheck&)>& visit,
+                                        bool* stopped) {
+  *stopped = false;
+  Result<std::unique_ptr<data::Table>> opened = OpenExclusive(dirs_.fs(), Path(kk::kFile));
+  if (!opened.ok()) return opened.status();
+  data::Table& t = **opened;
+  Status s;
+  const int nr = Field(t, kk::kKontonr, s), name = Field(t, kk::kKontobez, s),
+            anfang = Field(t, kk::kAnfang, s);
+  std::array<int, 12> umsatz{};
+  for (int m = 1; m <= 12; ++m) umsatz[m - 1] = Field(t, kk::Umsatz(m), s);
+  if (!s.ok()) return s;
+  // Account-number order as the chart's first index has it: the number in
+  // capitals over the whole field, equal numbers by record.
+  std::vector<const ChartEntry*> order;
+  for (const ChartEntry& e : chart_) order.push_back(&e);
+  std::stable_sort(order.begin(), order.end(), [](const ChartEntry* a, const ChartEntry* b) {
+    return Upper(a->kontonr) < Upper(b->kontonr);
+  });
+  std::vector<char> rec(t.record_length());
+  for (const ChartEntry* e : order) {
+    const rules::AccountBalances& b = ledger_.accounts[e->kontonr];
+    AccountCheck check{e->kontonr, e->konto, e->stored, b.saldo};
+    t.Blank(rec.data());
+    data::EncodeText(e->kontonr, F(t, nr), rec.data() + F(t, nr).offset);
+    data::EncodeText(e->konto, F(t, name), rec.data() + F(t, name).offset);
+    s = data::EncodeNumeric(b.ab[0], F(t, anfang), rec.data() + F(t, anfang).offset);
+    for (int m = 0; m < 12 && s.ok(); ++m) {
+      s = data::EncodeNumeric(b.saldo[m], F(t, umsatz[m]), rec.data() + F(t, umsatz[m]).offset);
+    }
+    if (s.ok()) s = t.Append(rec.data()).status();
+    if (!s.ok()) break;
+    if (!visit(check)) {
+      *stopped = true;
+      break;
+    }
+  }
+  Status closed = t.Close();
+  return s.ok() ? closed : s;
+}
+
+Status BalanceCorrection::RewriteChart(const RewriteProgress& progress) {
+  Result<std::string> path = dirs_.Find(chart_file_);
+  if (!path.ok()) return path.status();
+  Result<std::unique_ptr<data::Table>> opened = OpenExclusive(dirs_.fs(), *path);
+  if (!opened.ok()) return opened.status();
+  data::Table& t = **opened;
+  Status s;
+  std::array<int, 12> saldo{};
+  std::array<int, 13> ab{};
+  for (int m = 1; m <= 12; ++m) saldo[m - 1] = Field(t, ko::Saldo(m), s);
+  for (int m = 1; m <= 13; ++m) ab[m - 1] = Field(t, ko::Ab(m), s);
+  const int eb = Field(t, ko::kEb, s), umsatz = Field(t, ko::kUmsatz, s);
+  if (!s.ok()) return s;
+  std::vector<char> rec(t.record_length());
+  int64_t count = 0;
+  for (const ChartEntry& e : chart_) {
+    const rules::AccountBalances& b = ledger_.accounts[e.kontonr];
+    VX_RETURN_IF_ERROR(t.Read(e.recno, rec.data()));
+    for (int m = 0; m < 12 && s.ok(); ++m) s = PutMoney(t, saldo[m], b.saldo[m], rec.data());
+    for (int m = 0; m < 13 && s.ok(); ++m) s = PutMoney(t, ab[m], b.ab[m], rec.data());
+    if (s.ok()) s = PutMoney(t, eb, b.eb, rec.data());
+    if (s.ok()) s = PutMoney(t, umsatz, b.umsatz, rec.data());
+    if (!s.ok()) {
+      return Status::Invalid(Dos("Konto ") + e.kontonr + ": " + s.message());
+    }
+    VX_RETURN_IF_ERROR(t.Write(e.recno, rec.data()));
+    if (++count % kReportEvery == 0 && progress) progress({RewritePhase::sums, count});
+  }
+  VX_RETURN_IF_ERROR(t.Close());
+  if (progress) {
+    progress({RewritePhase::sums, count, true});
+    progress({RewritePhase::opening, opening_lines_, true});
+    progress({RewritePhase::balances, count, true});
+  }
+  return Status::Ok();
+}
+
+Status BalanceCorrection::RewriteStatistics(const RewriteProgress& progress) {
+  Result<std::string> path = dirs_.Find(ms::kFile);
+  if (!path.ok()) return path.status();
+  Result<std::unique_ptr<data::Table>> opened = OpenExclusive(dirs_.fs(), *path);
+  if (!opened.ok()) return opened.status();
+  data::Table& t = **opened;
+  Status s;
+  const int match = Field(t, ms::kMatch, s);
+  std::array<std::array<int, 12>, 4> fields{};  // vst, ust, eink, verk
+  for (int m = 1; m <= 12; ++m) {
+    fields[0][m - 1] = Field(t, ms::Vst(m), s);
+    fields[1][m - 1] = Field(t, ms::Ust(m), s);
+    fields[2][m - 1] = Field(t, ms::Eink(m), s);
+    fields[3][m - 1] = Field(t, ms::Verk(m), s);
+  }
+  if (!s.ok()) return s;
+  // The record of a code value is the first one with that VAL(MATCH).
+  std::unordered_map<int, uint32_t> record_of;
+  std::vector<char> rec(t.record_length());
+  for (uint32_t n = 1; n <= t.record_count(); ++n) {
+    VX_RETURN_IF_ERROR(t.Read(n, rec.data()));
+    if (rec[0] == '*') continue;
+    std::optional<Money> code = Money::Parse(Bytes(t, rec.data(), match));
+    record_of.emplace(code ? static_cast<int>(code->Truncated()) : 0, n);
+  }
+  const rules::TaxStatistics zero;
+  int64_t count = 0;
+  for (uint32_t n = 1; n <= t.record_count(); ++n) {
+    VX_RETURN_IF_ERROR(t.Read(n, rec.data()));
+    if (rec[0] == '*') continue;
+    std::optional<Money> parsed = Money::Parse(Bytes(t, rec.data(), match));
+    const int code = parsed ? static_cast<int>(parsed->Truncated()) : 0;
+    auto it = ledger_.statistics.find(code);
+    const rules::TaxStatistics& st =
+        it != ledger_.statistics.end() && record_of[code] == n ? it->second : zero;
+    const std::array<const std::array<Money, 12>*, 4> values = {&st.vst, &st.ust, &st.eink,
+                                                                &st.verk};
+    for (int k = 0; k < 4 && s.ok(); ++k) {
+      for (int m = 0; m < 12 && s.ok(); ++m)
+        s = PutMoney(t, fields[k][m], (*values[k])[m], rec.data());
+    }
+    if (!s.ok()) return s;
+    VX_RETURN_IF_ERROR(t.Write(n, rec.data()));
+    ++count;
+  }
+  VX_RETURN_IF_ERROR(t.Close());
+  if (progress) {
+    progress({RewritePhase::rates, count, true});
+    progress({RewritePhase::turnover, coded_main_lines_, true, main_lines_ == 0});
+    progress({RewritePhase::tax, tax_main_lines_, true, main_lines_ == 0});
+  }
+  return Status::Ok();
+}
+
+// Packs the chart and the journal (when they hold deleted records) and
+// builds every index of the chart, the journal and MAND_ST.DBF. MAND_ST.DBF
+// is not packed: the record of tax code c must stay record c + 1.
+Status BalanceCorrection::Reindex() {
+  if (journal_) {
+    Status closed = journal_->Close();
+    journal_.reset();
+    VX_RETURN_IF_ERROR(closed);
+  }
+  data::FileSystem& fs = dirs_.fs();
+  struct Job {
+    std::string file;
+    std::vector<data::IndexRef> indexes;
+    bool pack;
+  };
+  const Job jobs[] = {{chart_file_, data::ChartIndexes(chart_name_), true},
+                      {std::string(bu::kFile), data::IndexesOf(data::TableId::buchen), true},
+                      {std::string(ms::kFile), data::IndexesOf(data::TableId::mand_st), false}};
+  for (const Job& job : jobs) {
+    Result<std::string> path = dirs_.Find(job.file);
+    if (!path.ok()) return path.status();
+    Result<std::unique_ptr<data::Table>> opened = OpenExclusive(fs, *path);
+    if (!opened.ok()) return opened.status();
+    data::Table& t = **opened;
+    if (job.pack) {
+      Result<bool> deleted = HasDeleted(t);
+      if (!deleted.ok()) return deleted.status();
+      if (*deleted) VX_RETURN_IF_ERROR(t.Pack());
+    }
+    VX_RETURN_IF_ERROR(BuildIndexes(fs, t, job.indexes));
+    VX_RETURN_IF_ERROR(t.Close());
+  }
+  for (std::string_view name : kTempIndexes) {
+    VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(name)));
+  }
+  return RemoveIfThere(fs, Path(kk::kFile));
+}
+
+Status BalanceCorrection::Rewrite(const RewriteProgress& progress) {
+  VX_RETURN_IF_ERROR(RewriteChart(progress));
+  VX_RETURN_IF_ERROR(RewriteStatistics(progress));
+  VX_RETURN_IF_ERROR(Reindex());
+  if (progress) progress({RewritePhase::indexes, 0, true});
+  return Status::Ok();
+}
+
+Status BalanceCorrection::Abort() {
+  if (journal_) {
+    journal_->Close();
+    journal_.reset();
+  }
+  data::FileSystem& fs = dirs_.fs();
+  VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(kk::kFile)));
+  const std::pair<std::string_view, std::string> restore[] = {{kJournalBackup, Path(bu::kFile)},
+                                                              {kChartBackup, Path(chart_file_)},
+                                                              {kStatisticsBackup, Path(ms::kFile)}};
+  for (const auto& [backup, target] : restore) {
+    Result<std::string> from = data::FindNoCase(fs, Path(backup));
+    if (!from.ok()) continue;
+    VX_RETURN_IF_ERROR(SyncFile(fs, *from));
+    VX_RETURN_IF_ERROR(fs.Rename(*from, target));
+  }
+  return Reindex();
+}
+
+Status BalanceCorrection::DeleteBackups() {
+  data::FileSystem& fs = dirs_.fs();
+  for (std::string_view name : {kJournalBackup, kChartBackup, kStatisticsBackup, kBuchtestFile}) {
+    VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(name)));
+  }
+  return Status::Ok();
+}
+
+}  // namespace vx::booking
