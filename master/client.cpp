@@ -58,11 +58,11 @@ void WriteClient(data::WorkArea& mandant, const Client& c, bool with_number) {
   Check(mandant.Flush(), m::kFile, "MAND_LISTE");
 }
 
-bool NumberTaken(data::WorkArea& mandant, std::string_view nummer, uint32_t except) {
+bool ClientNumberTaken(data::WorkArea& mandant, std::string_view nummer, uint32_t except) {
   return AnyOther(mandant, except, [&] { return Trimmed(mandant, m::kNummer) == Trim(nummer); });
 }
 
-bool NameTaken(data::WorkArea& mandant, std::string_view name, uint32_t except) {
+bool ClientNameTaken(data::WorkArea& mandant, std::string_view name, uint32_t except) {
   return AnyOther(mandant, except, [&] { return Trimmed(mandant, m::kName) == Trim(name); });
 }
 

@@ -33,8 +33,8 @@ void WriteClient(data::WorkArea& mandant, const Client& c, bool with_number);
 
 // Whether a visible client other than record `except` has the number /
 // the same trimmed name. The record pointer is left where it was.
-bool NumberTaken(data::WorkArea& mandant, std::string_view nummer, uint32_t except);
-bool NameTaken(data::WorkArea& mandant, std::string_view name, uint32_t except);
+bool ClientNumberTaken(data::WorkArea& mandant, std::string_view nummer, uint32_t except);
+bool ClientNameTaken(data::WorkArea& mandant, std::string_view name, uint32_t except);
 // The number of visible client records.
 int CountClients(data::WorkArea& mandant);
 

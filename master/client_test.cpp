@@ -66,8 +66,8 @@ TEST_F(ClientTableTest, NumbersAndNamesAreCheckedAgainstTheOtherClients) {
       {"12", "Beta", alpha, true, true},
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(NumberTaken(m, r.nummer, r.except), r.number_taken) << r.nummer;
-    EXPECT_EQ(NameTaken(m, r.name, r.except), r.name_taken) << r.name;
+    EXPECT_EQ(ClientNumberTaken(m, r.nummer, r.except), r.number_taken) << r.nummer;
+    EXPECT_EQ(ClientNameTaken(m, r.name, r.except), r.name_taken) << r.name;
     EXPECT_EQ(m.RecNo(), deleted);
   }
   EXPECT_EQ(CountClients(m), 2);

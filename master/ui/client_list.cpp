@@ -125,12 +125,12 @@ void Refuse(ClientDialog& d, const char* message) {
 
 bool NumberValid(ClientDialog& d) {
   std::optional<std::string> n = ClientNumberText(d.gets[kNummer].value.number().Truncated());
-  return n && !NumberTaken(d.mandant, *n, d.msatz);
+  return n && !ClientNumberTaken(d.mandant, *n, d.msatz);
 }
 
 bool NameValid(ClientDialog& d) {
   const std::string& name = d.gets[kName].value.str();
-  return !IsBlank(name) && !NameTaken(d.mandant, name, d.msatz);
+  return !IsBlank(name) && !ClientNameTaken(d.mandant, name, d.msatz);
 }
 
 // MANDVALID of field `i`.
@@ -186,6 +186,7 @@ void Entry(ClientDialog& d, const char* message) {
   Nachricht(d.s(), 1, Dos(message));
   d.s().SetColor(d.c.s.colors.neufarbe);
   Attr attr = d.s().color().enhanced;
+  ShowGets(d.s(), d.gets, attr, false);
   d.mandok = false;
   d.mandende = false;
   for (int i = 0; i < kGetCount; ++i) {

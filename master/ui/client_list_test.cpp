@@ -1,0 +1,139 @@
+#include "master/ui/client_list.h"
+
+#include "base/cp437.h"
+#include "master/ui/client_test_support.h"
+#include "screen/keys.h"
+
+namespace vx::master::ui {
+namespace {
+
+using namespace vx::screen;
+using testing::DialogTest;
+namespace fs = std::filesystem;
+
+constexpr int kCtrlY = 25;
+
+class ClientListTest : public DialogTest {
+ protected:
+  std::vector<testing::Row> Clients() {
+    return Rows(prog_ / "MANDANT.DBF", {"NUMMER", "NAME", "ORT"});
+  }
+};
+
+TEST_F(ClientListTest, TheFirstClientIsAskedForAndStoredWithItsDirectory) {
+  g_.kal_jahr = "2026";
+  t_.Type("j");  // "Es sind noch keine Mandanten vorhanden - Anlegen (J/N) ?"
+  t_.Type("7");
+  t_.Key(K_ENTER);
+  t_.Type("Muster GmbH");
+  t_.Keys({K_ENTER, K_ENTER, K_ENTER});
+  t_.Type("Bonn");
+  t_.Key(K_ESC);
+  t_.Type("j");   // "Eingaben sichern? (J/N)"
+  t_.Key(K_ESC);  // leaves the list
+  MandListe(c_);
+  EXPECT_EQ(t_.pending(), 0u);
+  std::vector<testing::Row> clients = Clients();
+  ASSERT_EQ(clients.size(), 1u);
+  EXPECT_EQ(clients[0], (testing::Row{{"NUMMER", "07"}, {"NAME", "Muster GmbH"}, {"ORT", "Bonn"}}));
+  EXPECT_TRUE(fs::is_directory(prog_ / "07"));
+  EXPECT_TRUE(IsBlank(g_.kal_jahr));
+}
+
+TEST_F(ClientListTest, AbandoningTheFirstCreationClosesTheList) {
+  struct Case {
+    const char* what;
+    KeySeq keys;
+  } cases[] = {
+      {"empty entry, abandoned", {'j', K_ESC, 'j'}},
+      {"complete entry, not saved", {'j', '5', K_ENTER, 'X', K_ENTER, K_ESC, 'n'}},
+      {"declined at the question", {'n'}},
+  };
+  for (const Case& c : cases) {
+    t_.Keys(c.keys);
+    MandListe(c_);
+    EXPECT_EQ(t_.pending(), 0u) << c.what;
+    EXPECT_TRUE(Clients().empty()) << c.what;
+    EXPECT_FALSE(fs::exists(prog_ / "05")) << c.what;
+  }
+}
+
+TEST_F(ClientListTest, EscWithAnEmptyNameAsksWhetherToAbandon) {
+  t_.Keys({'j', '3', K_ENTER, K_ESC});
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  EXPECT_NE(ShownRow(1).find("Eingaben fehlerhaft oder unvollständig - Abbruch (J/N)"),
+            std::string::npos)
+      << ShownRow(1);
+}
+
+TEST_F(ClientListTest, ATakenNumberAndATakenNameAreRefused) {
+  AddClient("07", "Alpha");
+  t_.Keys({K_ENTER, K_ENTER, '7', K_ENTER});
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  EXPECT_NE(ShownRow(1).find("Mandantennummer ist bereits vergeben oder leer - beliebige Taste"),
+            std::string::npos)
+      << ShownRow(1);
+
+  t_.Keys({K_ENTER, K_ENTER, '7', K_ENTER, 'x', '8', K_ENTER});
+  t_.Type("Alpha");
+  t_.Keys({K_ENTER, 'x', kCtrlY});
+  t_.Type("Beta");
+  t_.Keys({K_ENTER, K_ESC, 'j', K_ESC});
+  int brumm_before = Tones(200);
+  MandListe(c_);
+  EXPECT_EQ(t_.pending(), 0u);
+  EXPECT_EQ(Tones(200) - brumm_before, 2);
+  // (The first run ended inside the entry and left its blank record.)
+  std::vector<testing::Row> clients;
+  for (const testing::Row& r : Clients()) {
+    if (!r.at("NUMMER").empty()) clients.push_back(r);
+  }
+  ASSERT_EQ(clients.size(), 2u);
+  EXPECT_EQ(clients[1]["NUMMER"], "08");
+  EXPECT_EQ(clients[1]["NAME"], "Beta");
+  EXPECT_TRUE(fs::is_directory(prog_ / "08"));
+}
+
+TEST_F(ClientListTest, AChangeKeepsNumberAndDirectory) {
+  AddClient("04", "Alt");
+  t_.Keys({K_ENTER, 0x84 /* ä */, kCtrlY});
+  t_.Type("Neu");
+  t_.Keys({K_ESC, 'j', K_ESC});
+  MandListe(c_);
+  EXPECT_EQ(t_.pending(), 0u);
+  std::vector<testing::Row> clients = Clients();
+  ASSERT_EQ(clients.size(), 1u);
+  EXPECT_EQ(clients[0]["NUMMER"], "04");
+  EXPECT_EQ(clients[0]["NAME"], "Neu");
+  EXPECT_TRUE(fs::is_directory(prog_ / "04"));
+}
+
+TEST_F(ClientListTest, AClientWithYearsIsNotDeleted) {
+  AddClient("01", "Mit Jahr");
+  AddYear("01", "2026");
+  t_.Keys({K_ENTER, 'l', 'j'});
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  bool shown = false;
+  for (int row = 0; row < 25; ++row) {
+    shown |= ShownRow(row).find("Bitte löschen Sie zuerst die Jahrgänge") != std::string::npos;
+  }
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  EXPECT_EQ(Clients().size(), 1u);
+
+  data::WorkArea& years = Use(prog_ / "JAHRGANG.DBF");
+  ASSERT_TRUE(years.Goto(1).ok());
+  ASSERT_TRUE(years.Delete().ok());
+  ASSERT_TRUE(session_.Close(years.number()).ok());
+  ASSERT_TRUE(DeleteYearFiles(dirs_, "01", "2026", "DATEV-03").ok());
+  t_.Keys({K_ENTER, 'l', 'j'});  // the last client goes, the list closes
+  MandListe(c_);
+  EXPECT_EQ(t_.pending(), 0u);
+  EXPECT_TRUE(Clients().empty());
+  EXPECT_FALSE(fs::exists(prog_ / "01"));
+}
+
+}  // namespace
+}  // namespace vx::master::ui
