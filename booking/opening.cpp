@@ -81,34 +81,49 @@ Result<Account> ReadAccount(data::WorkArea& chart) {
   return a;
 }
 
+// The journal's relation moves the chart with every move of the journal,
+// so the chart record is written first and found again afterwards.
+Status ReturnTo(data::WorkArea& chart, uint32_t recno, Status s) {
+  Status back = chart.Goto(recno);
+  return s.ok() ? back : s;
+}
+
 // One account of the run; `highest` is the highest BEST_NR handed out.
 Status BookAccount(data::WorkArea& chart, data::WorkArea& journal, Date kbr_dat, int64_t& highest,
                    OpeningRun& run) {
   Result<Account> a = ReadAccount(chart);
   if (!a.ok()) return a.status();
+  const uint32_t recno = chart.RecNo();
   const bool balance = !a->amount.Round(2).IsZero();
   if (!balance && !a->booked) return Status::Ok();
   if (!balance) {
-    Result<bool> found = SeekOpeningLine(journal, a->best_nr);
-    if (!found.ok()) return found.status();
-    if (*found) VX_RETURN_IF_ERROR(journal.Delete());
-    VX_RETURN_IF_ERROR(chart.PutRaw(ko::kAb, " "));
     ++run.removed;
-    return chart.Put(ko::kBestNr, Value::Int(0));
+    VX_RETURN_IF_ERROR(chart.PutRaw(ko::kAb, " "));
+    VX_RETURN_IF_ERROR(chart.Put(ko::kBestNr, Value::Int(0)));
+    VX_RETURN_IF_ERROR(chart.Commit());
+    Result<bool> found = SeekOpeningLine(journal, a->best_nr);
+    Status s = found.status();
+    if (s.ok() && *found) s = journal.Delete();
+    return ReturnTo(chart, recno, s);
   }
   if (a->booked) {
-    Result<bool> found = SeekOpeningLine(journal, a->best_nr);
-    if (!found.ok()) return found.status();
     ++run.rewritten;
-    if (*found) return WriteOpeningLine(journal, a->kontonr, a->amount);
-    return AppendOpeningLine(journal, a->kontonr, a->amount, a->best_nr, kbr_dat);
+    Result<bool> found = SeekOpeningLine(journal, a->best_nr);
+    Status s = found.status();
+    if (s.ok() && *found) s = WriteOpeningLine(journal, a->kontonr, a->amount);
+    if (s.ok() && !*found) {
+      s = AppendOpeningLine(journal, a->kontonr, a->amount, a->best_nr, kbr_dat);
+    }
+    return ReturnTo(chart, recno, s);
   }
   ++highest;
   ++run.created;
   VX_RETURN_IF_ERROR(chart.PutRaw(ko::kAb, "*"));
   VX_RETURN_IF_ERROR(chart.PutRaw(ko::kGebucht, "*"));
   VX_RETURN_IF_ERROR(chart.Put(ko::kBestNr, Value::Int(highest)));
-  return AppendOpeningLine(journal, a->kontonr, a->amount, highest, kbr_dat);
+  VX_RETURN_IF_ERROR(chart.Commit());
+  return ReturnTo(chart, recno,
+                  AppendOpeningLine(journal, a->kontonr, a->amount, highest, kbr_dat));
 }
 
 }  // namespace
