@@ -1,0 +1,82 @@
+// The installed tables as GDAL reads them: every .DBF of a fresh program
+// directory opens with ogrinfo, with the field names, types and widths of
+// the data model and the shipped record counts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "data/files.h"
+#include "data/installer.h"
+#include "data/paths.h"
+#include "data/posix_fs.h"
+#include "data/table.h"
+#include "tests/support/temp_dir.h"
+
+namespace vx::data {
+namespace {
+
+// The field line ogrinfo prints for a field of the data model.
+std::string GdalField(const FieldSpec& f) {
+  std::string w = std::to_string(f.length);
+  switch (f.type) {
+    case FieldType::character:
+    case FieldType::memo:
+    case FieldType::logical:
+      return std::string(f.name) + ": String (" + w + ".0)";
+    case FieldType::date:
+      return std::string(f.name) + ": Date (10.0)";
+    case FieldType::numeric:
+      if (f.decimals > 0 || f.length > 18)
+        return std::string(f.name) + ": Real (" + w + "." + std::to_string(f.decimals) + ")";
+      return std::string(f.name) + (f.length < 10 ? ": Integer (" : ": Integer64 (") + w + ".0)";
+  }
+  return "";
+}
+
+std::string OgrSummary(const std::string& file, const std::string& out) {
+  std::string cmd = "ogrinfo -ro -al -so '" + file + "' > '" + out + "' 2>&1";
+  if (std::system(cmd.c_str()) != 0) return "ogrinfo failed";
+  std::ifstream in(out);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(InstallerGdal, EveryTableOpensWithTheFieldsOfTheDataModel) {
+  if (std::system("ogrinfo --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gdal-bin (ogrinfo) is not installed; the GDAL check is skipped";
+  testing::TempDir tmp;
+  PosixFileSystem fs;
+  std::string prog = (tmp / "vxkbr").string();
+  Status s = Install(fs, prog, (testing::SourceDir() / "templates").string());
+  ASSERT_TRUE(s.ok()) << s.ToString();
+
+  std::vector<std::pair<std::string, const TableSpec*>> files;
+  for (const TableSpec& spec : AllTables()) {
+    if (spec.id == TableId::vxauf || spec.id == TableId::korrekt) continue;
+    files.emplace_back(std::string(spec.file), &spec);
+  }
+  files.emplace_back("DATEV-03.DBF", &Spec(TableId::konten));
+
+  for (const auto& [file, spec] : files) {
+    std::string path = JoinPath(prog, file);
+    std::string summary = OgrSummary(path, (tmp / "ogr.txt").string());
+    Result<std::unique_ptr<Table>> t = Table::Open(fs, path);
+    ASSERT_TRUE(t.ok()) << file;
+    EXPECT_NE(summary.find("Feature Count: " + std::to_string((*t)->record_count()) + "\n"),
+              std::string::npos)
+        << file << "\n"
+        << summary;
+    for (const FieldSpec& f : spec->fields)
+      EXPECT_NE(summary.find("\n" + GdalField(f) + "\n"), std::string::npos)
+          << file << ": " << GdalField(f) << "\n"
+          << summary;
+    EXPECT_EQ(summary.find("ERROR"), std::string::npos) << file << "\n" << summary;
+  }
+}
+
+}  // namespace
+}  // namespace vx::data
