@@ -139,6 +139,41 @@ std::unique_ptr<YearLock> TakeYear(BookingContext& ctx) {
   return nullptr;
 }
 
+// Closes the journal and gives the list's keys back however the list ends.
+class OpenList {
+ public:
+  OpenList(BookingContext& ctx, data::WorkArea* journal, YearLock* lock) : ctx_(ctx) {
+    ctx.journal = journal;
+    ctx.lock = lock;
+    ctx.s.hot_keys().BindDirect(kAltB, [&ctx] { BrutUmsch(ctx); });
+    ctx.s.hot_keys().BindDirect(kAltN, [&ctx] { NettUmsch(ctx); });
+  }
+  ~OpenList() {
+    ctx_.s.hot_keys().BindDirect(kAltB, {});
+    ctx_.s.hot_keys().BindDirect(kAltN, {});
+    if (ctx_.journal != nullptr) {
+      ctx_.journal->ClearRelations();
+      ctx_.session.Close(ctx_.journal->number());
+    }
+    ctx_.journal = nullptr;
+    ctx_.lock = nullptr;
+    ctx_.session.Select(ko::kYearAlias);
+  }
+  OpenList(const OpenList&) = delete;
+  OpenList& operator=(const OpenList&) = delete;
+
+  // Closes the journal, reporting a failure.
+  void Close() {
+    data::WorkArea* j = ctx_.journal;
+    ctx_.journal = nullptr;
+    j->ClearRelations();
+    Check(ctx_.session.Close(j->number()), "B_LISTE");
+  }
+
+ private:
+  BookingContext& ctx_;
+};
+
 }  // namespace
 
 std::string JournalHeader() {
@@ -166,11 +201,8 @@ int BListe(BookingContext& ctx) {
   Result<data::WorkArea*> journal = OpenJournal(ctx.session, ctx.dirs, ctx.g.s_netz);
   Check(journal.status(), "B_LISTE");
   data::WorkArea* chart = ctx.session.Find(ko::kYearAlias);
-  ctx.journal = *journal;
-  ctx.lock = lock.get();
+  OpenList open(ctx, *journal, lock.get());
   Check(ctx.journal->GoBottom(), "B_LISTE");
-  s.hot_keys().BindDirect(kAltB, [&ctx] { BrutUmsch(ctx); });
-  s.hot_keys().BindDirect(kAltN, [&ctx] { NettUmsch(ctx); });
   ListRun run{ctx, {}};
   bool show = true;
   if (ctx.journal->Eof()) {
@@ -180,15 +212,9 @@ int BListe(BookingContext& ctx) {
     run.erster_sat = show;
   }
   if (show) RunList(run, *chart);
-  s.hot_keys().BindDirect(kAltB, {});
-  s.hot_keys().BindDirect(kAltN, {});
   screen::MandLeer(s);
   screen::Nachricht(s, 24, ctx.g.std_nr3);
-  ctx.journal->ClearRelations();
-  Check(ctx.session.Close(ctx.journal->number()), "B_LISTE");
-  ctx.journal = nullptr;
-  ctx.lock = nullptr;
-  ctx.session.Select(ko::kYearAlias);
+  open.Close();
   return 0;
 }
 

@@ -1,0 +1,397 @@
+#include "booking/ui/entry.h"
+
+#include <gtest/gtest.h>
+
+#include "base/cp437.h"
+#include "base/text.h"
+#include "booking/posting_store.h"
+#include "booking/test_year.h"
+#include "booking/ui/booking_list.h"
+#include "booking/ui/tax_split.h"
+#include "screen/headless_terminal.h"
+#include "screen/keys.h"
+
+namespace vx::booking::ui {
+namespace {
+
+using expr::Value;
+using screen::K_ENTER;
+using screen::K_ESC;
+using screen::KeySeq;
+using screen::KeysOf;
+
+// One typed booking: the fields as the user enters them.
+struct Typed {
+  const char* konto = "";
+  const char* datum = "";
+  const char* text = "";
+  const char* betrag = "";
+  const char* code = "";
+  const char* gegen = "";
+};
+
+KeySeq Booking(const Typed& b) {
+  KeySeq k;
+  for (const char* part : {b.konto, "\r", b.datum, "\r", "\r", b.text, "\r", b.betrag, "\r", b.code,
+                           "\r", b.gegen, "\r"}) {
+    for (int c : KeysOf(Dos(part))) k.push_back(c);
+  }
+  return k;
+}
+
+// A journal line as read back.
+struct Line {
+  std::string kontonr, beleg, text, steuersatz, gegen, mwst_aend;
+  Money betrag, netto, steuer;
+  bool deleted;
+};
+
+class EntryTest : public testing::YearTest {
+ protected:
+  EntryTest() : s_(t_) {
+    s_.colors = screen::ColorSet::Colour();
+    s_.sound = true;
+    g_.SetWorkingDate(Date::Ymd(2026, 3, 5));
+    g_.kal_jahr = "2026";
+    g_.mnummer = "01";
+    g_.b_buch = "J";
+    g_.b_bere = "N";
+    g_.b_vst = "Vorsteuer";
+    g_.b_ust = "Umsatzsteuer";
+    g_.b_waehrung = "EUR";
+    g_.std_nr2 = "Standard";
+  }
+
+  BookingContext Ctx() { return BookingContext{g_, s_, session_, dirs_, &registry_}; }
+
+  // Runs the list over the script; fails with the screen when it hangs.
+  void RunList(const KeySeq& keys) {
+    t_.Keys(keys);
+    BookingContext ctx = Ctx();
+    try {
+      BListe(ctx);
+    } catch (const screen::ScriptExhausted& e) {
+      FAIL() << e.what();
+    }
+    EXPECT_EQ(t_.pending(), 0u);
+  }
+
+  std::vector<Line> Journal() {
+    session_.Select(session_.FreeArea());
+    data::WorkArea* j = *session_.Use(YearFile("BUCHEN.DBF"));
+    std::vector<Line> lines;
+    for (uint32_t r = 1; r <= j->RecCount(); ++r) {
+      j->Goto(r);
+      auto text = [&](std::string_view f) { return std::string(TrimRight(j->Raw(f))); };
+      auto num = [&](std::string_view f) { return j->Get(f)->number(); };
+      lines.push_back({text("KONTONR"), text("BELEG"), text("TEXT"),
+                       std::string(j->Raw("STEUERSATZ")), text("GEGEN"), text("MWST_AEND"),
+                       num("BETRAG"), num("BETRAG_N"), num("BETRAG_S"), j->Deleted()});
+    }
+    session_.Close(j->number());
+    return lines;
+  }
+
+  std::vector<Line> Live() {
+    std::vector<Line> live;
+    for (const Line& l : Journal()) {
+      if (!l.deleted) live.push_back(l);
+    }
+    return live;
+  }
+
+  Value Nummer(std::string_view field) {
+    session_.Select(session_.FreeArea());
+    data::WorkArea* n = *session_.Use(YearFile("NUMMER.DBF"));
+    n->Goto(1);
+    Value v = *n->Get(field);
+    session_.Close(n->number());
+    return v;
+  }
+
+  void SetNummer(std::string_view field, std::string_view value) {
+    session_.Select(session_.FreeArea());
+    data::WorkArea* n = *session_.Use(YearFile("NUMMER.DBF"));
+    n->Goto(1);
+    n->PutRaw(field, value);
+    session_.Close(n->number());
+  }
+
+  rules::AccountBalances Balances(std::string_view konto) {
+    rules::AccountBalances b;
+    EXPECT_TRUE(*SeekAccount(*chart_, konto)) << konto;
+    EXPECT_TRUE(ReadBalances(*chart_, b).ok());
+    return b;
+  }
+
+  rules::TaxStatistics Statistics(int code) {
+    session_.Select(session_.FreeArea());
+    data::WorkArea* st = *session_.Use(YearFile("MAND_ST.DBF"));
+    st->Goto(static_cast<uint32_t>(code) + 1);
+    rules::TaxStatistics s;
+    EXPECT_TRUE(ReadStatistics(*st, s).ok());
+    session_.Close(st->number());
+    return s;
+  }
+
+  bool WarningTone() const {
+    for (const auto& t : t_.tones()) {
+      if (t.hertz == 400) return true;
+    }
+    return false;
+  }
+
+  screen::HeadlessTerminal t_;
+  screen::Screen s_;
+  app::Globals g_;
+  expr::Registry registry_;
+};
+
+// "j" books into the empty journal; after the saved booking the next one
+// starts at once, Esc leaves it, Esc the menu, Esc the list.
+KeySeq FirstBookings(std::initializer_list<KeySeq> bookings) {
+  KeySeq k = KeysOf("j");
+  for (const KeySeq& b : bookings) k.insert(k.end(), b.begin(), b.end());
+  k.insert(k.end(), {K_ESC, K_ESC, K_ESC});
+  return k;
+}
+
+TEST_F(EntryTest, BusinessBookingsWithAndWithoutTaxGrossAndNet) {
+  struct Row {
+    const char* what;
+    const char* b_buch;
+    Typed typed;
+    Money gross, net, tax;
+    const char* tax_account;  // "" = no tax line
+    const char* tax_text;
+    int code;
+    rules::AccountKind kind;
+  } rows[] = {
+      {"gross expense at 19 %",
+       "J",
+       {"4210", "100326", "Miete", "119", "1", "1200"},
+       Money::FromInt(119),
+       Money::FromInt(100),
+       Money::FromInt(19),
+       "161",
+       "+ 19.00 % Vorsteuer",
+       1,
+       rules::AccountKind::expense},
+      {"net income at 7 %",
+       "N",
+       {"8300", "100326", "Verkauf", "100", "2", "1000"},
+       Money::FromInt(107),
+       Money::FromInt(100),
+       Money::FromInt(7),
+       "171",
+       "+  7.00 % Umsatzsteuer",
+       2,
+       rules::AccountKind::income},
+      {"gross 100 at 16 % rounds to cents",
+       "J",
+       {"4210", "100326", "Miete", "100", "3", "1200"},
+       Money::FromInt(100),
+       Money::FromCents(8621),
+       Money::FromCents(1379),
+       "161",
+       "+ 16.00 % Vorsteuer",
+       3,
+       rules::AccountKind::expense},
+      {"tax-free code 20: no tax line",
+       "J",
+       {"8100", "100326", "Export", "50", "20", "1200"},
+       Money::FromInt(50),
+       Money::FromInt(50),
+       Money(),
+       "",
+       "",
+       20,
+       rules::AccountKind::income},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    g_.b_buch = r.b_buch;
+    const size_t before = Live().size();
+    rules::Booking b{3,     r.kind, r.typed.konto, 0,       r.typed.gegen, "161",
+                     "171", r.code, Money(),       r.gross, r.net,         r.tax};
+    b.rate = r.tax.IsZero() ? Money() : Money::FromInt(1);
+    rules::PostingPlan plan = rules::PlanPosting(b);
+    rules::Ledger want;
+    for (const auto& d : plan.accounts) want.accounts[d.account] = Balances(d.account);
+    want.statistics[r.code] = Statistics(r.code);
+    rules::Apply(plan, want);
+
+    // An empty journal asks whether to book; otherwise the menu opens on
+    // its first entry.
+    KeySeq keys = before == 0 ? KeysOf("j") : KeySeq{K_ENTER};
+    KeySeq typed = Booking(r.typed);
+    keys.insert(keys.end(), typed.begin(), typed.end());
+    keys.insert(keys.end(), {K_ESC, K_ESC, K_ESC});
+    RunList(keys);
+
+    std::vector<Line> live = Live();
+    ASSERT_EQ(live.size(), before + (*r.tax_account ? 2 : 1));
+    const Line& main = live[before];
+    EXPECT_EQ(main.kontonr, r.typed.konto);
+    EXPECT_EQ(main.betrag, r.gross);
+    EXPECT_EQ(main.netto, r.net);
+    EXPECT_EQ(main.steuer, r.tax);
+    EXPECT_EQ(main.gegen, r.typed.gegen);
+    EXPECT_FALSE(main.beleg.empty());
+    if (*r.tax_account) {
+      const Line& tax = live[before + 1];
+      EXPECT_EQ(tax.kontonr, r.tax_account);
+      EXPECT_EQ(tax.text, r.tax_text);
+      EXPECT_EQ(tax.beleg, "");
+      EXPECT_EQ(tax.netto, r.tax);
+      EXPECT_EQ(tax.betrag, Money());
+      EXPECT_EQ(tax.gegen, r.typed.gegen);
+    }
+    for (const auto& [account, balances] : want.accounts) {
+      EXPECT_EQ(Balances(account), balances) << account;
+    }
+    EXPECT_EQ(Statistics(r.code).vst, want.statistics[r.code].vst);
+    EXPECT_EQ(Statistics(r.code).ust, want.statistics[r.code].ust);
+    EXPECT_EQ(Statistics(r.code).eink, want.statistics[r.code].eink);
+    EXPECT_EQ(Statistics(r.code).verk, want.statistics[r.code].verk);
+  }
+  EXPECT_EQ(Nummer("MERK_DAT").date(), Date::Ymd(2026, 3, 10));
+}
+
+TEST_F(EntryTest, EscInFirstFieldOfFirstBookingClosesTheList) {
+  RunList(KeySeq{'j', K_ESC});
+  EXPECT_TRUE(Live().empty());
+  EXPECT_EQ(g_.nummer.allgemein, 1);
+  EXPECT_EQ(Nummer("ZAEHLER").number(), Money::FromInt(1));
+}
+
+TEST_F(EntryTest, AnsweringNoOnAnEmptyJournalBooksNothing) {
+  RunList(KeysOf("n"));
+  EXPECT_TRUE(Journal().empty());
+}
+
+TEST_F(EntryTest, SeparateNumberingKeepsOnlyTheBookingsOwnCounterRaised) {
+  SetNummer("TRENNUNG", "J");
+  RunList(FirstBookings({Booking({"4210", "100326", "Miete", "119", "1", "1200"})}));
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].beleg, "ER000002");
+  EXPECT_EQ(Nummer("ABELEG_NR").number(), Money::FromInt(2));
+  EXPECT_EQ(Nummer("EBELEG_NR").number(), Money::FromInt(1));
+  EXPECT_EQ(Nummer("GBELEG_NR").number(), Money::FromInt(1));
+  EXPECT_EQ(g_.nummer.ebel_nr, 1);
+  EXPECT_EQ(g_.nummer.abel_nr, 2);
+}
+
+TEST_F(EntryTest, F10RepeatsTheLastBookingWithANewDocumentNumber) {
+  KeySeq again{screen::K_F10, K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER, K_ENTER};
+  RunList(FirstBookings({Booking({"4210", "100326", "Miete", "119", "1", "1200"}), again}));
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 4u);
+  EXPECT_EQ(live[2].kontonr, "4210");
+  EXPECT_EQ(live[2].text, "Miete");
+  EXPECT_EQ(live[2].betrag, Money::FromInt(119));
+  EXPECT_EQ(live[0].beleg, "00000002");
+  EXPECT_EQ(live[2].beleg, "00000003");
+  EXPECT_EQ(live[3].kontonr, "161");
+  EXPECT_EQ(Balances("4210").saldo[2], Money::FromInt(200));
+  EXPECT_EQ(Nummer("ZAEHLER").number(), Money::FromInt(3));
+}
+
+TEST_F(EntryTest, F3ChangesTheTaxInTheCalculationWindow) {
+  g_.b_bere = "J";
+  KeySeq k = Booking({"4210", "100326", "Miete", "116", "3", "1200"});
+  k.push_back(screen::K_F3);
+  for (int c : KeysOf("15\rj")) k.push_back(c);
+  RunList(FirstBookings({k}));
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].betrag, Money::FromInt(116));
+  EXPECT_EQ(live[0].steuer, Money::FromInt(15));
+  EXPECT_EQ(live[0].netto, Money::FromInt(101));
+  EXPECT_EQ(live[0].mwst_aend, "*");
+  EXPECT_EQ(live[1].netto, Money::FromInt(15));
+  EXPECT_EQ(Balances("161").saldo[2], Money::FromInt(15));
+  EXPECT_EQ(Balances("1200").saldo[2], Money::FromInt(-116));
+}
+
+// Every refusal shows its warning (seen through a key bound to take a
+// picture of the screen while the warning waits), abandons the booking and
+// gives its number back; the journal is empty again, so the list closes.
+TEST_F(EntryTest, RefusedAccountsWarnAndAbandonTheBooking) {
+  struct Row {
+    const char* what;
+    Typed typed;
+    int fields;  // fields typed before the refusal
+    const char* warning;
+  } rows[] = {
+      {"depreciation account", {"480"}, 1, "Abschreibungsbuchungen sind nur"},
+      {"asset account", {"0210"}, 1, "Buchungen des Anlageverm"},
+      {"cash may not go negative",
+       {"4210", "100326", "Porto", "50", "0", "1000"},
+       6,
+       "kein negativer Betrag verbucht werden darf."},
+  };
+  std::string picture;
+  s_.hot_keys().BindDirect(screen::K_F12, [&] { picture = screen::DumpGrid(s_.grid()); });
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    picture.clear();
+    KeySeq k = KeysOf("j");
+    const char* parts[] = {r.typed.konto,  r.typed.datum, r.typed.text,
+                           r.typed.betrag, r.typed.code,  r.typed.gegen};
+    for (int i = 0; i < r.fields; ++i) {
+      for (int c : KeysOf(parts[i])) k.push_back(c);
+      k.push_back(K_ENTER);
+      if (i == 1) k.push_back(K_ENTER);  // the document number offered
+    }
+    k.insert(k.end(), {screen::K_F12, K_ENTER});
+    RunList(k);
+    EXPECT_NE(picture.find(r.warning), std::string::npos) << picture;
+    EXPECT_TRUE(WarningTone());
+    EXPECT_TRUE(Live().empty());
+    EXPECT_EQ(g_.nummer.allgemein, 1);
+    EXPECT_EQ(Nummer("ZAEHLER").number(), Money::FromInt(1));
+  }
+}
+
+TEST_F(EntryTest, TransferNeedsASecondMoneyAccount) {
+  for (const char* konto : {"1200", "1210", "1360", "1800", "1890"}) {
+    ASSERT_TRUE(*SeekAccount(*chart_, konto));
+    ASSERT_TRUE(chart_->Delete().ok());
+  }
+  t_.Keys(KeysOf("j1000\r"));
+  BookingContext ctx = Ctx();
+  std::string shown;
+  try {
+    BListe(ctx);
+  } catch (const screen::ScriptExhausted& e) {
+    shown = e.what();
+  }
+  EXPECT_NE(shown.find("kein zweites Geldkonto"), std::string::npos) << shown;
+}
+
+TEST_F(EntryTest, DateOutsideTheYearStaysInTheField) {
+  KeySeq k = KeysOf("j4210\r100325\r");
+  k.push_back(K_ENTER);  // the key the message waits for
+  for (int c : KeysOf("100326\r\rMiete\r119\r1\r1200\r")) k.push_back(c);
+  k.insert(k.end(), {K_ESC, K_ESC, K_ESC});
+  RunList(k);
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(Nummer("MERK_DAT").date(), Date::Ymd(2026, 3, 10));
+}
+
+TEST_F(EntryTest, AltNSwitchesToNetEntryInTheStatusLine) {
+  t_.Keys(KeysOf("j"));
+  t_.Key(K_ESC);
+  BookingContext ctx = Ctx();
+  NettUmsch(ctx);
+  EXPECT_EQ(g_.b_buch, "N");
+  EXPECT_NE(screen::RowUtf8(s_.grid(), 24).find("Buchungsart: Netto"), std::string::npos);
+  BrutUmsch(ctx);
+  EXPECT_NE(screen::RowUtf8(s_.grid(), 24).find("Buchungsart: Brutto"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vx::booking::ui
