@@ -89,8 +89,7 @@ class PosixFile : public File {
   int fd_;
 };
 
-Status SyncDirOf(const std::string& path) {
-  std::string dir = DirName(path);
+Status SyncDirectory(std::string dir) {
   if (dir.empty()) dir = ".";
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return Errno("open directory", dir);
@@ -132,7 +131,7 @@ bool PosixFileSystem::IsDirectory(const std::string& path) {
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return Errno("rename to " + to, from);
-  return SyncDirOf(to);
+  return SyncDirectory(DirName(to));
 }
 
 Status PosixFileSystem::Remove(const std::string& path) {
@@ -161,6 +160,8 @@ Status PosixFileSystem::RemoveDir(const std::string& path) {
   if (::rmdir(path.c_str()) != 0) return Errno("remove directory", path);
   return Status::Ok();
 }
+
+Status PosixFileSystem::SyncDir(const std::string& dir) { return SyncDirectory(dir); }
 
 FileSystem& DefaultFileSystem() {
   static PosixFileSystem fs;

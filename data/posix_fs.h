@@ -19,6 +19,7 @@ class PosixFileSystem : public FileSystem {
   Result<std::vector<std::string>> List(const std::string& dir) override;
   Status MakeDir(const std::string& path) override;
   Status RemoveDir(const std::string& path) override;
+  Status SyncDir(const std::string& dir) override;
 };
 
 }  // namespace vx::data

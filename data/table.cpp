@@ -194,6 +194,7 @@ Result<std::unique_ptr<Table>> Table::Create(FileSystem& fs, const std::string& 
     if (!m.ok()) return m.status();
     t->memo_ = std::move(*m);
   }
+  VX_RETURN_IF_ERROR(fs.SyncDir(DirName(target)));
   VX_RETURN_IF_ERROR(t->ReadHeader());
   return t;
 }
