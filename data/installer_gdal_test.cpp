@@ -12,7 +12,9 @@
 #include "data/installer.h"
 #include "data/paths.h"
 #include "data/posix_fs.h"
+#include "data/session.h"
 #include "data/table.h"
+#include "data/work_area.h"
 #include "tests/support/temp_dir.h"
 
 namespace vx::data {
@@ -76,6 +78,56 @@ TEST(InstallerGdal, EveryTableOpensWithTheFieldsOfTheDataModel) {
           << summary;
     EXPECT_EQ(summary.find("ERROR"), std::string::npos) << file << "\n" << summary;
   }
+}
+
+// Reads every record of the current area in natural order as its bytes.
+std::vector<std::string> Records(WorkArea& wa) {
+  std::vector<std::string> r;
+  for (Status s = wa.GoTop(); s.ok() && !wa.Eof(); s = wa.Skip()) r.emplace_back(wa.RecordBytes());
+  return r;
+}
+
+// A table of ours, with its index, gets a record appended by GDAL's dBASE
+// writer; reopened here, the stale index is rebuilt and finds the new
+// record, and every old record is unchanged.
+TEST(InstallerGdal, TableChangedByGdalReopensWithItsIndexRebuilt) {
+  if (std::system("ogr2ogr --version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "gdal-bin (ogr2ogr) is not installed; the check is skipped";
+  testing::TempDir tmp;
+  PosixFileSystem fs;
+  std::string prog = (tmp / "vxkbr").string();
+  ASSERT_TRUE(Install(fs, prog, (testing::SourceDir() / "templates").string()).ok());
+  std::string table = JoinPath(prog, "STEUER.DBF");
+  UseOptions opt;
+  opt.indexes = {{JoinPath(prog, "MATCH.NTX"), "match"}};
+  std::vector<std::string> before;
+  {
+    Session session(fs);
+    Result<WorkArea*> wa = session.Use(table, opt);
+    ASSERT_TRUE(wa.ok()) << wa.status().ToString();
+    ASSERT_TRUE((*wa)->SetOrder(0).ok());
+    before = Records(**wa);
+    ASSERT_TRUE(session.CloseAll().ok());
+  }
+  std::ofstream(tmp / "new.csv") << "MATCH,A_SATZ,BEMERKUNG\n99,5.5,Fremd angefuegt\n";
+  std::string cmd = "ogr2ogr -update -append '" + table + "' '" + (tmp / "new.csv").string() +
+                    "' -nln STEUER >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  Session session(fs);
+  Result<WorkArea*> wa = session.Use(table, opt);
+  ASSERT_TRUE(wa.ok()) << wa.status().ToString();
+  EXPECT_EQ((*wa)->RecCount(), before.size() + 1);
+  ASSERT_TRUE((*wa)->Seek(expr::Value::Char("99")).ok());
+  ASSERT_TRUE((*wa)->Found());
+  EXPECT_EQ((*wa)->RecNo(), before.size() + 1);
+  ASSERT_TRUE((*wa)->Seek(expr::Value::Char(" 7")).ok());
+  EXPECT_TRUE((*wa)->Found());
+  ASSERT_TRUE((*wa)->SetOrder(0).ok());
+  std::vector<std::string> after = Records(**wa);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  after.pop_back();
+  EXPECT_EQ(after, before);
 }
 
 }  // namespace
