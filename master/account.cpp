@@ -70,6 +70,46 @@ Result<bool> SeekAccount(data::WorkArea& chart, std::string_view kontonr) {
   });
 }
 
+namespace {
+
+// Whether a record other than `self` holds `value` (in capitals, trailing
+// blanks aside) in `field`, the key of order `order`.
+Result<bool> KeyTaken(data::WorkArea& chart, int order, std::string_view field,
+                      std::string_view value, uint32_t self) {
+  if (chart.order_count() < order) return Status::Invalid("Kontenrahmen ohne Index");
+  const int i = chart.FieldIndex(field);
+  if (i < 0) return Status::Invalid("Kontenrahmen ohne Feld " + std::string(field));
+  const std::string want = Upper(TrimRight(value));
+  const size_t width = static_cast<size_t>(chart.field(i).length);
+  uint32_t at = chart.RecNo();
+  int before = chart.order_number();
+  VX_RETURN_IF_ERROR(chart.SetOrder(order));
+  Result<bool> taken = [&]() -> Result<bool> {
+    VX_RETURN_IF_ERROR(chart.Seek(expr::Value::Char(PadRight(want, width))));
+    if (!chart.Found()) return false;
+    while (!chart.Eof() && Upper(TrimRight(chart.Raw(i))) == want) {
+      if (chart.RecNo() != self) return true;
+      VX_RETURN_IF_ERROR(chart.Skip(1));
+    }
+    return false;
+  }();
+  VX_RETURN_IF_ERROR(chart.SetOrder(before));
+  VX_RETURN_IF_ERROR(chart.Goto(at));
+  return taken;
+}
+
+}  // namespace
+
+Result<bool> NumberTaken(data::WorkArea& chart, std::string_view kontonr, uint32_t self) {
+  if (IsBlank(kontonr)) return true;
+  return KeyTaken(chart, 1, ko::kKontonr, kontonr, self);
+}
+
+Result<bool> NameTaken(data::WorkArea& chart, std::string_view konto, uint32_t self) {
+  if (IsBlank(konto)) return true;
+  return KeyTaken(chart, 2, ko::kKonto, konto, self);
+}
+
 std::string_view AssetSaleMessage(AssetSaleCheck c) {
   switch (c) {
     case AssetSaleCheck::ok:

@@ -25,6 +25,13 @@ Result<bool> CheckBooked(data::WorkArea& chart, bool with_ab13);
 // when found; otherwise the record pointer goes back to where it was.
 Result<bool> SeekAccount(data::WorkArea& chart, std::string_view kontonr);
 
+// Whether an account other than record `self` has exactly this number /
+// name (compared in capitals, trailing blanks aside), looked up through the
+// number / name order. A blank value counts as taken. The record pointer
+// and the controlling order go back where they were.
+Result<bool> NumberTaken(data::WorkArea& chart, std::string_view kontonr, uint32_t self);
+Result<bool> NameTaken(data::WorkArea& chart, std::string_view konto, uint32_t self);
+
 // The outcome of the check of the asset-sale accounts.
 enum class AssetSaleCheck {
   ok,

@@ -177,4 +177,22 @@ Status DeleteChartFiles(const data::Dirs& dirs, std::string_view name) {
   return Status::Ok();
 }
 
+Result<KindCounts> CountKinds(data::WorkArea& chart) {
+  KindCounts k;
+  int order = chart.order_number();
+  VX_RETURN_IF_ERROR(chart.SetOrder(0));
+  VX_RETURN_IF_ERROR(chart.GoTop());
+  while (!chart.Eof()) {
+    std::string_view art = Trim(chart.Raw(ko::kArt));
+    if (art == ko::kMoney) ++k.geld;
+    if (art == ko::kIncome) ++k.einnahme;
+    if (art == ko::kExpense) ++k.ausgabe;
+    if (art == ko::kAsset) ++k.anlage;
+    VX_RETURN_IF_ERROR(chart.Skip(1));
+  }
+  VX_RETURN_IF_ERROR(chart.SetOrder(order));
+  VX_RETURN_IF_ERROR(chart.GoTop());
+  return k;
+}
+
 }  // namespace vx::master

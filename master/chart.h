@@ -57,4 +57,18 @@ Status CopyChart(data::Session& session, const data::Dirs& dirs, std::string_vie
 // the chart are not touched. Errors: invalid for a bad name, io.
 Status DeleteChartFiles(const data::Dirs& dirs, std::string_view name);
 
+// The number of accounts of each kind in a chart (deleted ones hidden);
+// other kinds are not counted.
+struct KindCounts {
+  int geld = 0;      // "G"
+  int einnahme = 0;  // "E"
+  int ausgabe = 0;   // "A"
+  int anlage = 0;    // "V"
+  int Total() const { return geld + einnahme + ausgabe + anlage; }
+};
+
+// Counts the accounts of the chart open in `chart`, walking it in record
+// order; the order and the record pointer are left at the first record.
+Result<KindCounts> CountKinds(data::WorkArea& chart);
+
 }  // namespace vx::master
