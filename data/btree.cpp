@@ -408,52 +408,62 @@ Result<BTree::Neighbourhood> BTree::Neighbours(std::vector<PathStep>& path, size
 }
 
 Status BTree::RebalanceLeaf(std::vector<PathStep>& path, size_t level, uint8_t* parent) {
-  const size_t e = static_cast<size_t>(entry_size_);
-  const int leaf_level = static_cast<int>(level);
-  NodeView pv(parent, entry_size_);
   VX_ASSIGN_OR_RETURN(pair, Neighbours(path, level));
-  const int j = pair.j;
-  const uint32_t lp = pair.left, rp = pair.right;
-  uint8_t* l = pair.l;
-  uint8_t* r = pair.r;
-  NodeView lv(l, entry_size_), rv(r, entry_size_);
-  const int ln = lv.count(), rn = rv.count();
-  if (ln + rn <= LeafCapacity()) {
-    const uint32_t after = Link1(r);
-    uint8_t* next = nullptr;
-    if (after != 0) {
-      VX_ASSIGN_OR_RETURN(nx, Node(after, leaf_level));
-      next = nx;
-    }
-    std::memcpy(lv.entry(ln), rv.entry(0), rn * e);
-    SetCount(l, ln + rn);
-    SetLink1(l, after);
-    if (next != nullptr) {
-      SetLink2(next, lp);
-      cache_.MarkDirty(after);
-    }
-    cache_.MarkDirty(lp);
-    FreePage(rp);
-    RemoveItem(parent, j, e + 4);
+  const int total = Count(pair.l) + Count(pair.r);
+  if (total <= LeafCapacity()) {
+    VX_RETURN_IF_ERROR(MergeLeaves(pair, static_cast<int>(level), parent));
   } else {
-    const int new_ln = (ln + rn) / 2;
-    if (new_ln > ln) {  // move the first entries of r to the end of l
-      const int k = new_ln - ln;
-      std::memcpy(lv.entry(ln), rv.entry(0), k * e);
-      std::memmove(rv.entry(0), rv.entry(k), (rn - k) * e);
-    } else {  // move the last entries of l to the front of r
-      const int k = ln - new_ln;
-      std::memmove(rv.entry(k), rv.entry(0), rn * e);
-      std::memcpy(rv.entry(0), lv.entry(new_ln), k * e);
-    }
-    SetCount(r, ln + rn - new_ln);
-    SetCount(l, new_ln);
-    std::memcpy(pv.item(j), rv.entry(0), e);
-    cache_.MarkDirty(lp);
-    cache_.MarkDirty(rp);
+    BalanceLeaves(pair, parent);
   }
   cache_.MarkDirty(path[level - 1].page);
   return Status::Ok();
+}
+
+// Moves every entry of the right leaf into the left one and frees it.
+Status BTree::MergeLeaves(const Neighbourhood& pair, int leaf_level, uint8_t* parent) {
+  const size_t e = static_cast<size_t>(entry_size_);
+  NodeView lv(pair.l, entry_size_), rv(pair.r, entry_size_);
+  const int ln = lv.count(), rn = rv.count();
+  const uint32_t after = Link1(pair.r);
+  uint8_t* next = nullptr;
+  if (after != 0) {
+    VX_ASSIGN_OR_RETURN(nx, Node(after, leaf_level));
+    next = nx;
+  }
+  std::memcpy(lv.entry(ln), rv.entry(0), rn * e);
+  SetCount(pair.l, ln + rn);
+  SetLink1(pair.l, after);
+  if (next != nullptr) {
+    SetLink2(next, pair.left);
+    cache_.MarkDirty(after);
+  }
+  cache_.MarkDirty(pair.left);
+  FreePage(pair.right);
+  RemoveItem(parent, pair.j, e + 4);
+  return Status::Ok();
+}
+
+// Shares the entries of two leaves evenly; the separator between them
+// becomes the right one's first entry.
+void BTree::BalanceLeaves(const Neighbourhood& pair, uint8_t* parent) {
+  const size_t e = static_cast<size_t>(entry_size_);
+  NodeView lv(pair.l, entry_size_), rv(pair.r, entry_size_);
+  const int ln = lv.count(), rn = rv.count();
+  const int new_ln = (ln + rn) / 2;
+  if (new_ln > ln) {  // the first entries of r to the end of l
+    const int k = new_ln - ln;
+    std::memcpy(lv.entry(ln), rv.entry(0), k * e);
+    std::memmove(rv.entry(0), rv.entry(k), (rn - k) * e);
+  } else {  // the last entries of l to the front of r
+    const int k = ln - new_ln;
+    std::memmove(rv.entry(k), rv.entry(0), rn * e);
+    std::memcpy(rv.entry(0), lv.entry(new_ln), k * e);
+  }
+  SetCount(pair.r, ln + rn - new_ln);
+  SetCount(pair.l, new_ln);
+  std::memcpy(NodeView(parent, entry_size_).item(pair.j), rv.entry(0), e);
+  cache_.MarkDirty(pair.left);
+  cache_.MarkDirty(pair.right);
 }
 
 Status BTree::RebalanceInner(std::vector<PathStep>& path, size_t level, uint8_t* parent) {

@@ -121,6 +121,8 @@ class BTree {
   Result<Neighbourhood> Neighbours(std::vector<PathStep>& path, size_t level);
   Status Rebalance(std::vector<PathStep>& path, size_t level);
   Status RebalanceLeaf(std::vector<PathStep>& path, size_t level, uint8_t* parent);
+  Status MergeLeaves(const Neighbourhood& pair, int leaf_level, uint8_t* parent);
+  void BalanceLeaves(const Neighbourhood& pair, uint8_t* parent);
   Status RebalanceInner(std::vector<PathStep>& path, size_t level, uint8_t* parent);
   Status ShrinkRoot();
 

@@ -64,6 +64,43 @@ std::string NormalExpression(std::string_view text) {
   return out;
 }
 
+// The magic, version, page size and key of a header page.
+Result<IndexIdentity> ParseIdentity(const uint8_t* h, const std::string& file, uint32_t page_size) {
+  if (std::memcmp(h + 4, kMagic, sizeof(kMagic)) != 0) {
+    return Bad(file, 4, "not an index file of this program");
+  }
+  if (Get16(h + 12) != kVersion) return Bad(file, 12, "unknown index format version");
+  if (Get32(h + 16) != page_size) return Bad(file, 16, "page size changed");
+  IndexIdentity id;
+  if (!IsKeyType(static_cast<char>(h[20]))) return Bad(file, 20, "bad key type");
+  id.type = static_cast<KeyType>(h[20]);
+  id.key_length = Get16(h + 22);
+  const uint16_t expr_len = Get16(h + 64);
+  if (expr_len > IndexFile::kMaxExpression ||
+      uint32_t{expr_len} + IndexFile::kHeaderFixed > page_size) {
+    return Bad(file, 64, "bad key expression length");
+  }
+  id.expression.assign(reinterpret_cast<const char*>(h + IndexFile::kHeaderFixed), expr_len);
+  if (!IdentityProblem(id, page_size).empty()) return Bad(file, 22, "bad key length");
+  return id;
+}
+
+// The tree numbers of a header against each other and the file size.
+Status CheckShape(const TreeShape& shape, const std::string& file, uint32_t page_size,
+                  uint64_t size) {
+  if (shape.pages < 1 || uint64_t{shape.pages} * page_size > size) {
+    return Bad(file, 36, "page count does not fit the file size");
+  }
+  if (shape.root >= shape.pages || shape.free_head >= shape.pages) {
+    return Bad(file, 24, "page number out of range");
+  }
+  if (shape.height > kMaxHeight || (shape.root == 0) != (shape.height == 0) ||
+      (shape.root == 0) != (shape.entries == 0)) {
+    return Bad(file, 28, "tree shape does not hold together");
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 IndexFile::IndexFile(std::unique_ptr<File> io, uint32_t page_size, const IndexOptions& options)
@@ -122,45 +159,22 @@ Status IndexFile::ReadHeader(bool first) {
   if (verify_ && Get32(h) != PageChecksum(h, page_size_, 0)) {
     return Bad(file, 0, "header damaged (checksum)");
   }
-  if (std::memcmp(h + 4, kMagic, sizeof(kMagic)) != 0) {
-    return Bad(file, 4, "not an index file of this program");
-  }
-  if (Get16(h + 12) != kVersion) return Bad(file, 12, "unknown index format version");
-  if (Get32(h + 16) != page_size_) return Bad(file, 16, "page size changed");
-  IndexIdentity id;
-  if (!IsKeyType(static_cast<char>(h[20]))) return Bad(file, 20, "bad key type");
-  id.type = static_cast<KeyType>(h[20]);
-  id.key_length = Get16(h + 22);
-  const uint16_t expr_len = Get16(h + 64);
-  if (expr_len > kMaxExpression || uint32_t{expr_len} + kHeaderFixed > page_size_) {
-    return Bad(file, 64, "bad key expression length");
-  }
-  id.expression.assign(reinterpret_cast<const char*>(h + kHeaderFixed), expr_len);
-  if (!IdentityProblem(id, page_size_).empty()) return Bad(file, 22, "bad key length");
-
-  TreeShape shape{Get32(h + 24), Get32(h + 28), Get32(h + 32), Get32(h + 36), Get32(h + 40)};
+  Result<IndexIdentity> id = ParseIdentity(h, file, page_size_);
+  if (!id.ok()) return id.status();
+  const TreeShape shape{Get32(h + 24), Get32(h + 28), Get32(h + 32), Get32(h + 36), Get32(h + 40)};
   Result<uint64_t> size = io_->Size();
   if (!size.ok()) return size.status();
-  if (shape.pages < 1 || uint64_t{shape.pages} * page_size_ > *size) {
-    return Bad(file, 36, "page count does not fit the file size");
-  }
-  if (shape.root >= shape.pages || shape.free_head >= shape.pages) {
-    return Bad(file, 24, "page number out of range");
-  }
-  if (shape.height > kMaxHeight || (shape.root == 0) != (shape.height == 0) ||
-      (shape.root == 0) != (shape.entries == 0)) {
-    return Bad(file, 28, "tree shape does not hold together");
-  }
-  if (!first && !(id.expression == identity_.expression && id.type == identity_.type &&
-                  id.key_length == identity_.key_length)) {
+  VX_RETURN_IF_ERROR(CheckShape(shape, file, page_size_, *size));
+  if (!first && !(id->expression == identity_.expression && id->type == identity_.type &&
+                  id->key_length == identity_.key_length)) {
     return Bad(file, 64, "index was rebuilt for another key");
   }
   const bool writing = (Get16(h + 14) & kWritingFlag) != 0;
   if (first) clean_on_open_ = !writing;
-  identity_ = id;
+  identity_ = *id;
   table_ = TableState{Get32(h + 44), Get64(h + 48)};
   change_counter_ = Get64(h + 56);
-  tree_ = std::make_unique<BTree>(cache_, id.key_length + kRecnoLength, shape);
+  tree_ = std::make_unique<BTree>(cache_, identity_.key_length + kRecnoLength, shape);
   return Status::Ok();
 }
 

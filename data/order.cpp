@@ -29,11 +29,6 @@ bool Mendable(const Status& s) {
   return s.code() == Code::corrupt || s.code() == Code::not_found || s.code() == Code::exists;
 }
 
-Result<std::unique_ptr<File>> OpenOrCreate(FileSystem& fs, const std::string& path, bool create) {
-  if (!create && fs.Exists(path)) return fs.Open(path, OpenMode::read_write);
-  return fs.Create(path);
-}
-
 using KeyArrays = std::vector<BigArray<char>>;
 
 Status KeysOfKnown(std::span<Order* const> orders, const KnownRecord& known, KeyArrays& keys) {
@@ -127,6 +122,38 @@ Order::Order(Table& table, std::string path, KeyBuilder key, std::unique_ptr<Ind
 
 Order::~Order() { (void)Sync(); }
 
+namespace {
+
+// The index file at `path` when it can be used or rebuilt in place, else
+// nullptr; `reason` says why it needs a rebuild ("" when it does not).
+Result<std::unique_ptr<IndexFile>> OpenExisting(FileSystem& fs, const std::string& path,
+                                                const IndexIdentity& identity,
+                                                const TableState& state, const IndexOptions& opts,
+                                                std::string* reason) {
+  Result<std::unique_ptr<File>> f = fs.Open(path, OpenMode::read_write);
+  if (!f.ok()) return f.status();
+  Result<std::unique_ptr<IndexFile>> opened = IndexFile::Open(std::move(*f), opts);
+  std::unique_ptr<IndexFile> index;
+  if (opened.ok()) {
+    *reason = (*opened)->StaleReason(identity, state);
+    if ((*opened)->SameKey(identity)) index = std::move(*opened);
+  } else if (opened.status().code() == Code::corrupt) {
+    *reason = opened.status().message();
+  } else {
+    return opened.status();
+  }
+  // Half-written or torn while another workstation writes it is no damage.
+  if (!reason->empty() && opts.shared) {
+    Result<std::unique_ptr<File>> probe = fs.Open(path, OpenMode::read_only);
+    if (probe.ok() && IndexWrittenElsewhere(**probe)) {
+      return Status::Locked(path + ": being written by another workstation");
+    }
+  }
+  return index;
+}
+
+}  // namespace
+
 // Compiles the key, opens or creates the file; rebuild_reason_ of the
 // result is set when the index must be built before use.
 Result<std::unique_ptr<Order>> Order::Prepare(Table& table, const std::string& path,
@@ -140,33 +167,19 @@ Result<std::unique_ptr<Order>> Order::Prepare(Table& table, const std::string& p
   const std::string actual = found.ok() ? *found : path;
   Result<TableState> state = CurrentTableState(table);
   if (!state.ok()) return state.status();
-
   IndexOptions opts = options;
   opts.shared = table.shared();
+
   std::string reason = create ? "created" : "missing";
   std::unique_ptr<IndexFile> index;
   if (!create && table.fs().Exists(actual)) {
-    Result<std::unique_ptr<File>> f = table.fs().Open(actual, OpenMode::read_write);
-    if (!f.ok()) return f.status();
-    Result<std::unique_ptr<IndexFile>> opened = IndexFile::Open(std::move(*f), opts);
-    if (opened.ok()) {
-      reason = (*opened)->StaleReason(identity, *state);
-      if ((*opened)->SameKey(identity)) index = std::move(*opened);
-    } else if (opened.status().code() == Code::corrupt) {
-      reason = opened.status().message();
-    } else {
-      return opened.status();
-    }
-    // Half-written or torn while another workstation writes it is no damage.
-    if (!reason.empty() && opts.shared) {
-      Result<std::unique_ptr<File>> probe = table.fs().Open(actual, OpenMode::read_only);
-      if (probe.ok() && IndexWrittenElsewhere(**probe)) {
-        return Status::Locked(actual + ": being written by another workstation");
-      }
-    }
+    Result<std::unique_ptr<IndexFile>> existing =
+        OpenExisting(table.fs(), actual, identity, *state, opts, &reason);
+    if (!existing.ok()) return existing.status();
+    index = std::move(*existing);
   }
   if (!index) {
-    Result<std::unique_ptr<File>> f = OpenOrCreate(table.fs(), actual, true);
+    Result<std::unique_ptr<File>> f = table.fs().Create(actual);
     if (!f.ok()) return f.status();
     Result<std::unique_ptr<IndexFile>> made = IndexFile::Create(std::move(*f), identity, opts);
     if (!made.ok()) return made.status();

@@ -188,56 +188,70 @@ void Cut(int length, int pos, int count, KeyBuilder::Step* s) {
   s->length = std::min(count, length - pos);
 }
 
-// One term: a field or one of the functions on a field. nullopt when the
-// term is of another form.
-std::optional<KeyBuilder::Step> Term(Tokens& t, const std::vector<Field>& fields) {
-  const std::optional<std::string> name = t.Name();
-  if (!name) return std::nullopt;
-  using Step = KeyBuilder::Step;
-  if (!t.Take(Token::open)) {
-    const int i = FindField(fields, *name);
-    if (i < 0) return std::nullopt;
-    const Field& f = fields[i];
-    const Step::Kind kind = f.type == FieldType::character ? Step::copy
-                            : f.type == FieldType::numeric ? Step::number
-                            : f.type == FieldType::date    ? Step::date
-                                                           : Step::str;
-    if (kind == Step::str) return std::nullopt;
-    return Step{kind, f.offset, f.length, 0, 0, i};
-  }
-  const std::optional<std::string> arg = t.Name();
-  const int i = arg ? FindField(fields, *arg) : -1;
-  if (i < 0) return std::nullopt;
+using Step = KeyBuilder::Step;
+
+// A bare field: its bytes, its number or its date.
+std::optional<Step> FieldTerm(const std::vector<Field>& fields, int i) {
   const Field& f = fields[i];
-  Step s{Step::copy, f.offset, f.length, 0, 0, i};
-  std::optional<int> a, b;
-  if (t.Take(Token::comma)) {
-    a = t.Number();
-    if (!a) return std::nullopt;
-    if (t.Take(Token::comma)) {
-      b = t.Number();
-      if (!b) return std::nullopt;
-    }
+  switch (f.type) {
+    case FieldType::character:
+      return Step{Step::copy, f.offset, f.length, 0, 0, i};
+    case FieldType::numeric:
+      return Step{Step::number, f.offset, f.length, 0, 0, i};
+    case FieldType::date:
+      return Step{Step::date, f.offset, f.length, 0, 0, i};
+    default:
+      return std::nullopt;
   }
-  if (!t.Take(Token::close)) return std::nullopt;
+}
+
+// fn(field[, a[, b]]) with whole-number literals a and b.
+std::optional<Step> CallTerm(const std::string& fn, const Field& f, int i, std::optional<int> a,
+                             std::optional<int> b) {
+  Step s{Step::copy, f.offset, f.length, 0, 0, i};
   const bool is_char = f.type == FieldType::character;
-  if (*name == "UPPER" && is_char && !a) {
+  if (fn == "UPPER" && is_char && !a) {
     s.kind = Step::upper;
-  } else if (*name == "DAT_INDEX" && f.type == FieldType::date && !a) {
+  } else if (fn == "DAT_INDEX" && f.type == FieldType::date && !a) {
     s.kind = Step::dat_index;
-  } else if (*name == "STR" && f.type == FieldType::numeric) {
+  } else if (fn == "STR" && f.type == FieldType::numeric) {
     s.kind = Step::str;
     s.width = a ? (*a < 1 ? 10 : *a) : f.length;
     s.decimals = a ? b.value_or(0) : f.decimals;
     if (s.width > 255 || s.decimals > 255) return std::nullopt;
-  } else if (*name == "SUBSTR" && is_char && a && *a >= 1) {
+  } else if (fn == "SUBSTR" && is_char && a && *a >= 1) {
     Cut(f.length, *a - 1, b.value_or(f.length), &s);
-  } else if (*name == "LEFT" && is_char && a && !b) {
+  } else if (fn == "LEFT" && is_char && a && !b) {
     Cut(f.length, 0, *a, &s);
   } else {
     return std::nullopt;
   }
   return s;
+}
+
+// One term: a field or one of the functions on a field. nullopt when the
+// term is of another form.
+std::optional<Step> Term(Tokens& t, const std::vector<Field>& fields) {
+  const std::optional<std::string> name = t.Name();
+  if (!name) return std::nullopt;
+  if (!t.Take(Token::open)) {
+    const int i = FindField(fields, *name);
+    return i < 0 ? std::nullopt : FieldTerm(fields, i);
+  }
+  const std::optional<std::string> arg = t.Name();
+  const int i = arg ? FindField(fields, *arg) : -1;
+  if (i < 0) return std::nullopt;
+  std::optional<int> a, b;
+  if (t.Take(Token::comma)) {
+    a = t.Number();
+    if (a && t.Take(Token::comma)) {
+      b = t.Number();
+      if (!b) return std::nullopt;
+    }
+    if (!a) return std::nullopt;
+  }
+  if (!t.Take(Token::close)) return std::nullopt;
+  return CallTerm(*name, fields[i], i, a, b);
 }
 
 int StepWidth(const KeyBuilder::Step& s) {
