@@ -1,0 +1,147 @@
+#include "master/ui/year_list.h"
+
+#include <fstream>
+
+#include "base/cp437.h"
+#include "master/ui/client_list.h"
+#include "master/ui/client_test_support.h"
+#include "screen/keys.h"
+
+namespace vx::master::ui {
+namespace {
+
+using namespace vx::screen;
+using expr::Value;
+using testing::DialogTest;
+using testing::Row;
+namespace fs = std::filesystem;
+
+Value N(const char* m) { return Value::Number(*Money::Parse(m), 2); }
+Value C(const char* s) { return Value::Char(s); }
+
+// The client 01 "Muster" with the year list reached from the client list:
+// Return opens the client menu, "j" its fiscal years.
+class YearListTest : public DialogTest {
+ protected:
+  void SetUp() override {
+    AddClient("01", "Muster");
+    t_.Keys({K_ENTER, 'j'});
+  }
+  // The year list is left with Esc, then the client list.
+  void RunAndLeave(int esc = 2) {
+    for (int i = 0; i < esc; ++i) t_.Key(K_ESC);
+    g_.mnummer = "01";
+    g_.kal_jahr = "2026";
+    MandListe(c_);
+    EXPECT_EQ(t_.pending(), 0u);
+  }
+  std::vector<Row> Years() { return Rows(prog_ / "JAHRGANG.DBF", {"NUMMER", "JAHR", "RAHMEN"}); }
+  fs::path y2025_ = prog_ / "01" / "2025";
+  fs::path y2026_ = prog_ / "01" / "2026";
+};
+
+TEST_F(YearListTest, TheFirstYearIsTheWorkingDatesWithTheChosenChart) {
+  t_.Type("j");     // "Noch keine Jahrgänge vorhanden - Anlegen (J/N) ?"
+  t_.Key(K_ENTER);  // the proposed 2026
+  t_.Key(K_ENTER);  // the chart DATEV-03
+  RunAndLeave();
+  EXPECT_EQ(Years(),
+            (std::vector<Row>{{{"NUMMER", "01"}, {"JAHR", "2026"}, {"RAHMEN", "DATEV-03"}}}));
+  for (const char* f : {"BUCHEN.DBF", "MAKRO.DBF", "MAND_ST.DBF", "OFFPOST.DBF", "ANLAGEN.DBF",
+                        "NUMMER.DBF", "DATEV-03.DBF"}) {
+    EXPECT_TRUE(fs::exists(y2026_ / f)) << f;
+  }
+  EXPECT_TRUE(IsBlank(g_.mnummer));
+  EXPECT_TRUE(IsBlank(g_.kal_jahr));
+}
+
+TEST_F(YearListTest, AbandoningTheChartChoiceCreatesNothing) {
+  t_.Keys({'j', K_ENTER, K_ESC});
+  RunAndLeave(1);
+  EXPECT_TRUE(Years().empty());
+  EXPECT_FALSE(fs::exists(y2026_));
+}
+
+TEST_F(YearListTest, TheSuccessorYearCarriesItemsAssetsAndBalancesOver) {
+  AddYear("01", "2025");
+  Append(y2025_ / "OFFPOST.DBF", {{"KONTONR", C("8400")},
+                                  {"BETRAG", N("1000")},
+                                  {"TEILSUMME", N("400")},
+                                  {"SATZNUMMER", N("1")}});
+  Append(
+      y2025_ / "OFFPOST.DBF",
+      {{"KONTONR", C("8300")}, {"BETRAG", N("50")}, {"TEILSUMME", N("0")}, {"SATZNUMMER", N("2")}});
+  Append(y2025_ / "ANLAGEN.DBF", {{"TEXT", C("Pkw")},
+                                  {"RESTWERT", N("1.00")},
+                                  {"REST_AFA", N("1.50")},
+                                  {"SUMME_AFA", N("300")},
+                                  {"GEBUCHT", C("*")}});
+  Change(y2025_ / "DATEV-03.DBF", 4, {{"EB", N("100")}});  // 1000 Kasse
+  Change(y2025_ / "DATEV-03.DBF", 5, {{"EB", N("0")}});    // 1200 Bank
+  t_.Key(K_ENTER);                                         // the year list's menu
+  t_.Key(K_ENTER);  // "Jahrgang neu anlegen"; 2026 is taken at once
+  t_.Type("j");     // "Wollen Sie den Kontenrahmen mit den Beständen übernehmen (J/N) ?"
+  RunAndLeave();
+  std::vector<Row> years = Years();
+  ASSERT_EQ(years.size(), 2u);
+  EXPECT_EQ(years[1], (Row{{"NUMMER", "01"}, {"JAHR", "2026"}, {"RAHMEN", "DATEV-03"}}));
+  std::vector<Row> items = Rows(y2026_ / "OFFPOST.DBF", {"KONTONR", "BETRAG"});
+  EXPECT_EQ(items, (std::vector<Row>{{{"KONTONR", "8400"}, {"BETRAG", "400.00"}}}));
+  std::vector<Row> assets = Rows(y2026_ / "ANLAGEN.DBF", {"TEXT", "GEBUCHT", "SUMME_AFA"});
+  EXPECT_EQ(assets, (std::vector<Row>{{{"TEXT", "Pkw"}, {"GEBUCHT", "*"}, {"SUMME_AFA", "0.00"}}}));
+  std::vector<Row> chart = Rows(y2026_ / "DATEV-03.DBF", {"KONTONR", "BEST_NR", "AB13"});
+  EXPECT_EQ(chart[3], (Row{{"KONTONR", "1000"}, {"BEST_NR", "1.00"}, {"AB13", "100.00"}}));
+  EXPECT_EQ(chart[4], (Row{{"KONTONR", "1200"}, {"BEST_NR", "0.00"}, {"AB13", "0.00"}}));
+  std::vector<Row> journal = Rows(y2026_ / "BUCHEN.DBF", {"KONTONR", "BETRAG"});
+  EXPECT_EQ(journal, (std::vector<Row>{{{"KONTONR", "1000"}, {"BETRAG", "100.00"}}}));
+}
+
+TEST_F(YearListTest, UnbookedDepreciationRefusesTheSuccessorYear) {
+  AddYear("01", "2025");
+  Append(y2025_ / "ANLAGEN.DBF", {{"TEXT", C("PC")}, {"RESTWERT", N("900")}});
+  t_.Keys({K_ENTER, K_ENTER, 'j'});
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  bool shown = false;
+  for (int row = 0; row < 25; ++row) {
+    shown |=
+        ShownRow(row).find("Es sind noch nicht alle Abschreibungen gebucht!") != std::string::npos;
+  }
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  t_.Keys({K_ENTER, 'j', K_ENTER, K_ENTER, 'j', 'x'});
+  RunAndLeave();
+  // (The first run ended at the warning and left its blank record.)
+  int years = 0;
+  for (const Row& r : Years()) years += !r.at("JAHR").empty();
+  EXPECT_EQ(years, 1);
+  EXPECT_FALSE(fs::exists(y2026_));
+}
+
+TEST_F(YearListTest, DeletingAYearRemovesItsFilesAndRecord) {
+  AddYear("01", "2026");
+  for (const char* f : {"BUCHEN.NTX", "DATEV-02.NTX", "VXKBR.TMP", "NOTIZ.TXT"}) {
+    std::ofstream(y2026_ / f) << "x";
+  }
+  t_.Key(K_ENTER);
+  t_.Type("l");    // "Aktuellen Jahrgang löschen"
+  t_.Type("j");    // "Wollen Sie den Jahrgang - 2026 - wirklich löschen (J/N) ?"
+  RunAndLeave(1);  // no year left: the year list closes by itself
+  EXPECT_TRUE(Years().empty());
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(y2026_)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"NOTIZ.TXT"});
+  EXPECT_TRUE(IsBlank(g_.kal_jahr));
+}
+
+TEST_F(YearListTest, NoChartNoYear) {
+  data::WorkArea& kr = Use(prog_ / "KR.DBF");
+  ASSERT_TRUE(kr.Goto(1).ok());
+  ASSERT_TRUE(kr.Delete().ok());
+  ASSERT_TRUE(session_.Close(kr.number()).ok());
+  t_.Keys({'j', 'x'});  // the warning box waits for a key; the year list closes
+  RunAndLeave(1);
+  EXPECT_TRUE(Years().empty());
+}
+
+}  // namespace
+}  // namespace vx::master::ui
