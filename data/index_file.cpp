@@ -374,6 +374,7 @@ Status IndexCursor::First() { return Load(file_.tree_->First()); }
 Status IndexCursor::Last() { return Load(file_.tree_->Last()); }
 
 Result<bool> IndexCursor::Seek(std::string_view key) {
+  key = key.substr(0, static_cast<size_t>(file_.identity().key_length));
   VX_RETURN_IF_ERROR(Load(file_.tree_->LowerBound(key)));
   return valid_ && this->key().substr(0, key.size()) == key;
 }

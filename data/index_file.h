@@ -199,8 +199,9 @@ class IndexCursor {
   // Positions at the first entry whose key is >= `key` (the soft seek) and
   // returns whether that entry's key starts with `key` (a prefix seek of
   // character keys; a full-length key makes it an exact seek). Numeric and
-  // date keys are given encoded (index_key.h). Past the last entry the
-  // cursor is not valid and the result is false.
+  // date keys are given encoded (index_key.h); a key longer than the
+  // index's keys counts with their length. Past the last entry the cursor
+  // is not valid and the result is false.
   Result<bool> Seek(std::string_view key);
   // Positions exactly at (key, recno), or at the entry after where it would
   // be; returns whether it is there.

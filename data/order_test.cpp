@@ -306,9 +306,9 @@ TEST_F(OrderTest, SeekIsPrefixAndSoft) {
     uint32_t recno;
   };
   const Case cases[] = {
-      {"12", true, true, 2},      {"1200  ", true, true, 2}, {"121", true, true, 6},
-      {"13", false, true, 1},     {"0", false, true, 3},     {"9", false, false, 0},
-      {"1200 X", false, true, 6},
+      {"12", true, true, 2},      {"1200  ", true, true, 2},  {"121", true, true, 6},
+      {"13", false, true, 1},     {"0", false, true, 3},      {"9", false, false, 0},
+      {"1200 X", false, true, 6}, {"1200  9", true, true, 2},
   };
   for (const Case& c : cases) {
     auto found = (*o)->Seek(c.key);
