@@ -38,14 +38,21 @@ Result<std::string> AccountOfRecord(data::WorkArea& chart, uint32_t recno) {
 }  // namespace
 
 Result<data::WorkArea*> OpenJournal(data::Session& session, const data::Dirs& dirs, bool shared) {
+  return OpenBookingArea(session, dirs, data::TableId::buchen, "BUCHEN", kJournalByDate, shared);
+}
+
+Result<data::WorkArea*> OpenBookingArea(data::Session& session, const data::Dirs& dirs,
+                                        data::TableId id, std::string_view alias, int order,
+                                        bool shared) {
   data::WorkArea* chart = session.Find(ko::kYearAlias);
   if (chart == nullptr) return Status::NotFound("Kontenrahmen (RAHMEN) nicht geöffnet");
-  Result<std::string> path = dirs.Find(bu::kFile);
+  const data::TableSpec& spec = data::Spec(id);
+  Result<std::string> path = dirs.Find(spec.file);
   if (!path.ok()) return path.status();
   data::UseOptions use;
-  use.alias = "BUCHEN";
+  use.alias = std::string(alias);
   use.exclusive = !shared;
-  for (const data::IndexRef& i : data::IndexesOf(data::TableId::buchen)) {
+  for (const data::IndexRef& i : data::IndexesOf(id)) {
     Result<std::string> file = dirs.NewFile(i.file);
     if (!file.ok()) return file.status();
     use.indexes.push_back({*file, i.key});
@@ -56,7 +63,7 @@ Result<data::WorkArea*> OpenJournal(data::Session& session, const data::Dirs& di
   if (!opened.ok()) return opened;
   data::WorkArea& j = **opened;
   Status s = j.SetRelation(*chart, "kontonr");
-  if (s.ok()) s = j.SetOrder(kJournalByDate);
+  if (s.ok()) s = j.SetOrder(order);
   if (!s.ok()) {
     session.Close(area);
     return s;

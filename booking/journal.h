@@ -35,6 +35,13 @@ inline constexpr int kJournalByBestand = 4;  // ABS.NTX
 // the table's errors.
 Result<data::WorkArea*> OpenJournal(data::Session& session, const data::Dirs& dirs, bool shared);
 
+// The same for the file of any booking kind: table `id` of the current
+// directory as `alias` with all its indexes, the relation "kontonr" into
+// RAHMEN, and order `order`.
+Result<data::WorkArea*> OpenBookingArea(data::Session& session, const data::Dirs& dirs,
+                                        data::TableId id, std::string_view alias, int order,
+                                        bool shared);
+
 // The text of a tax line: "+ " + the rate in 5 characters with 2 decimals
 // + " % " + the label ("+  7.00 % Vorsteuer").
 std::string TaxLineText(Money rate, std::string_view label);

@@ -7,8 +7,7 @@
 namespace vx::booking {
 
 std::string YearLock::BusyMessage() {
-  return Dos(
-      "Dieses Jahr wird an einem anderen Arbeitsplatz bebucht - bitte später - beliebige Taste");
+  return Dos("Dieses Jahr wird an einem anderen Arbeitsplatz bebucht - beliebige Taste");
 }
 
 Result<std::unique_ptr<YearLock>> YearLock::Acquire(data::Session& session, const data::Dirs& dirs,

@@ -34,6 +34,32 @@ void Check(const Status& s, std::string_view procedure) {
                    std::string(bu::kFile), std::string(procedure));
 }
 
+// What the list of each booking kind opens and shows.
+struct KindSpec {
+  app::BookingKind kind;
+  data::TableId table;
+  const char* alias;
+  int order;
+  const char* header;
+  const char* choice;  // the choice function of the kinds with their own menu
+};
+
+const KindSpec kKinds[] = {
+    {app::BookingKind::gbuch, data::TableId::buchen, "BUCHEN", 2,
+     "Datum  Beleg     Konto  Buchungs-Text                    Betrag     Geldkto", ""},
+    {app::BookingKind::obuch, data::TableId::offpost, "OFFPOST", 3,
+     "Datum  Beleg     Konto  Buchungs-Text                Betrag          Offen", "OP_LISTE"},
+    {app::BookingKind::abuch, data::TableId::anlagen, "ANLAGE", 2,
+     "Datum  Beleg     Konto  Bezeichnung der Anlage         AN_Betrag   Geldkonto", "A_LISTE"},
+};
+
+const KindSpec& KindOf(app::BookingKind kind) {
+  for (const KindSpec& k : kKinds) {
+    if (k.kind == kind) return k;
+  }
+  return kKinds[0];
+}
+
 // The list's own state (ERSTER_SAT) and the entry's working values.
 struct ListRun {
   BookingContext& ctx;
@@ -114,14 +140,22 @@ void RunList(ListRun& run, data::WorkArea& chart) {
   BookingContext& ctx = run.ctx;
   screen::Screen& s = ctx.s;
   screen::Nachricht(s, 1, ctx.g.std_nr2);
-  s.Say(7, 2, JournalHeader());
+  const KindSpec& kind = KindOf(ctx.g.uebergabe);
+  s.Say(7, 2, ListHeader(kind.kind));
   s.Say(8, 0, "\xC3" + std::string(78, '\xC4') + "\xB4");
   s.input().Keyboard(screen::KeySeq{K_ENTER});
   screen::WorkAreaSource source(*ctx.journal, ctx.session.scope());
   screen::ListSpec spec;
   spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
-  spec.line = [&ctx, &chart] { return JournalLine(*ctx.journal, chart); };
-  spec.choice = [&run](screen::ListState&, int mode, int, int) { return GbListe(run, mode); };
+  spec.line = [&ctx, &chart, k = kind.kind] { return ListLine(k, *ctx.journal, chart); };
+  if (kind.kind == app::BookingKind::gbuch) {
+    spec.choice = [&run](screen::ListState&, int mode, int, int) { return GbListe(run, mode); };
+  } else {
+    if (ctx.registry == nullptr) {
+      throw FatalError(ErrorKind::undefined, "Prozedur nicht definiert", kind.choice, "B_LISTE");
+    }
+    spec.choice = screen::ChoiceByName(*ctx.registry, kind.choice, ctx.session.scope());
+  }
   screen::Liste(s, source, spec);
 }
 
@@ -176,29 +210,63 @@ class OpenList {
 
 }  // namespace
 
-std::string JournalHeader() {
-  return "Datum  Beleg     Konto  Buchungs-Text                    Betrag     Geldkto";
+std::string ListHeader(app::BookingKind kind) { return Dos(KindOf(kind).header); }
+
+namespace {
+
+std::string DayMonth(data::WorkArea& a) {
+  Result<Value> datum = a.Get(bu::kDatum);
+  if (!datum.ok() || datum->date().empty()) return "     ";
+  return datum->date().Dtoc().substr(0, 5);
 }
 
-std::string JournalLine(data::WorkArea& j, data::WorkArea& chart) {
-  Result<Value> datum = j.Get(bu::kDatum);
-  Result<Value> net = j.Get(bu::kBetragN);
-  std::string date = "     ";
-  if (datum.ok() && !datum->date().empty()) date = datum->date().Dtoc().substr(0, 5);
-  const std::string art = chart.Eof() ? " " : std::string(chart.Raw(ko::kArt));
-  return date + "  " + std::string(j.Raw(bu::kBeleg)) + "  " + std::string(j.Raw(bu::kKontonr)) +
-         " " + std::string(j.Raw(bu::kText)) + " " +
-         (net.ok() ? net->number() : Money()).Format(14, 2) + "  " + art +
-         std::string(j.Raw(bu::kMwstAend)) + "  " + std::string(j.Raw(bu::kGegen));
+// An amount rounded to 2 decimals in the width of its field.
+std::string AmountOf(data::WorkArea& a, std::string_view field) {
+  const int i = a.FieldIndex(field);
+  Result<Value> v = a.Get(field);
+  return (v.ok() ? v->number() : Money()).Format(a.field(i).length, 2);
+}
+
+std::string Raw(data::WorkArea& a, std::string_view field) { return std::string(a.Raw(field)); }
+
+}  // namespace
+
+std::string ListLine(app::BookingKind kind, data::WorkArea& a, data::WorkArea& chart) {
+  const std::string head =
+      DayMonth(a) + "  " + Raw(a, bu::kBeleg) + "  " + Raw(a, bu::kKontonr) + " ";
+  switch (kind) {
+    case app::BookingKind::gbuch: {
+      const std::string art = chart.Eof() ? " " : Raw(chart, ko::kArt);
+      return head + Raw(a, bu::kText) + " " + AmountOf(a, bu::kBetragN) + "  " + art +
+             Raw(a, bu::kMwstAend) + "  " + Raw(a, bu::kGegen);
+    }
+    case app::BookingKind::obuch:
+      return head + Raw(a, data::offpost::kText).substr(0, 20) + "  " +
+             AmountOf(a, data::offpost::kBetrag) + "  " + AmountOf(a, data::offpost::kTeilsumme) +
+             " " + Raw(a, data::offpost::kAr);
+    case app::BookingKind::abuch:
+      return head + Raw(a, data::anlagen::kText) + "  " + AmountOf(a, data::anlagen::kRestwert) +
+             " " + Raw(a, data::anlagen::kGebucht) + "   " + Raw(a, data::anlagen::kGegen);
+  }
+  return head;
+}
+
+std::string ListStatusLine(app::BookingKind kind, bool gross) {
+  if (kind == app::BookingKind::obuch) {
+    return Dos(" Offene Posten      │                                     │ Buchungsart: Brutto ");
+  }
+  return StatusLine(kind, gross);
 }
 
 int BListe(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   s.SetColor(s.colors.f_hinterdu);
-  screen::Nachricht(s, 24, StatusLine(ctx.g.uebergabe, ctx.g.b_buch == "J"));
+  screen::Nachricht(s, 24, ListStatusLine(ctx.g.uebergabe, ctx.g.b_buch == "J"));
+  const KindSpec& kind = KindOf(ctx.g.uebergabe);
   std::unique_ptr<YearLock> lock = TakeYear(ctx);
   if (!lock) return 0;
-  Result<data::WorkArea*> journal = OpenJournal(ctx.session, ctx.dirs, ctx.g.s_netz);
+  Result<data::WorkArea*> journal =
+      OpenBookingArea(ctx.session, ctx.dirs, kind.table, kind.alias, kind.order, ctx.g.s_netz);
   Check(journal.status(), "B_LISTE");
   data::WorkArea* chart = ctx.session.Find(ko::kYearAlias);
   OpenList open(ctx, *journal, lock.get());

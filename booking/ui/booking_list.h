@@ -1,8 +1,10 @@
-// B_LISTE, the booking list of business bookings: the journal one line per
-// record in date order, newest last, with the menu of GB_LISTE on Return
-// (new booking, change, delete, search) and Alt+B / Alt+N switching between
-// gross and net entry. While the list is open its workstation holds the
-// year (booking/year_lock.h).
+// B_LISTE, the booking list of each booking kind: its file one line per
+// record (business bookings and assets in date order, open items by item
+// number), newest last. Return opens the kind's menu: for business
+// bookings GB_LISTE (new booking, change, delete, search), for open items
+// and assets the registered choice functions OP_LISTE and A_LISTE. Alt+B /
+// Alt+N switch between gross and net entry. While the list is open its
+// workstation holds the year (booking/year_lock.h).
 #pragma once
 
 #include <string>
@@ -11,16 +13,19 @@
 
 namespace vx::booking::ui {
 
-// The list header and the line of the current journal record (the chart
-// RAHMEN stands on the line's account through the relation).
-std::string JournalHeader();
-std::string JournalLine(data::WorkArea& journal, data::WorkArea& chart);
+// The list header of a kind, the line of the current record of its file
+// (the chart RAHMEN stands on the line's account through the relation),
+// and the status line the list opens with.
+std::string ListHeader(app::BookingKind kind);
+std::string ListLine(app::BookingKind kind, data::WorkArea& area, data::WorkArea& chart);
+std::string ListStatusLine(app::BookingKind kind, bool gross);
 
 // B_LISTE: opens, runs and closes the list of business bookings. A year
 // held by another workstation is refused with a message. Returns 0.
-// REQUIRES: the year directory is current and its chart open as RAHMEN;
-// ctx.g.uebergabe is gbuch. Correction and deletion call the registered
-// procedures JL_AENDERN and JL_LOESCHE.
+// REQUIRES: the year directory is current and its chart open as RAHMEN.
+// Correction and deletion of business bookings call the registered
+// procedures JL_AENDERN and JL_LOESCHE; ctx.journal is the kind's area
+// meanwhile.
 int BListe(BookingContext& ctx);
 
 }  // namespace vx::booking::ui

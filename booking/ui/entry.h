@@ -35,7 +35,7 @@ struct BookingContext {
   data::Dirs& dirs;
   const expr::Registry* registry = nullptr;
   // Set while a booking list runs.
-  data::WorkArea* journal = nullptr;  // BUCHEN
+  data::WorkArea* journal = nullptr;  // the kind's area: BUCHEN, OFFPOST or ANLAGE
   YearLock* lock = nullptr;           // holds NUMMER.DBF
 };
 
