@@ -382,6 +382,58 @@ TEST(TableTest, OpenModesAndLocksConflictLikeTwoPrograms) {
   EXPECT_EQ((*ro)->record_count(), 1u);
 }
 
+// A table and memo file as another dBASE tool writes them: descriptors with
+// field offsets in their reserved bytes, a memo header without the version
+// byte, memo blocks not padded at the end of the file.
+TEST(TableTest, ReadsWhatAnotherToolWrote) {
+  const std::string header(
+      "\x83\x7e\x0c\x16\x03\x00\x00\x00\xc1\x00\x2a\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"
+      "\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00"
+      "NAME\0\0\0\0\0\0\0C\x01\0\0\0\x0a\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+      "BETRAG\0\0\0\0\0N\x0b\0\0\0\x0c\x02\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+      "DATUM\0\0\0\0\0\0D\x17\0\0\0\x08\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+      "OK\0\0\0\0\0\0\0\0\0L\x1f\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+      "TEXT\0\0\0\0\0\0\0M\x20\0\0\0\x0a\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0"
+      "\x0d",
+      193);
+  const std::string records =
+      " M\x81ller        -1234.5019941231T         1"
+      "*Abel              0.00        F         2"
+      " Zorn             99.9920000101?         4\x1a";
+  std::string dbt(512, '\0');
+  dbt[0] = 5;
+  auto block = [&](const std::string& text) {
+    dbt += text + "\x1a\x1a";
+    dbt.resize((dbt.size() + 511) / 512 * 512, '\0');
+  };
+  block("Hallo\r\nWelt");
+  block(std::string(600, 'y'));
+  dbt += "\x1a\x1a";
+  MemFileSystem fs;
+  fs.SetContents("py.dbf", header + records);
+  fs.SetContents("py.dbt", dbt);
+  auto t = Table::Open(fs, "PY.DBF");
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  ASSERT_EQ((*t)->record_count(), 3u);
+  EXPECT_EQ((*t)->memo_path(), "py.dbt");
+  const char* expected_memo[] = {"Hallo\r\nWelt", nullptr, ""};
+  for (uint32_t r = 1; r <= 3; ++r) {
+    const char* rec = *(*t)->Peek(r);
+    const auto& f = (*t)->fields();
+    ASSERT_EQ(f.size(), 5u);
+    EXPECT_EQ(f[1].offset, 11);
+    std::string text;
+    ASSERT_TRUE((*t)->ReadMemo(FieldBytes(rec, f[4]), text).ok()) << r;
+    EXPECT_EQ(text, expected_memo[r - 1] ? expected_memo[r - 1] : std::string(600, 'y')) << r;
+  }
+  const char* rec = *(*t)->Peek(1);
+  EXPECT_EQ(DecodeNumeric(FieldBytes(rec, (*t)->fields()[1]), "")->Cents(), -123450);
+  EXPECT_EQ(*DecodeDate(FieldBytes(rec, (*t)->fields()[2]), ""), Date::Ymd(1994, 12, 31));
+  char ptr[10];
+  ASSERT_TRUE((*t)->WriteMemo("neu", ptr).ok());
+  EXPECT_EQ(std::string(ptr, 10), "         5");  // after the unpadded last block
+}
+
 TEST(TableTest, StructureExtendedRoundTrip) {
   MemFileSystem fs;
   ASSERT_TRUE(CopyStructureExtended(fs, kMemoFields, "DUMMY.TMP").ok());
