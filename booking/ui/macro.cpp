@@ -539,7 +539,6 @@ int EaMakro(BookingContext& ctx) {
   screen::MandLeer(s);
   screen::Nachricht(s, 1, ctx.g.std_nr1);
   screen::Nachricht(s, 24, Dos("Standardbuchungen eingeben/ändern"));
-  const int before = ctx.session.selected();
   data::WorkArea& makro =
       *Checked(OpenMacros(ctx.session, ctx.dirs, ctx.g.s_netz), mk::kFile, "EA_MAKRO");
   Check(makro.SetRelation(Chart(ctx), "kontonr"), mk::kFile, "EA_MAKRO");
@@ -560,7 +559,6 @@ int EaMakro(BookingContext& ctx) {
   makro.ClearRelations();
   Check(ctx.session.Close(makro.number()), mk::kFile, "EA_MAKRO");
   ctx.session.Select(ko::kYearAlias);
-  (void)before;
   return 0;
 }
 
@@ -591,10 +589,7 @@ void Makrotext(BookingContext& ctx) {
   ctx.session.Select(selected);
   if (j.RecNo() != recno) Check(j.Goto(recno), bu::kFile, "MAKROTEXT");
   s.SetColor(colour);
-  if (chosen) {
-    s.SetColor(s.colors.f_hinterdu);
-    TakeMacro(ctx, *chosen);
-  }
+  if (chosen) TakeMacro(ctx, *chosen);
   s.SetCursorShape(cursor == screen::CursorShape::off ? screen::CursorShape::normal : cursor);
   const bool transfer = ctx.g.uebergabe == app::BookingKind::obuch && ctx.g.vorhanden;
   screen::Nachricht(
