@@ -110,9 +110,11 @@ Result<uint32_t> MemoFile::Write(std::string_view text) {
   return first;
 }
 
+// One sync covers texts and header: a header that reaches the disk before
+// its texts names free space past them, which nothing reads (Open goes by
+// the file size).
 Status MemoFile::Flush() {
   if (!dirty_) return Status::Ok();
-  VX_RETURN_IF_ERROR(file_->Sync());
   VX_RETURN_IF_ERROR(WriteHeader());
   VX_RETURN_IF_ERROR(file_->Sync());
   dirty_ = false;

@@ -47,7 +47,7 @@ class MemoFile {
   // 0x1A. REQUIRES: text is not empty.
   Result<uint32_t> Write(std::string_view text);
 
-  // Syncs the texts, then writes and syncs the header.
+  // Writes the header and syncs texts and header.
   Status Flush();
   // Empties the file (header only).
   Status Zap();

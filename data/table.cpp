@@ -296,7 +296,10 @@ Status Table::ParseFields(const std::string& header) {
 // the stated count are taken in unless an end mark stands before them.
 Status Table::CheckSize(uint64_t size) {
   uint64_t whole = (size - header_length_) / record_length_;
-  if (whole < count_) {
+  if (whole < count_ && options_.accept_truncated && !options_.read_only) {
+    count_ = static_cast<uint32_t>(whole);
+    header_dirty_ = true;
+  } else if (whole < count_) {
     return Status::Corrupt(Corrupt(size, "file ends after " + std::to_string(whole) +
                                              " records, the header names " +
                                              std::to_string(count_)));

@@ -88,6 +88,10 @@ struct TableOptions {
   // The record count is then taken from the file size before it is used,
   // and nothing read is kept beyond the current call.
   bool shared = false;
+  // Repair: a truncated table (fewer records in the file than the header
+  // names) opens with the whole records the file holds instead of being
+  // refused; the header is corrected by the next Flush().
+  bool accept_truncated = false;
 };
 
 // Invariant: record_count() whole records lie in the file after the header;

@@ -264,6 +264,20 @@ TEST(TableTest, HostileFilesGiveCorruptOrAreRepairedWithoutLoss) {
   }
 }
 
+TEST(TableTest, TruncatedTableOpensOnlyForRepair) {
+  MemFileSystem fs;
+  fs.SetContents("X.DBF", TinyTable(5, 3));
+  TableOptions repair;
+  repair.accept_truncated = true;
+  auto t = Table::Open(fs, "X.DBF", repair);
+  ASSERT_TRUE(t.ok()) << t.status().ToString();
+  EXPECT_EQ((*t)->record_count(), 3u);
+  ASSERT_TRUE((*t)->Close().ok());
+  auto again = Table::Open(fs, "X.DBF");
+  ASSERT_TRUE(again.ok()) << again.status().ToString();
+  EXPECT_EQ((*again)->record_count(), 3u);
+}
+
 TEST(TableTest, AppendAfterTornRecordOverwritesIt) {
   MemFileSystem fs;
   fs.SetContents("X.DBF", TinyTable(2, 2, false) + " r");
