@@ -255,5 +255,48 @@ TEST(IndexFileCrash, EveryFailingWriteLeavesOldNewOrMarked) {
   EXPECT_GT(outcomes[2], 0);
 }
 
+// Every single flipped byte of an index is found: the header check or a
+// page checksum refuses it when the page is read. With checksums off (as
+// the fuzzer runs) the structure checks behind them still turn every flip
+// into a Status or a walk that ends, never a crash.
+TEST(IndexFileDamage, EveryFlippedByteIsFound) {
+  MemFileSystem fs;
+  Model model;
+  {
+    auto f = MustCreate(fs, CharIdentity(5), SmallPages());
+    std::mt19937 rng(12);
+    for (uint32_t r = 1; r <= 150; ++r) {
+      const std::string k = std::to_string(10000 + rng() % 90000);
+      ASSERT_TRUE(f->Insert(k, r).ok());
+      model.insert({k, r});
+    }
+    ASSERT_TRUE(f->Sync().ok());
+  }
+  const std::string good = fs.Contents(kPath);
+  ASSERT_GT(good.size(), 20u * 128);
+  for (bool verify : {true, false}) {
+    IndexOptions o = SmallPages();
+    o.verify_checksums = verify;
+    for (size_t off = 0; off < good.size(); ++off) {
+      SCOPED_TRACE("offset " + std::to_string(off) + (verify ? " verified" : " unverified"));
+      std::string bad = good;
+      bad[off] = static_cast<char>(bad[off] ^ 0x10);
+      fs.SetContents(kPath, bad);
+      auto f = IndexFile::Open(OpenFile(fs), o);
+      if (!f.ok()) continue;
+      const Status check = (*f)->Check();
+      IndexCursor c(**f);
+      Status walk = c.First();
+      for (int i = 0; walk.ok() && c.valid() && i < 1000; ++i) walk = c.Next();
+      ASSERT_FALSE(c.valid() && walk.ok()) << "walk did not end";
+      if (verify) {
+        ASSERT_FALSE(check.ok() && walk.ok() && (*f)->clean_on_open());
+      }
+      (void)(*f)->Insert("99999", 999);
+      (void)(*f)->Erase(model.begin()->first, model.begin()->second);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vx::data
