@@ -31,6 +31,9 @@ bool Mendable(const Status& s) {
 
 using KeyArrays = std::vector<BigArray<char>>;
 
+// Below this many records a rebuild is quicker without threads.
+constexpr uint32_t kRecordsPerThread = 65536;
+
 Status KeysOfKnown(std::span<Order* const> orders, const KnownRecord& known, KeyArrays& keys) {
   try {
     for (size_t o = 0; o < orders.size(); ++o) {
@@ -87,8 +90,9 @@ Status ReadKeys(Table& table, std::span<Order* const> orders, const KnownRecord*
   for (Order* o : orders) keys->emplace_back(size_t{n} * static_cast<size_t>(o->key_length()));
   if (known) VX_RETURN_IF_ERROR(KeysOfKnown(orders, *known, *keys));
   if (stored == 0) return Status::Ok();
-  const uint32_t threads =
-      std::clamp<uint32_t>(std::min(std::thread::hardware_concurrency(), stored / 65536 + 1), 1, 8);
+  const uint32_t threads = std::clamp<uint32_t>(
+      std::min(std::thread::hardware_concurrency(), stored / kRecordsPerThread + 1), 1, 8);
+  if (threads == 1) return KeysOfRange(table, orders, known, *keys, 1, stored);
   std::vector<Status> results(threads);
   std::vector<std::thread> workers;
   for (uint32_t t = 0; t < threads; ++t) {
@@ -247,7 +251,14 @@ Status Order::RebuildWith(Table& table, std::span<Order* const> orders, const Kn
     results[o] = f.Build(entries.data(), state->records);
   };
   std::vector<std::thread> threads;
-  for (size_t o = 1; o < orders.size(); ++o) threads.emplace_back(build, o);
+  const bool parallel = state->records >= kRecordsPerThread;
+  for (size_t o = 1; o < orders.size(); ++o) {
+    if (parallel) {
+      threads.emplace_back(build, o);
+    } else {
+      build(o);
+    }
+  }
   build(0);
   for (std::thread& t : threads) t.join();
   for (const Status& s : results) VX_RETURN_IF_ERROR(s);
