@@ -8,6 +8,7 @@
 
 #include "app/main_menu.h"
 #include "app/standard_screen.h"
+#include "app/subsystems.h"
 #include "base/cp437.h"
 #include "data/fs.h"
 #include "data/installer.h"
@@ -112,6 +113,27 @@ TEST_F(WorkAreaTest, BookingEntriesRunInTheYearAndReopenTheirPullDown) {
   EXPECT_EQ(p_.g.nummer.kassenkto, "1000  ");
   EXPECT_EQ(p_.g.nummer.mmerk_dat, p_.g.kbr_dat);
   EXPECT_NE(s_.grid().RowText(24).find("Mandant:  01  ->  Muster GmbH"), std::string::npos);
+}
+
+TEST_F(WorkAreaTest, TheRegisteredBookingListRunsInTheYear) {
+  RegisterSubsystems(p_);
+  p_.registry.Register("WAEHLEN", [this](std::span<const expr::Value>, expr::Environment&) {
+    p_.g.mnummer = "01";
+    p_.g.kal_jahr = "2026";
+    p_.g.mname = "Muster GmbH";
+    p_.g.mrahmen = "DATEV-03";
+    p_.g.durchlauf = true;
+    return expr::Value::Int(0);
+  });
+  t_.Type("b");
+  t_.Key(K_RETURN);
+  t_.Type(" ");  // the year reorganisation notice
+  t_.Type("n");  // the journal is empty: no booking, the list closes
+  Leave();
+  Hauptmenu(p_);
+  EXPECT_EQ(t_.pending(), 0u);
+  EXPECT_TRUE(fs::exists(p_.dir / "01" / "2026" / "BUCHEN.NTX"));
+  EXPECT_EQ(p_.dirs.current(), "");
 }
 
 TEST_F(WorkAreaTest, MissingYearDirectoryIsAFatalError) {

@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "app/main_menu.h"
+#include "booking/ui/booking_list.h"
+#include "booking/ui/entry.h"
 #include "master/ui/client_context.h"
 #include "master/ui/client_list.h"
 #include "master/ui/password.h"
@@ -35,8 +37,19 @@ void RegisterMaster(Program& p) {
   p.registry.Register("ST_LISTE", Plain([&ctx] { master::ui::StListe(ctx); }));
 }
 
+// The booking lists work in the open year; each call gets a fresh context.
+void RegisterBooking(Program& p) {
+  p.registry.Register("B_LISTE", Plain([&p] {
+                        booking::ui::BookingContext ctx{p.g, p.s, p.session, p.dirs, &p.registry};
+                        booking::ui::BListe(ctx);
+                      }));
+}
+
 }  // namespace
 
-void RegisterSubsystems(Program& p) { RegisterMaster(p); }
+void RegisterSubsystems(Program& p) {
+  RegisterMaster(p);
+  RegisterBooking(p);
+}
 
 }  // namespace vx::app
