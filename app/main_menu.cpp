@@ -2,7 +2,6 @@
 
 #include "app/dienst.h"
 #include "app/external.h"
-#include "app/globals/variables.h"
 #include "app/prg_wahl.h"
 #include "app/standard_screen.h"
 #include "base/cp437.h"
