@@ -50,6 +50,8 @@ class File {
 
   // The path the file was opened under (for messages).
   const std::string& path() const { return path_; }
+  // After the file was renamed while open: the name messages use from now.
+  void SetPath(std::string path) { path_ = std::move(path); }
 
   // Reads exactly n bytes; a short read is a corrupt Status naming the file
   // and offset.

@@ -588,6 +588,7 @@ Status Table::Pack() {
     return s;
   }
   file_ = std::move(*out);
+  file_->SetPath(path_);
   count_ = live;
   cache_count_ = 0;
   return Status::Ok();

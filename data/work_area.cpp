@@ -219,7 +219,10 @@ Status WorkArea::AppendBlank() {
   bof_ = eof_ = found_ = false;
   order_positioned_ = false;
   std::string_view bytes(rec_.data(), rec_.size());
-  for (auto& o : orders_) VX_RETURN_IF_ERROR(o->OnAppend(recno_, bytes));
+  for (auto& o : orders_) {
+    Status s = o->OnAppend(recno_, bytes);
+    if (!s.ok()) return Abandon(s);
+  }
   return SyncRelations();
 }
 
