@@ -5,13 +5,16 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/globals/globals.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "data/dirs.h"
 #include "data/installer.h"
+#include "data/paths.h"
 #include "data/session.h"
+#include "master/chart.h"
 #include "master/ui/client_context.h"
 #include "screen/headless_terminal.h"
 #include "screen/screen.h"
@@ -58,6 +61,20 @@ class DialogBed {
     session.Close((*area)->number());
     return v;
   }
+  // The values of `field` of the records not deleted, in record order, of
+  // a table given by its path.
+  std::vector<std::string> Column(const std::string& path, std::string_view field) {
+    data::UseOptions use;
+    use.exclusive = false;
+    use.alias = "PROBE";
+    auto area = session.UseIn(session.FreeArea(), path, use);
+    if (!area.ok()) return {};
+    std::vector<std::string> out;
+    for ((*area)->GoTop(); !(*area)->Eof(); (*area)->Skip(1))
+      out.emplace_back(TrimRight((*area)->Raw(field)));
+    session.Close((*area)->number());
+    return out;
+  }
   void SetField(std::string_view file, std::string_view field, std::string_view bytes,
                 uint32_t recno = 1) {
     data::UseOptions use;
@@ -67,6 +84,26 @@ class DialogBed {
       throw std::runtime_error("cannot write " + std::string(file));
     session.Close((*area)->number());
   }
+
+  // The year 01/2026 with a copy of DATEV-03 and the numbering record, made
+  // current, and its chart open as RAHMEN with its four indexes.
+  data::WorkArea& OpenYearChart() {
+    std::filesystem::path year = prog / "01" / "2026";
+    std::filesystem::create_directories(year);
+    for (const char* f : {"DATEV-03.DBF", "NUMMER.DBF"})
+      std::filesystem::copy_file(prog / f, year / f);
+    if (!dirs.Cd("01/2026")) throw std::runtime_error("no year directory");
+    data::UseOptions use;
+    use.alias = "RAHMEN";
+    use.indexes = data::ChartIndexes("DATEV-03");
+    for (data::IndexRef& i : use.indexes) i.file = (year / i.file).string();
+    auto area = session.UseIn(session.FreeArea(), (year / "DATEV-03.DBF").string(), use);
+    if (!area.ok()) throw std::runtime_error(area.status().ToString());
+    return **area;
+  }
+  // A chart of the program directory from the built-in accounts and the
+  // given ones ("number:name:kind"), entered in the register.
+  void MakeChart(const std::string& name, const std::vector<std::string>& accounts);
 
   vx::testing::TempDir dir;
   std::filesystem::path prog;
@@ -86,5 +123,27 @@ class DialogBed {
     return prog.string();
   }
 };
+
+inline void DialogBed::MakeChart(const std::string& name,
+                                 const std::vector<std::string>& accounts) {
+  if (!CreateChart(session, dirs, name).ok()) throw std::runtime_error("cannot create " + name);
+  auto area = OpenChart(session, dirs, name, "NEU");
+  if (!area.ok()) throw std::runtime_error(area.status().ToString());
+  data::WorkArea& a = **area;
+  for (const std::string& acc : accounts) {
+    size_t p1 = acc.find(':'), p2 = acc.rfind(':');
+    if (!a.AppendBlank().ok() || !a.PutRaw("KONTONR", acc.substr(0, p1)).ok() ||
+        !a.PutRaw("KONTO", acc.substr(p1 + 1, p2 - p1 - 1)).ok() ||
+        !a.PutRaw("ART", acc.substr(p2 + 1)).ok() || !a.PutRaw("NEGATIV", "N").ok())
+      throw std::runtime_error("cannot add " + acc);
+  }
+  session.Close(a.number());
+  data::UseOptions use;
+  use.alias = "KR_NEU";
+  auto kr = session.UseIn(session.FreeArea(), Path("KR.DBF"), use);
+  if (!kr.ok() || !(*kr)->AppendBlank().ok() || !(*kr)->PutRaw("RAHMNAME", name).ok())
+    throw std::runtime_error("cannot register " + name);
+  session.Close((*kr)->number());
+}
 
 }  // namespace vx::master::ui::testing
