@@ -150,6 +150,20 @@ int CountMoneyAccounts(data::WorkArea& chart) {
   return n;
 }
 
+// A new open item gets the next item number and the kind of its account.
+void NumberOpenItem(BookingContext& ctx, std::string_view art) {
+  namespace op = data::offpost;
+  data::WorkArea& a = *ctx.journal;
+  const uint32_t recno = a.RecNo();
+  Check(a.GoBottom(), op::kFile, "BUCH_UF");
+  Result<Value> last = a.Get(op::kSatznummer);
+  Check(last.status(), op::kFile, "BUCH_UF");
+  const int64_t next = last->number().Truncated() + 1;
+  Check(a.Goto(recno), op::kFile, "BUCH_UF");
+  Check(a.Put(op::kAr, Value::Char(art)), op::kFile, "BUCH_UF");
+  Check(a.Put(op::kSatznummer, Value::Int(next)), op::kFile, "BUCH_UF");
+}
+
 // The account field of business bookings and open items.
 int CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   data::WorkArea& chart = Chart(ctx);
@@ -159,6 +173,7 @@ int CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   st.stelle = static_cast<int>(chart.RecNo());
   const std::string_view art = *found ? chart.Raw(ko::kArt) : std::string_view();
   const bool op = ctx.g.uebergabe == app::BookingKind::obuch;
+  if (op) NumberOpenItem(ctx, art);
   int result;
   if (art == ko::kExpense && st.stelle == static_cast<int>(ko::kDepreciationRecord)) {
     result =
@@ -219,6 +234,10 @@ int CheckAmount(BookingContext& ctx, EntryState& st) {
   if (ctx.g.makro || rules::CarriesNoTax(st.st_art, st.stelle)) Queue(ctx, {K_ENTER});
   st.st_betrag = amount;
   st.checked.betrag = amount;
+  if (ctx.g.uebergabe == app::BookingKind::obuch) {
+    Check(ctx.journal->Put(data::offpost::kTeilsumme, Value::Number(amount, 2)),
+          data::offpost::kFile, "BUCH_UF");
+  }
   return 3;
 }
 
@@ -248,13 +267,15 @@ std::string Quoted(std::string_view text) {
 // A field left by cursor-up is not checked; the mask is saved only when
 // every value it posts has passed its check. Returns the first field whose
 // value changed since, or 0.
-int StaleField(BookingContext& ctx, const EntryState& st) {
+int StaleField(BookingContext& ctx, const EntryState& st, bool with_code = true) {
   if (Field(ctx, bu::kKontonr) != st.checked.konto) return kKonto;
   if (DateOf(ctx) != st.checked.datum) return kDatum;
   if (IsBlank(ctx.journal->Raw(bu::kBeleg))) return kBeleg;
   if (IsBlank(ctx.journal->Raw(bu::kText))) return kText;
   if (Amount(ctx) != st.checked.betrag) return kBetrag;
-  if (PadLeft(Trim(ctx.journal->Raw(bu::kSteuersatz)), 2) != st.st_match) return kSteuer;
+  if (with_code && PadLeft(Trim(ctx.journal->Raw(bu::kSteuersatz)), 2) != st.st_match) {
+    return kSteuer;
+  }
   return 0;
 }
 
@@ -308,7 +329,13 @@ int CheckLeft(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
   }
   if (varname == "BETRAG") return CheckAmount(ctx, st);
   if (varname == "STEUERSATZ") {
-    if (ctx.g.makro && ctx.g.uebergabe != app::BookingKind::obuch) Queue(ctx, {K_ENTER});
+    const bool op = ctx.g.uebergabe == app::BookingKind::obuch;
+    if (ctx.g.makro && !op) Queue(ctx, {K_ENTER});
+    // The code is the last field of an open item: the mask ends with it.
+    if (int stale = op ? StaleField(ctx, st, false) : 0; stale != 0) {
+      mask.getaktiv = stale;
+      return 2;
+    }
     return Steuerpruef(ctx, st, mask, Field(ctx, bu::kSteuersatz));
   }
   if (varname == "GEGEN") return CheckMoneyAccount(ctx, st, mask);

@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "booking/journal.h"
 #include "booking/posting_store.h"
 #include "booking/test_year.h"
 #include "booking/ui/booking_list.h"
@@ -391,6 +392,62 @@ TEST_F(EntryTest, AltNSwitchesToNetEntryInTheStatusLine) {
   EXPECT_NE(screen::RowUtf8(s_.grid(), 24).find("Buchungsart: Netto"), std::string::npos);
   BrutUmsch(ctx);
   EXPECT_NE(screen::RowUtf8(s_.grid(), 24).find("Buchungsart: Brutto"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+// The entry of an open item: six fields, the code ends the mask, nothing
+// is posted; the item gets its number, the kind of its account and its rate.
+TEST_F(EntryTest, OpenItemKeepsAmountRateKindAndNumberAndPostsNothing) {
+  g_.uebergabe = app::BookingKind::obuch;
+  std::unique_ptr<YearLock> lock =
+      std::move(YearLock::Acquire(session_, dirs_, false, g_.nummer).value());
+  BookingContext ctx = Ctx();
+  ctx.lock = lock.get();
+  ctx.journal = *OpenBookingArea(session_, dirs_, data::TableId::offpost, "OFFPOST", 3, false);
+  const rules::AccountBalances before = Balances("8400");
+  t_.Type(Dos("8400\r100326\r\rRechnung 17\r119\r1\r"));
+  EntryState st;
+  JlBuchen(ctx, st);
+  EXPECT_EQ(t_.pending(), 0u);
+  data::WorkArea& op = *ctx.journal;
+  ASSERT_TRUE(op.GoTop().ok());
+  ASSERT_FALSE(op.Eof());
+  EXPECT_EQ(op.Get("BETRAG")->number(), Money::FromInt(119));
+  EXPECT_EQ(op.Get("TEILSUMME")->number(), Money::FromInt(119));
+  EXPECT_EQ(op.Get("A_SATZ")->number(), Money::FromInt(19));
+  EXPECT_EQ(op.Raw("STEUERSATZ"), " 1");
+  EXPECT_EQ(op.Raw("AR"), "E");
+  EXPECT_EQ(op.Get("SATZNUMMER")->number(), Money::FromInt(1));
+  EXPECT_EQ(op.Raw("BELEG"), "00000002");
+  EXPECT_EQ(Balances("8400"), before);
+  session_.Close(op.number());
+  lock.reset();
+  EXPECT_EQ(Nummer("ZAEHLER").number(), Money::FromInt(2));
+}
+
+TEST_F(EntryTest, OpenItemOnAMoneyAccountIsRefused) {
+  g_.uebergabe = app::BookingKind::obuch;
+  std::unique_ptr<YearLock> lock =
+      std::move(YearLock::Acquire(session_, dirs_, false, g_.nummer).value());
+  BookingContext ctx = Ctx();
+  ctx.lock = lock.get();
+  ctx.journal = *OpenBookingArea(session_, dirs_, data::TableId::offpost, "OFFPOST", 3, false);
+  std::string picture;
+  s_.hot_keys().BindDirect(screen::K_F12, [&] { picture = screen::DumpGrid(s_.grid()); });
+  t_.Type("1200\r");
+  t_.Keys({screen::K_F12, K_ENTER});
+  EntryState st;
+  JlBuchen(ctx, st);
+  EXPECT_NE(picture.find("Reine Geldbewegungen sind in der offenen"), std::string::npos) << picture;
+  EXPECT_FALSE(st.erlaubt);
+  ASSERT_TRUE(ctx.journal->GoTop().ok());
+  EXPECT_TRUE(ctx.journal->Eof());
+  EXPECT_EQ(g_.nummer.allgemein, 1);
 }
 
 }  // namespace

@@ -140,9 +140,8 @@ int AbListe(BookingContext& ctx) {
   s.Say(8, 0, "\xC3" + std::string(78, '\xC4') + "\xB4");
   Check(chart.SetOrder(1), "RAHMEN", "AB_LISTE");
   Check(chart.GoTop(), "RAHMEN", "AB_LISTE");
-  const int year = ctx.g.kbr_dat.empty() ? Date::Today().year() : ctx.g.kbr_dat.year();
-  ctx.g.neu_datum = Date::Ymd(
-      std::atoi(ctx.g.kal_jahr.c_str()) > 0 ? std::atoi(ctx.g.kal_jahr.c_str()) : year, 1, 1);
+  const int kal_jahr = std::atoi(ctx.g.kal_jahr.c_str());
+  ctx.g.neu_datum = Date::Ymd(kal_jahr > 0 ? kal_jahr : ctx.g.kbr_dat.year(), 1, 1);
   ctx.session.Select(chart.number());
   screen::WorkAreaSource source(chart, ctx.session.scope());
   screen::ListSpec spec;

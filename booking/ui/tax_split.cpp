@@ -64,8 +64,8 @@ class TaxTable {
 // ST_1: the choice function of the code list. Return types the chosen code
 // into the code field (two deletions, the code, Return) ahead of what is
 // waiting.
-screen::ChoiceFunction St1(data::WorkArea& steuer) {
-  return [&steuer](screen::ListState& ls, int mode, int zeilen, int pfeil) {
+screen::ChoiceFunction St1(data::WorkArea& steuer, bool type_code) {
+  return [&steuer, type_code](screen::ListState& ls, int mode, int zeilen, int pfeil) {
     Screen& s = ls.screen;
     const screen::ColorSpec before = s.color();
     s.SetColor(s.colors.f_hinterhe);
@@ -76,7 +76,8 @@ screen::ChoiceFunction St1(data::WorkArea& steuer) {
     } else if (mode == screen::kListKey) {
       const int key = s.input().LastKey();
       if (key == screen::K_ESC) result = screen::kListClose;
-      if (key == screen::K_ENTER) {
+      if (key == screen::K_ENTER && !type_code) result = screen::kListClose;
+      if (key == screen::K_ENTER && type_code) {
         screen::KeySeq keys{screen::K_DEL, screen::K_DEL};
         for (int c : screen::KeysOf(Trim(steuer.Raw(stx::kMatch)))) keys.push_back(c);
         keys.push_back(screen::K_ENTER);
@@ -108,7 +109,7 @@ void ShowCodeList(BookingContext& ctx, screen::MaskState& mask, data::WorkArea& 
            (rate.ok() ? rate->number() : Money()).Format(10, 2) + "  " +
            std::string(steuer.Raw(stx::kBemerkung));
   };
-  spec.choice = St1(steuer);
+  spec.choice = St1(steuer, ctx.g.uebergabe != app::BookingKind::obuch);
   screen::Liste(s, source, spec);
   screen::GetKeyEin(mask);
   s.SetColor(colour);
@@ -259,6 +260,11 @@ int Steuerpruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
   screen::Nachricht(ctx.s, 1,
                     Dos("Bitte geben Sie die Buchungs-Daten ein  <F1>=Hilfe  <ESC>=Abbruch"));
   Check(ctx.journal->Put(bu::kSteuersatz, Value::Char(st.st_match)), bu::kFile, "STEUERPRUE");
+  if (ctx.g.uebergabe == app::BookingKind::obuch) {
+    Check(ctx.journal->Put(data::offpost::kASatz, Value::Number(st.st_berechn, 2)),
+          data::offpost::kFile, "STEUERPRUE");
+    result = 1;
+  }
   BuchWindo(ctx);
   return result;
 }
