@@ -71,6 +71,11 @@ Result<WorkArea*> Session::UseIn(int area, const std::string& path, const UseOpt
   VX_RETURN_IF_ERROR(Close(area));
   std::string alias = Upper(options.alias.empty() ? DefaultAlias(path) : options.alias);
   VX_RETURN_IF_ERROR(CheckAlias(alias, area));
+  // Opening a table twice needs both opens shared; say where it is open.
+  if (WorkArea* open = FindByPath(path); open && (options.exclusive || !open->table().shared())) {
+    return Status::Locked(open->table().path() + ": already open in work area " +
+                          std::to_string(open->number()) + " (" + open->alias() + ")");
+  }
   TableOptions topt{.read_only = options.read_only, .shared = !options.exclusive};
   auto table = Table::Open(fs_, path, topt);
   if (!table.ok()) return table.status();

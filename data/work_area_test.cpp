@@ -254,7 +254,9 @@ TEST_F(AreaTest, SessionAreasAndAliases) {
   EXPECT_EQ(session_.FreeArea(), 2);
   EXPECT_EQ(session_.UseIn(2, "K.DBF", Alias("k")).status().code(), Code::invalid);
   EXPECT_EQ(session_.UseIn(2, "K.DBF", Alias("1X")).status().code(), Code::invalid);
-  EXPECT_EQ(session_.UseIn(2, "K.DBF", Alias("ZWEI")).status().code(), Code::locked);
+  auto twice = session_.UseIn(2, "k.dbf", Alias("ZWEI"));
+  EXPECT_EQ(twice.status().code(), Code::locked);
+  EXPECT_NE(twice.status().message().find("work area 1 (K)"), std::string::npos);
   EXPECT_EQ(session_.UseIn(2, "FEHLT.DBF").status().code(), Code::not_found);
   EXPECT_EQ(session_.Area(2), nullptr);
   EXPECT_EQ(session_.Select("nichtda").code(), Code::not_found);
