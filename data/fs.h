@@ -87,7 +87,7 @@ class FileSystem {
   virtual Status RemoveDir(const std::string& path) = 0;
   // Makes the entries of a directory (files created in it) durable. The
   // in-memory file system has nothing to do.
-  virtual Status SyncDir(const std::string& dir) { return Status::Ok(); }
+  virtual Status SyncDir(const std::string& /*dir*/) { return Status::Ok(); }
 };
 
 // The real file system of the process (posix_fs.h); lives for the whole run.
