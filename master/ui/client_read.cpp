@@ -33,6 +33,7 @@ ReadEnd Read(Screen& s, std::vector<Get>& gets, int start, Attr attr, const Read
     fo.pivot = options.pivot;
     fo.attr = attr;
     fo.insert = &insert;
+    fo.escape = options.escape;
     FieldEditResult r = EditField(s, g.row, g.col, g.value, g.picture, fo);
     if (options.stop && options.stop()) return {r.exit_key, i, true};
     if (r.exit_key == K_ESC) {

@@ -51,6 +51,7 @@ std::optional<Date> EnterDate(Context& c) {
   expr::Value value = expr::Value::FromDate(c.g.kbr_dat);
   FieldEditOptions options;
   options.century = true;
+  options.escape = true;
   options.pivot = c.g.kbr_dat;
   options.attr = s.color().enhanced;
   s.SetCursorShape(CursorShape::normal);

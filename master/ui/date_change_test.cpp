@@ -32,6 +32,8 @@ TEST_F(DialogTest, TheWorkingDateInEveryCase) {
        Date::Ymd(2026, 3, 5), false, "2026"},
       {"no year open: created year taken", false, false, true, "01062026", "j",
        Date::Ymd(2026, 6, 1), false, "2026"},
+      {"Esc keeps the date", false, true, false, "0101\x1b", "", Date::Ymd(2026, 3, 5), false,
+       "2026"},
       {"not saved", false, false, true, "01062026", "n", Date::Ymd(2026, 3, 5), true, "2026"},
       {"start screen: taken", false, true, false, "31122030", "j", Date::Ymd(2030, 12, 31), false,
        "2030"},

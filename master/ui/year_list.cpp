@@ -188,6 +188,7 @@ bool JahrGet(YearDialog& d, bool neuanlage) {
   if (!neuanlage) s.input().Keyboard(KeySeq{K_ENTER});
   FieldEditOptions options;
   options.attr = s.color().enhanced;
+  options.escape = true;
   s.SetCursorShape(CursorShape::normal);
   for (;;) {
     FieldEditResult r = EditField(s, 14, 30, value, picture, options);
