@@ -708,7 +708,7 @@ Status WorkArea::AppendRecordFrom(Table& source, const char* rec, const std::vec
   return Commit();
 }
 
-Status WorkArea::AppendFrom(const std::string& path) {
+Status WorkArea::AppendFrom(const std::string& path, uint32_t up_to) {
   VX_RETURN_IF_ERROR(Commit());
   // A table open in another area of this session is read through that area.
   std::unique_ptr<Table> opened;
@@ -732,7 +732,9 @@ Status WorkArea::AppendFrom(const std::string& path) {
     }
   }
   std::vector<char> rec(source.record_length());
-  for (uint32_t r = 1; r <= source.record_count(); ++r) {
+  uint32_t last = source.record_count();
+  if (up_to > 0 && up_to < last) last = up_to;
+  for (uint32_t r = 1; r <= last; ++r) {
     VX_RETURN_IF_ERROR(source.Read(r, rec.data()));
     if (rec[0] == '*' && session_.hide_deleted()) continue;
     Status s = AppendRecordFrom(source, rec.data(), map);

@@ -186,8 +186,9 @@ class WorkArea {
   // while the session shows deleted records), field by field where the
   // names and types agree; numbers are re-formatted to this table's width
   // (invalid, naming the record, when one does not fit: records appended
-  // before it stay). Every open order is kept up to date.
-  Status AppendFrom(const std::string& path);
+  // before it stay). Every open order is kept up to date. `up_to` > 0 takes
+  // only the records numbered up to it.
+  Status AppendFrom(const std::string& path, uint32_t up_to = 0);
 
  private:
   bool phantom() const { return eof_; }

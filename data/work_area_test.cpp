@@ -303,6 +303,9 @@ TEST_F(AreaTest, CopiesAndAppendFrom) {
   ASSERT_TRUE(area()->GoBottom().ok());
   EXPECT_EQ(area()->Raw("NR"), " 999");
   EXPECT_EQ(area()->AppendFrom("LEER.DBF").code(), Code::ok);
+  ASSERT_TRUE(area()->AppendFrom("OTHER.DBF", 1).ok());
+  EXPECT_EQ(area()->RecCount(), 6u);
+  EXPECT_EQ(area()->AppendFrom("K.DBF").code(), Code::invalid);
 }
 
 class Outer : public expr::Environment {
