@@ -298,7 +298,7 @@ Status IndexFile::Refresh() {
   VX_RETURN_IF_ERROR(io_->ReadExact(56, reinterpret_cast<char*>(counter), sizeof(counter)));
   if (Get64(counter) == change_counter_) return Status::Ok();
   cache_.Discard();
-  ++reloads_;
+  version_base_ += tree_->version() + 1;
   return ReadHeader(false);
 }
 

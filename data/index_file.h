@@ -162,7 +162,7 @@ class IndexFile {
   // Bounds the cache after an operation; on a failed change the file stays
   // marked half-written and refuses further changes.
   Status Finish(Status s);
-  uint64_t version() const { return tree_->version() + reloads_; }
+  uint64_t version() const { return version_base_ + tree_->version(); }
 
   std::unique_ptr<File> io_;
   uint32_t page_size_;
@@ -178,7 +178,7 @@ class IndexFile {
   bool shared_ = false;
   bool writer_locked_ = false;
   Status broken_;  // a change failed half-way: no further changes
-  uint64_t reloads_ = 0;
+  uint64_t version_base_ = 0;  // versions of the trees before the last reload
   uint64_t header_writes_ = 0;
 };
 

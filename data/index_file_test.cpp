@@ -298,5 +298,33 @@ TEST(IndexFileDamage, EveryFlippedByteIsFound) {
   }
 }
 
+// Two programs on one index file: the reader's cursor, after a refresh,
+// goes on from its entry through what the writer changed.
+TEST(IndexFileShared, CursorFollowsAnotherWritersChanges) {
+  MemFileSystem fs;
+  auto writer = MustCreate(fs, CharIdentity(2), SmallPages());
+  for (uint32_t r = 1; r <= 40; ++r)
+    ASSERT_TRUE(writer->Insert(CharKey(std::to_string(r), 2), r).ok());
+  ASSERT_TRUE(writer->Sync().ok());
+  auto reader = MustOpen(fs, SmallPages());
+  ASSERT_NE(reader, nullptr);
+  ASSERT_TRUE(reader->Insert("zz", 99).ok());  // the reader changed the index before, too
+  ASSERT_TRUE(reader->Sync().ok());
+  ASSERT_TRUE(writer->Refresh().ok());
+  IndexCursor c(*reader);
+  ASSERT_TRUE(*c.SeekEntry("2 ", 2));
+  for (uint32_t r = 2; r <= 30; ++r)
+    ASSERT_TRUE(writer->Erase(CharKey(std::to_string(r), 2), r).ok());
+  ASSERT_TRUE(writer->Insert("25", 77).ok());
+  ASSERT_TRUE(writer->Sync().ok());
+  ASSERT_TRUE(reader->Refresh().ok());
+  ASSERT_TRUE(c.Next().ok());
+  ASSERT_TRUE(c.valid());
+  EXPECT_EQ(std::string(c.key()), "25");
+  EXPECT_EQ(c.recno(), 77u);
+  EXPECT_TRUE(reader->Check().ok());
+  EXPECT_EQ(reader->entries(), 13u);
+}
+
 }  // namespace
 }  // namespace vx::data
