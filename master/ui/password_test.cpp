@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "master/password.h"
+#include "master/ui/chart_procedures.h"
 #include "master/ui/chart_test_support.h"
 #include "screen/keys.h"
 
@@ -69,6 +70,20 @@ TEST_F(BerechtigtTest, WrongPasswordLeavesOldStoredValue) {
   t.Type("x");
   EXPECT_FALSE(Berechtigt(c));
   EXPECT_EQ(Field("PARAM01.DBF", "BELEG_NR"), PassVer("alt99"));
+}
+
+TEST_F(BerechtigtTest, RegisteredUnderItsName) {
+  expr::Registry registry;
+  RegisterChartProcedures(registry, c);
+  for (const char* name : {"RAHMEN_LIS", "konto_list", "STATISTIK", "KTO_MAND", "kto_vorgab",
+                           "ST_LISTE", "ST_1", "std_einste", "BERECHTIGT"})
+    EXPECT_TRUE(registry.Contains(name)) << name;
+  Store(HashPassword("pw"));
+  t.Type("pw");
+  t.Key(K_ENTER);
+  g.zugriff = false;
+  registry.Call("berechtigt", {}, session.scope());
+  EXPECT_TRUE(g.zugriff);
 }
 
 }  // namespace

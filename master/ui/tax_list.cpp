@@ -10,6 +10,7 @@
 #include "screen/liste_work_area.h"
 #include "screen/menu.h"
 #include "screen/message.h"
+#include "screen/window.h"
 
 namespace vx::master::ui {
 namespace {
@@ -172,6 +173,58 @@ void StListe(Context& c) {
   Check(c.session.Close(area), kFile, kProc);
   c.session.Select(before);
   screen::Nachricht(s, 24, c.g.std_nr5);
+}
+
+int St1(Context& c, int mode, int zeilen) {
+  screen::Screen& s = c.s;
+  if (mode == screen::kListDraw) {
+    screen::Window(s, true, 14, 36, 14 + zeilen, 75, "Steuersatz-Liste");
+    return screen::kListGoOn;
+  }
+  if (mode != screen::kListKey) return screen::kListGoOn;
+  const int key = s.input().LastKey();
+  if (key == screen::K_ESC) return screen::kListClose;
+  if (key != screen::K_ENTER) return screen::kListGoOn;
+  data::WorkArea* match = c.session.current();
+  const bool entry =
+      c.g.uebergabe == app::BookingKind::gbuch || c.g.uebergabe == app::BookingKind::abuch;
+  if (entry && match != nullptr && !match->Eof()) {
+    screen::KeySeq keys = {screen::K_DEL, screen::K_DEL};
+    for (char ch : Trim(match->Raw(st::kMatch))) keys.push_back(static_cast<unsigned char>(ch));
+    keys.push_back(screen::K_ENTER);
+    screen::KeySeq pending = s.input().Tpuffer();
+    keys.insert(keys.end(), pending.begin(), pending.end());
+    s.input().Keyboard(keys);
+  }
+  return screen::kListClose;
+}
+
+void MwstAend(Context& c, TaxAmounts& a, bool brutto) {
+  screen::Screen& s = c.s;
+  screen::Nachricht(s, 1, Dos("Ändern Sie bitte den Steuerbetrag !"));
+  std::vector<EntryField> f(1);
+  f[0].row = 16;
+  f[0].col = 52;
+  f[0].value = expr::Value::Number(a.m_steuer.Round(2), 2, 14);
+  f[0].picture = Picture::Parse(c.g.strich == "J" ? "@E 99999999999.99" : "99999999999.99");
+  screen::ColorSpec colour = screen::ParseColor(s.colors.menufarbe);
+  f[0].edit_attr = colour.enhanced;
+  f[0].shown_attr = s.normal();
+  s.SetCursorShape(screen::CursorShape::normal);
+  ReadEntry(s, f, 0, c.g.kbr_dat);
+  s.SetCursorShape(screen::CursorShape::off);
+  if (Ask(s, "Steueränderung übernehmen (J/N) ?", Sound::beep)) a.m_steuer = f[0].value.number();
+  if (brutto)
+    a.m_netto = a.m_brutto - a.m_steuer;
+  else
+    a.m_brutto = a.m_netto + a.m_steuer;
+  const Picture shown = Picture::Parse("99999999999.99");
+  screen::ShowField(s, 16, 52, expr::Value::Number(a.m_steuer.Round(2), 2, 14), shown, false,
+                    s.normal());
+  const Money other = brutto ? a.m_netto : a.m_brutto;
+  screen::ShowField(s, 18, 52, expr::Value::Number(other.Round(2), 2, 14), shown, false,
+                    s.normal());
+  s.input().Keyboard(screen::KeySeq{screen::K_ENTER});
 }
 
 }  // namespace vx::master::ui
