@@ -1,10 +1,14 @@
 #include "app/subsystems.h"
 
+#include <functional>
 #include <memory>
 
 #include "app/main_menu.h"
 #include "booking/ui/booking_list.h"
+#include "booking/ui/correction.h"
 #include "booking/ui/entry.h"
+#include "booking/ui/macro.h"
+#include "booking/ui/opening.h"
 #include "master/ui/client_context.h"
 #include "master/ui/client_list.h"
 #include "master/ui/password.h"
@@ -37,12 +41,27 @@ void RegisterMaster(Program& p) {
   p.registry.Register("ST_LISTE", Plain([&ctx] { master::ui::StListe(ctx); }));
 }
 
-// The booking lists work in the open year; each call gets a fresh context.
+// The booking dialogs share one context: the booking list sets its area
+// and year lock there, and the correction, deletion and macro list that it
+// calls by name work on them.
 void RegisterBooking(Program& p) {
-  p.registry.Register("B_LISTE", Plain([&p] {
-                        booking::ui::BookingContext ctx{p.g, p.s, p.session, p.dirs, &p.registry};
-                        booking::ui::BListe(ctx);
-                      }));
+  auto c = std::make_shared<booking::ui::BookingContext>(
+      booking::ui::BookingContext{p.g, p.s, p.session, p.dirs, &p.registry});
+  p.contexts.push_back(c);
+  booking::ui::BookingContext& ctx = *c;
+  auto add = [&p](const char* name, std::function<int()> f) {
+    p.registry.Register(
+        name, [f](std::span<const Value>, expr::Environment&) { return Value::Int(f()); });
+  };
+  add("B_LISTE", [&ctx] { return booking::ui::BListe(ctx); });
+  add("JL_AENDERN", [&ctx] { return booking::ui::JlAendern(ctx); });
+  add("JL_LOESCHE", [&ctx] { return booking::ui::JlLoesche(ctx); });
+  add("AB_LISTE", [&ctx] { return booking::ui::AbListe(ctx); });
+  add("EA_MAKRO", [&ctx] { return booking::ui::EaMakro(ctx); });
+  add("MAKROTEXT", [&ctx] {
+    booking::ui::Makrotext(ctx);
+    return 0;
+  });
 }
 
 }  // namespace
