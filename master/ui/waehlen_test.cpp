@@ -71,11 +71,12 @@ TEST_F(WaehlenTest, AmongSeveralClientsTheListChoosesByName) {
   EXPECT_EQ(g_.mnummer, "03");
   EXPECT_TRUE(g_.ClientChosen());
 
-  g_.ResetWorkingState(Date::Ymd(2026, 3, 5));
-  t_.Keys({'z', K_ESC});  // other letters do nothing; Esc leaves
+  t_.Keys({'z', K_ESC});  // other letters do nothing; Esc leaves the client chosen before
   Run(K_ENTER);
   EXPECT_EQ(s_.input().LastKey(), K_ESC);
-  EXPECT_FALSE(g_.ClientChosen());
+  EXPECT_EQ(g_.mnummer, "03");
+  EXPECT_EQ(g_.mname, PadRight("Mitte", g_.mname.size()));
+  EXPECT_TRUE(g_.ClientChosen());
 }
 
 }  // namespace

@@ -133,6 +133,28 @@ TEST_F(YearListTest, DeletingAYearRemovesItsFilesAndRecord) {
   EXPECT_TRUE(IsBlank(g_.kal_jahr));
 }
 
+TEST_F(YearListTest, AChartWithOnlyTheBuiltInAccountsIsRefused) {
+  fs::copy_file(prog_ / "KONTEN.DBF", prog_ / "DREI.DBF");
+  for (const char* nr : {"161", "171", "480"}) Append(prog_ / "DREI.DBF", {{"KONTONR", C(nr)}});
+  Append(prog_ / "KR.DBF", {{"RAHMNAME", C("DREI")}});
+  t_.Keys({'j', K_ENTER, K_DOWN, K_ENTER});
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  bool shown = false;
+  for (int row = 0; row < 25; ++row) {
+    shown |= ShownRow(row).find("einem Abschreibungskonto verbuchen ?") != std::string::npos;
+  }
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  t_.Keys({K_ENTER, 'j', 'j', K_ENTER, K_DOWN, K_ENTER, 'x', K_UP, K_ENTER});
+  RunAndLeave();
+  std::vector<Row> years;
+  for (const Row& r : Years()) {
+    if (!r.at("JAHR").empty()) years.push_back(r);
+  }
+  EXPECT_EQ(years,
+            (std::vector<Row>{{{"NUMMER", "01"}, {"JAHR", "2026"}, {"RAHMEN", "DATEV-03"}}}));
+}
+
 TEST_F(YearListTest, NoChartNoYear) {
   data::WorkArea& kr = Use(prog_ / "KR.DBF");
   ASSERT_TRUE(kr.Goto(1).ok());
