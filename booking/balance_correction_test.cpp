@@ -1,0 +1,302 @@
+#include "booking/balance_correction.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "base/cp437.h"
+#include "base/text.h"
+#include "booking/demo.h"
+#include "booking/posting_store.h"
+#include "booking/test_year.h"
+
+namespace vx::booking {
+namespace {
+
+using expr::Value;
+using rules::AccountKind;
+namespace bu = data::buchen;
+
+Money Cents(int64_t c) { return Money::FromCents(c); }
+
+class BalanceCorrectionTest : public testing::YearTest {
+ protected:
+  BalanceCorrectionTest() { session_.CloseAll(); }
+
+  std::string Chart() { return YearFile("DATEV-03.DBF"); }
+
+  // Books through the batch booking (the program's posting rules).
+  void Book(const std::vector<EnteredBooking>& bookings,
+            std::vector<std::pair<std::string, Money>> openings = {}) {
+    auto b = BatchBooking::Open(dirs_, "DATEV-03");
+    ASSERT_TRUE(b.ok()) << b.status().ToString();
+    for (const auto& [nr, amount] : openings) {
+      ASSERT_TRUE((*b)->OpeningBalance(nr, amount, Date::Ymd(2026, 1, 1)).ok());
+    }
+    for (const EnteredBooking& e : bookings) {
+      Status s = (*b)->Book(e);
+      ASSERT_TRUE(s.ok()) << s.ToString();
+    }
+    ASSERT_TRUE((*b)->Finish().ok());
+  }
+
+  static EnteredBooking Entry(int month, const char* konto, const char* gegen, int64_t cents,
+                              int code) {
+    EnteredBooking e;
+    e.datum = Date::Ymd(2026, month, 10);
+    e.kontonr = konto;
+    e.gegen = gegen;
+    e.text = "Test";
+    e.amount = Cents(cents);
+    e.tax_code = code;
+    return e;
+  }
+
+  rules::AccountBalances Balances(const std::string& nr) {
+    data::Session s;
+    data::UseOptions use;
+    use.alias = "RAHMEN";
+    use.indexes = data::ChartIndexes("DATEV-03");
+    for (auto& i : use.indexes) i.file = *dirs_.NewFile(i.file);
+    data::WorkArea* a = *s.Use(Chart(), use);
+    rules::AccountBalances b;
+    EXPECT_TRUE(*SeekAccount(*a, nr)) << nr;
+    EXPECT_TRUE(ReadBalances(*a, b).ok());
+    return b;
+  }
+
+  void SetSaldo(const std::string& nr, int month, Money m) {
+    data::Session s;
+    data::UseOptions use;
+    use.alias = "RAHMEN";
+    data::WorkArea* a = *s.Use(Chart(), use);
+    for (uint32_t n = 1; n <= a->RecCount(); ++n) {
+      a->Goto(n);
+      if (TrimRight(a->Raw("KONTONR")) == nr) {
+        ASSERT_TRUE(a->Put(data::konten::Saldo(month), Value::Number(m, 2)).ok());
+      }
+    }
+    ASSERT_TRUE(s.CloseAll().ok());
+  }
+
+  // Appends raw journal lines: (kind, date day) with kind 'T' main line
+  // with tax, 'N' main line without, 'x' tax line, 'A' opening balance.
+  void RawLines(std::string_view kinds) {
+    data::Session s;
+    data::WorkArea* j = *s.Use(YearFile("BUCHEN.DBF"));
+    int day = 1;
+    for (char k : kinds) {
+      ASSERT_TRUE(j->AppendBlank().ok());
+      j->Put(bu::kDatum, Value::FromDate(Date::Ymd(2026, 2, day++)));
+      j->Put(bu::kKontonr, Value::Char(k == 'x' ? "161" : "4930"));
+      j->Put(bu::kGegen, Value::Char("1000"));
+      j->Put(bu::kBeleg, Value::Char(k == 'x' ? "" : k == 'A' ? "-- AB --" : "B1"));
+      j->Put(bu::kText, Value::Char(k == 'x' ? "+ 19.00 % VSt" : std::string(1, k)));
+      const bool tax = k == 'T';
+      j->Put(bu::kBetrag, Value::Number(Cents(tax ? 11900 : 1000), 2));
+      j->Put(bu::kBetragN, Value::Number(Cents(k == 'x' ? 1900 : tax ? 10000 : 1000), 2));
+      j->Put(bu::kBetragS, Value::Number(Cents(tax ? 1900 : 0), 2));
+      j->Put(bu::kSteuersatz, Value::Char(tax ? " 1" : " 0"));
+    }
+    ASSERT_TRUE(s.CloseAll().ok());
+  }
+
+  // The kinds of the journal lines as RawLines wrote them.
+  std::string Kinds() {
+    data::Session s;
+    auto opened = s.Use(YearFile("BUCHEN.DBF"));
+    EXPECT_TRUE(opened.ok()) << opened.status().ToString();
+    if (!opened.ok()) return "";
+    data::WorkArea* j = *opened;
+    std::string out;
+    for (j->GoTop(); !j->Eof(); j->Skip()) {
+      std::string text(TrimRight(j->Raw(bu::kText)));
+      out += text.substr(0, 1) == "+" ? 'x' : text[0];
+    }
+    return out;
+  }
+
+  bool Exists(std::string_view name) { return dirs_.Exists(name); }
+};
+
+// The accumulator is rules::Rebuild fed one line at a time.
+TEST(RebuildAccumulatorTest, EqualsTheRebuildOnRandomJournals) {
+  const std::vector<rules::ChartAccount> chart = {
+      {"161", AccountKind::expense}, {"171", AccountKind::income},   {"1000", AccountKind::money},
+      {"1200", AccountKind::money},  {"4930", AccountKind::expense}, {"8400", AccountKind::income},
+      {"0420", AccountKind::asset}};
+  const char* accounts[] = {"161", "171", "1000", "1200", "4930", "8400", "0420", "9999", ""};
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<rules::JournalLine> journal;
+    for (int i = 0; i < 300; ++i) {
+      rules::JournalLine l;
+      l.month = static_cast<int>(rng() % 14);  // 0 and 13 lie outside the year
+      l.account = accounts[rng() % 9];
+      l.money_account = accounts[rng() % 9];
+      l.main_line = rng() % 4 != 0;
+      l.opening_balance = rng() % 10 == 0;
+      l.opening_text = rng() % 10 == 0;
+      l.tax_code = static_cast<int>(rng() % 4);
+      l.gross = Money::FromMicros(static_cast<int64_t>(rng() % 10000000000) - 3000000000);
+      l.tax = Money::FromMicros(static_cast<int64_t>(rng() % 1000000000));
+      l.net = Money::FromMicros(static_cast<int64_t>(rng() % 10000000000) - 3000000000);
+      journal.push_back(l);
+    }
+    RebuildAccumulator acc(chart, "161");
+    for (const rules::JournalLine& l : journal) acc.Add(l);
+    rules::Ledger got = acc.Finish(), want = rules::Rebuild(chart, journal, "161");
+    EXPECT_EQ(got.accounts, want.accounts) << "seed " << seed;
+    EXPECT_EQ(got.statistics, want.statistics) << "seed " << seed;
+  }
+}
+
+TEST_F(BalanceCorrectionTest, CleanUpRemovesInconsistentLines) {
+  struct Row {
+    const char* what;
+    const char* lines;
+    const char* kept;
+  } rows[] = {
+      {"bookings with and without tax", "TxNTx", "TxNTx"},
+      {"tax line missing", "TNTx", "NTx"},
+      {"tax line missing at the end", "NT", "N"},
+      {"tax line after a tax line", "Txx", "Tx"},
+      {"three tax lines", "Txxx", "Tx"},
+      {"tax line of an opening balance", "AxN", "AN"},
+      {"tax line first in the journal", "xN", "N"},
+      {"tax line after a line without tax stays", "Nx", "Nx"},
+  };
+  for (const Row& r : rows) {
+    std::filesystem::remove(YearFile("BUCHEN.DBF"));
+    std::filesystem::copy_file(prog_ / "BUCHEN.DBF", prog_ / "01" / "2026" / "BUCHEN.DBF");
+    RawLines(r.lines);
+    {
+      BalanceCorrection run(dirs_, "DATEV-03");
+      ASSERT_TRUE(run.CleanUp().ok()) << r.what;
+      EXPECT_EQ(run.removed_lines(), static_cast<int64_t>(std::string_view(r.lines).size() -
+                                                          std::string_view(r.kept).size()))
+          << r.what;
+    }
+    EXPECT_EQ(Kinds(), r.kept) << r.what;
+    data::Session s;
+    auto test = s.Use(YearFile("BUCHTEST.DBF"));
+    ASSERT_TRUE(test.ok()) << test.status().ToString();
+    EXPECT_EQ((*test)->RecCount(), std::string_view(r.lines).size()) << r.what;
+  }
+}
+
+TEST_F(BalanceCorrectionTest, BookingWithoutItsTaxLineDoesNotCount) {
+  RawLines("TNTx");
+  BalanceCorrection run(dirs_, "DATEV-03");
+  ASSERT_TRUE(run.CleanUp().ok());
+  // Left: N (10.00 on 4930 paid cash) and T (100.00 + 19.00 tax).
+  const rules::AccountBalances& expense = run.ledger().accounts.at("4930");
+  EXPECT_EQ(expense.saldo[1], Cents(11000));
+  EXPECT_EQ(run.ledger().accounts.at("1000").saldo[1], -Cents(12900));
+  EXPECT_EQ(run.ledger().accounts.at("161").saldo[1], Cents(1900));
+}
+
+TEST_F(BalanceCorrectionTest, DamagedMonthlySumIsMarkedAndRewritten) {
+  Book({Entry(3, "4210", "1200", 11900, 1), Entry(3, "4210", "1200", 11900, 1),
+        Entry(5, "8400", "1000", 11600, 1)});
+  const rules::AccountBalances before = Balances("4210");
+  SetSaldo("4210", 3, Cents(99999));
+  BalanceCorrection run(dirs_, "DATEV-03");
+  ASSERT_TRUE(run.CleanUp().ok());
+  ASSERT_TRUE(run.MakeBackups().ok());
+  std::vector<std::string> differing;
+  bool stopped = true;
+  ASSERT_TRUE(run.CheckAccounts(
+                     [&](const AccountCheck& c) {
+                       for (int m = 1; m <= 12; ++m) {
+                         if (!c.Matches(m))
+                           differing.push_back(c.kontonr + "/" + std::to_string(m));
+                       }
+                       return true;
+                     },
+                     &stopped)
+                  .ok());
+  EXPECT_FALSE(stopped);
+  EXPECT_EQ(differing, std::vector<std::string>{"4210/3"});
+  std::vector<RewritePhase> phases;
+  ASSERT_TRUE(run.Rewrite([&](const PhaseReport& p) {
+                   if (p.done) phases.push_back(p.phase);
+                 })
+                  .ok());
+  EXPECT_EQ(phases.size(), 7u);
+  EXPECT_EQ(Balances("4210"), before);
+  EXPECT_EQ(Balances("4210").saldo[2], Cents(20000));
+  // A money account receives the gross amount of an income: 116.00.
+  EXPECT_EQ(Balances("1000").saldo[4], Cents(11600));
+  for (const char* gone : {"KORREKT.TMP", "X_JL.NTX"}) EXPECT_FALSE(Exists(gone)) << gone;
+  for (const char* made : {"BUCHEN.KOR", "RAHMEN.KOR", "MAND_ST.KOR", "BUCHTEST.DBF", "BUCHEN.NTX",
+                           "DATUM.NTX", "BUCH_OP.NTX", "ABS.NTX", "DATEV-01.NTX", "MATCH_ST.NTX"}) {
+    EXPECT_TRUE(Exists(made)) << made;
+  }
+  ASSERT_TRUE(run.DeleteBackups().ok());
+  for (const char* gone : {"BUCHEN.KOR", "RAHMEN.KOR", "MAND_ST.KOR", "BUCHTEST.DBF"}) {
+    EXPECT_FALSE(Exists(gone)) << gone;
+  }
+}
+
+TEST_F(BalanceCorrectionTest, OpeningBalanceCarriesThroughTheYear) {
+  Book({Entry(3, "8100", "1000", 10000, 0)}, {{"1000", Cents(50000)}});
+  SetSaldo("1000", 3, Money());
+  BalanceCorrection run(dirs_, "DATEV-03");
+  ASSERT_TRUE(run.CleanUp().ok());
+  ASSERT_TRUE(run.MakeBackups().ok());
+  bool stopped;
+  ASSERT_TRUE(run.CheckAccounts([](const AccountCheck&) { return true; }, &stopped).ok());
+  ASSERT_TRUE(run.Rewrite({}).ok());
+  rules::AccountBalances b = Balances("1000");
+  for (int m = 1; m <= 13; ++m) EXPECT_EQ(b.ab[m - 1], Cents(m <= 3 ? 50000 : 60000)) << "AB" << m;
+  EXPECT_EQ(b.umsatz, Cents(10000));
+  EXPECT_EQ(b.eb, Cents(60000));
+}
+
+TEST_F(BalanceCorrectionTest, DirectInputTaxBookingCountsForCodeTwo) {
+  Book({Entry(4, "161", "1200", 5000, 0)});
+  BalanceCorrection run(dirs_, "DATEV-03");
+  ASSERT_TRUE(run.CleanUp().ok());
+  EXPECT_EQ(run.ledger().statistics.at(2).vst[3], Cents(5000));
+}
+
+TEST_F(BalanceCorrectionTest, AbortAfterTheThirdAccountRestoresTheSafetyCopies) {
+  Book({Entry(3, "4210", "1200", 11900, 1)});
+  RawLines("T");  // a booking without its tax line, removed by the clean-up
+  SetSaldo("4210", 3, Cents(99999));
+  BalanceCorrection run(dirs_, "DATEV-03");
+  ASSERT_TRUE(run.CleanUp().ok());
+  ASSERT_TRUE(run.MakeBackups().ok());
+  int seen = 0;
+  bool stopped = false;
+  ASSERT_TRUE(run.CheckAccounts([&](const AccountCheck&) { return ++seen < 3; }, &stopped).ok());
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(seen, 3);
+  ASSERT_TRUE(run.Abort().ok());
+  EXPECT_EQ(Balances("4210").saldo[2], Cents(99999));  // as before the run
+  for (const char* gone : {"KORREKT.TMP", "BUCHEN.KOR", "RAHMEN.KOR", "MAND_ST.KOR", "X_JL.NTX"}) {
+    EXPECT_FALSE(Exists(gone)) << gone;
+  }
+  // The lines the clean-up removed stay in BUCHTEST.DBF.
+  EXPECT_TRUE(Exists("BUCHTEST.DBF"));
+  for (const char* index : {"BUCHEN.NTX", "DATUM.NTX", "BUCH_OP.NTX", "ABS.NTX", "DATEV-01.NTX",
+                            "DATEV-04.NTX", "MATCH_ST.NTX"}) {
+    EXPECT_TRUE(Exists(index)) << index;
+  }
+  data::Session s;
+  EXPECT_EQ((*s.Use(YearFile("BUCHEN.DBF")))->RecCount(), 2u);  // the booking and its tax line
+}
+
+TEST_F(BalanceCorrectionTest, YearInUseElsewhereIsRefusedBeforeAnyChange) {
+  RawLines("TN");
+  data::Session other;
+  ASSERT_TRUE(other.Use(YearFile("BUCHEN.DBF")).ok());
+  BalanceCorrection run(dirs_, "DATEV-03");
+  EXPECT_EQ(run.CleanUp().code(), Code::locked);
+  EXPECT_FALSE(Exists("BUCHTEST.DBF"));
+  EXPECT_EQ(other.current()->RecCount(), 2u);
+}
+
+}  // namespace
+}  // namespace vx::booking
