@@ -2,6 +2,7 @@
 
 #include "base/text.h"
 #include "data/files.h"
+#include "data/fs.h"
 #include "data/paths.h"
 #include "master/client_fields.h"
 
@@ -72,6 +73,20 @@ int CountClients(data::WorkArea& mandant) {
     ++n;
     return false;
   });
+  return n;
+}
+
+int DropUnfinished(data::WorkArea& area, std::string_view key_field) {
+  const std::string file = data::BaseName(area.table().path());
+  int n = 0;
+  Check(area.GoTop(), file, "MAND_LISTE");
+  for (; !area.Eof(); Check(area.Skip(1), file, "MAND_LISTE")) {
+    if (!IsBlank(Text(area, key_field))) continue;
+    Check(area.Delete(), file, "MAND_LISTE");
+    ++n;
+  }
+  if (n > 0) Check(area.Flush(), file, "MAND_LISTE");
+  Check(area.GoTop(), file, "MAND_LISTE");
   return n;
 }
 

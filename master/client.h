@@ -38,6 +38,12 @@ bool ClientNameTaken(data::WorkArea& mandant, std::string_view name, uint32_t ex
 // The number of visible client records.
 int CountClients(data::WorkArea& mandant);
 
+// Marks deleted the visible records whose `key_field` is blank: the blank
+// records a creation appends and completes or deletes, left live only when
+// the program ended in the middle of one. Returns how many. Only for tables
+// opened exclusively (another workstation may be filling its own).
+int DropUnfinished(data::WorkArea& area, std::string_view key_field);
+
 // Opens MANDANT.DBF in a free area under the alias MANDANT with NUMMER.NTX
 // and NAME.NTX (order 1 by number) / JAHRGANG.DBF with JAHRNR.NTX and
 // JAHRNAME.NTX. Throws FatalError when a file is missing or damaged.

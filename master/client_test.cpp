@@ -71,6 +71,10 @@ TEST_F(ClientTableTest, NumbersAndNamesAreCheckedAgainstTheOtherClients) {
     EXPECT_EQ(m.RecNo(), deleted);
   }
   EXPECT_EQ(CountClients(m), 2);
+  ASSERT_TRUE(m.AppendBlank().ok());
+  EXPECT_EQ(CountClients(m), 3);
+  EXPECT_EQ(DropUnfinished(m, "NUMMER"), 1);
+  EXPECT_EQ(CountClients(m), 2);
   EXPECT_TRUE(MakeClientDir(dirs_, "07"));
   EXPECT_TRUE(MakeClientDir(dirs_, "07"));
   EXPECT_TRUE(fs::is_directory(prog_ / "07"));

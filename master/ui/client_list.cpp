@@ -355,6 +355,7 @@ void MandListe(Context& c) {
   Nachricht(s, 24, "Mandanten bearbeiten");
   HotKeyOff date_key(s, K_ALT_S);
   data::WorkArea& mandant = OpenClients(c.session, c.dirs, c.g.s_netz);
+  if (!c.g.s_netz) DropUnfinished(mandant, data::mandant::kNummer);
   ClientDialog d{c, mandant, false, {}};
   bool go = true;
   if (CountClients(mandant) == 0) {

@@ -85,11 +85,9 @@ TEST_F(ClientListTest, ATakenNumberAndATakenNameAreRefused) {
   MandListe(c_);
   EXPECT_EQ(t_.pending(), 0u);
   EXPECT_EQ(Tones(200) - brumm_before, 2);
-  // (The first run ended inside the entry and left its blank record.)
-  std::vector<testing::Row> clients;
-  for (const testing::Row& r : Clients()) {
-    if (!r.at("NUMMER").empty()) clients.push_back(r);
-  }
+  // The first run ended inside the entry; its blank record went with the
+  // next start of the list.
+  std::vector<testing::Row> clients = Clients();
   ASSERT_EQ(clients.size(), 2u);
   EXPECT_EQ(clients[1]["NUMMER"], "08");
   EXPECT_EQ(clients[1]["NAME"], "Beta");

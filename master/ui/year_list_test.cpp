@@ -110,10 +110,8 @@ TEST_F(YearListTest, UnbookedDepreciationRefusesTheSuccessorYear) {
   ASSERT_TRUE(session_.CloseAll().ok());
   t_.Keys({K_ENTER, 'j', K_ENTER, K_ENTER, 'j', 'x'});
   RunAndLeave();
-  // (The first run ended at the warning and left its blank record.)
-  int years = 0;
-  for (const Row& r : Years()) years += !r.at("JAHR").empty();
-  EXPECT_EQ(years, 1);
+  // The first run ended at the warning; its blank record went with the next.
+  EXPECT_EQ(Years().size(), 1u);
   EXPECT_FALSE(fs::exists(y2026_));
 }
 
