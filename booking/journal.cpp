@@ -83,10 +83,14 @@ std::optional<Money> RateOfTaxLine(std::string_view text) {
 }
 
 Status StoreAmounts(data::WorkArea& j, const rules::VatSplit& amounts, bool changed_by_hand) {
+  VX_RETURN_IF_ERROR(StoreSplit(j, amounts));
+  return PutText(j, bu::kMwstAend, changed_by_hand ? "*" : " ");
+}
+
+Status StoreSplit(data::WorkArea& j, const rules::VatSplit& amounts) {
   VX_RETURN_IF_ERROR(PutMoney(j, bu::kBetrag, amounts.gross));
   VX_RETURN_IF_ERROR(PutMoney(j, bu::kBetragS, amounts.tax));
-  VX_RETURN_IF_ERROR(PutMoney(j, bu::kBetragN, amounts.net));
-  return PutText(j, bu::kMwstAend, changed_by_hand ? "*" : " ");
+  return PutMoney(j, bu::kBetragN, amounts.net);
 }
 
 Status AppendTaxLine(data::WorkArea& j, const TaxLine& line) {

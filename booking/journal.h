@@ -53,6 +53,8 @@ std::optional<Money> RateOfTaxLine(std::string_view text);
 // BETRAG_S, BETRAG_N (`amounts` as rules::Stored gives them) and MWST_AEND
 // ("*" when the tax was changed by hand).
 Status StoreAmounts(data::WorkArea& journal, const rules::VatSplit& amounts, bool changed_by_hand);
+// Only the three amounts (an asset record keeps its own MWST_AEND).
+Status StoreSplit(data::WorkArea& area, const rules::VatSplit& amounts);
 
 // What the tax line of a booking holds.
 struct TaxLine {

@@ -197,6 +197,33 @@ int CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   return result;
 }
 
+// The account field of asset bookings: only asset accounts.
+int CheckAssetAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
+  data::WorkArea& chart = Chart(ctx);
+  const std::string kontonr = Field(ctx, bu::kKontonr);
+  Result<bool> found = SeekAccount(chart, kontonr);
+  Check(found.status(), "RAHMEN", "BUCH_UF");
+  st.stelle = static_cast<int>(chart.RecNo());
+  const std::string_view art = *found ? chart.Raw(ko::kArt) : std::string_view();
+  int result;
+  if (*found && (st.stelle == static_cast<int>(ko::kInputTaxRecord) ||
+                 st.stelle == static_cast<int>(ko::kOutputTaxRecord))) {
+    result = Refuse(ctx, st, "Steuerkonten stehen zum Buchen nicht zur Verfügung.", " ");
+  } else if (art == ko::kIncome || art == ko::kExpense || art == ko::kMoney) {
+    result = Refuse(ctx, st, "Sie befinden sich im Programmpunkt Anlage-Buchungen.",
+                    "Dieses Konto ist kein Anlagenkonto !");
+  } else {
+    result = Kontopruef(ctx, st, mask, kontonr, "KONTONR");
+  }
+  if (result == 3 && st.erlaubt) st.checked.konto = kontonr;
+  if (ctx.g.makro && st.erlaubt) {
+    Queue(ctx, {K_ENTER, K_ENTER});
+  } else if (ctx.g.l_buch && st.erlaubt) {
+    Queue(ctx, {K_ENTER});
+  }
+  return result;
+}
+
 int CheckDate(BookingContext& ctx, EntryState& st) {
   int result = 3;
   app::Globals& g = ctx.g;
@@ -225,6 +252,10 @@ int CheckDate(BookingContext& ctx, EntryState& st) {
   }
   g.neu_datum = g.nummer.mmerk_dat = d;
   st.checked.datum = d;
+  if (g.uebergabe == app::BookingKind::abuch) {
+    Check(ctx.journal->Put(data::anlagen::kAnDatum, Value::FromDate(d)), data::anlagen::kFile,
+          "BUCH_UF");
+  }
   return result;
 }
 
@@ -313,7 +344,10 @@ int CheckLeft(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
               const std::string& varname) {
   Unbind(ctx,
          {screen::K_F2, screen::K_F3, screen::K_F4, screen::K_F8, screen::K_F9, screen::K_F10});
-  if (varname == "KONTONR") return CheckAccount(ctx, st, mask);
+  if (varname == "KONTONR") {
+    return ctx.g.uebergabe == app::BookingKind::abuch ? CheckAssetAccount(ctx, st, mask)
+                                                      : CheckAccount(ctx, st, mask);
+  }
   if (varname == "DATUM") return CheckDate(ctx, st);
   if (varname == "BELEG") {
     Unbind(ctx, {screen::K_F8, screen::K_F9});
@@ -545,6 +579,88 @@ void SaveBusinessBooking(BookingContext& ctx, EntryState& st) {
   PostCurrentLine(ctx, st, split);
 }
 
+// The next asset number: the highest of the register + 1.
+int64_t NextAssetNumber(data::WorkArea& a) {
+  namespace an = data::anlagen;
+  const uint32_t recno = a.RecNo();
+  constexpr int kByBuchNr = 3, kByDate = 2;
+  Check(a.SetOrder(kByBuchNr), an::kFile, "B_MASKE");
+  Check(a.GoBottom(), an::kFile, "B_MASKE");
+  Result<Value> last = a.Get(an::kBuchNr);
+  Check(last.status(), an::kFile, "B_MASKE");
+  Check(a.SetOrder(kByDate), an::kFile, "B_MASKE");
+  Check(a.Goto(recno), an::kFile, "B_MASKE");
+  return last->number().Truncated() + 1;
+}
+
+// The journal lines of an asset purchase (AV = the asset number), then its
+// posting.
+void TransferPurchase(BookingContext& ctx, const EntryState& st, const SplitResult& split,
+                      int64_t buch_nr) {
+  data::WorkArea& asset = *ctx.journal;
+  Result<data::WorkArea*> opened = OpenJournal(ctx.session, ctx.dirs, ctx.g.s_netz);
+  Check(opened.status(), bu::kFile, "B_MASKE");
+  data::WorkArea& j = **opened;
+  Check(j.AppendBlank(), bu::kFile, "B_MASKE");
+  for (std::string_view f :
+       {bu::kDatum, bu::kKontonr, bu::kText, bu::kBeleg, bu::kSteuersatz, bu::kGegen}) {
+    Result<Value> v = asset.Get(f);
+    Check(v.status(), data::anlagen::kFile, "B_MASKE");
+    Check(j.Put(f, *v), bu::kFile, "B_MASKE");
+  }
+  Check(StoreAmounts(j, split.stored, split.changed_by_hand), bu::kFile, "B_MASKE");
+  Check(j.Put(bu::kAv, Value::Int(buch_nr)), bu::kFile, "B_MASKE");
+  if (!st.st_berechn.IsZero()) {
+    data::WorkArea& chart = Chart(ctx);
+    const uint32_t chart_rec = chart.RecNo();
+    Check(chart.Goto(ko::kInputTaxRecord), "RAHMEN", "B_MASKE");
+    TaxLine line;
+    line.tax_account = std::string(TrimRight(chart.Raw(ko::kKontonr)));
+    Check(chart.Goto(chart_rec), "RAHMEN", "B_MASKE");
+    line.datum = DateOf(ctx);
+    line.text = TaxLineText(st.st_berechn, ctx.g.b_vst);
+    line.tax = split.stored.tax;
+    line.gegen = Field(ctx, bu::kGegen);
+    line.changed_by_hand = split.changed_by_hand;
+    line.av = buch_nr;
+    Check(AppendTaxLine(j, line), bu::kFile, "B_MASKE");
+  }
+  Check(j.Flush(), bu::kFile, "B_MASKE");
+  j.ClearRelations();
+  Check(ctx.session.Close(j.number()), bu::kFile, "B_MASKE");
+  PostCurrentLine(ctx, st, split);
+}
+
+// Saving an asset booking: the asset number, the amounts, the remaining
+// value, and for a purchase (not a take-over) its journal lines and posting.
+void SaveAssetBooking(BookingContext& ctx, EntryState& st) {
+  namespace an = data::anlagen;
+  data::WorkArea& a = *ctx.journal;
+  const uint32_t recno = a.RecNo();
+  BuchWindo(ctx);
+  const int64_t buch_nr = NextAssetNumber(a);
+  Check(a.Put(an::kBuchNr, Value::Int(buch_nr)), an::kFile, "B_MASKE");
+  SplitResult split = StRechnen(ctx, st.st_berechn, st.st_betrag, st.st_art);
+  st.aend_afa = split.changed_by_hand;
+  const bool purchase = !ctx.g.anpassung;
+  if (purchase) {
+    screen::Bittewarte(ctx.s, Dos("Buchung wird in die Geschäftsbuchhaltung übertragen ..."));
+  }
+  if (Separate(ctx.g.nummer) && Automatic(ctx.g.nummer)) {
+    app::YearNumbering stored = ctx.g.nummer;
+    Check(LoadNumbering(ctx.lock->nummer(), stored), data::nummer::kFile, "B_MASKE");
+    ctx.g.nummer.ebel_nr = stored.ebel_nr;
+    ctx.g.nummer.gbel_nr = stored.gbel_nr;
+  }
+  Check(a.Goto(recno), an::kFile, "B_MASKE");
+  Check(a.Put(an::kRestwert, Value::Number(split.stored.net, 2)), an::kFile, "B_MASKE");
+  Check(a.Put(an::kPasseAfa, Value::Int(purchase ? 0 : 1)), an::kFile, "B_MASKE");
+  Check(a.Put(an::kLoeschen, Value::Int(purchase ? 0 : 1)), an::kFile, "B_MASKE");
+  Check(a.Flush(), an::kFile, "B_MASKE");
+  if (purchase) TransferPurchase(ctx, st, split, buch_nr);
+  Check(a.Goto(recno), an::kFile, "B_MASKE");
+}
+
 }  // namespace
 
 int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_view programm) {
@@ -568,6 +684,7 @@ int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_vie
     LowerIfAutomatic(ctx);
   } else if (!esc && programm == "buchen") {
     if (ctx.g.uebergabe == app::BookingKind::gbuch) SaveBusinessBooking(ctx, st);
+    if (ctx.g.uebergabe == app::BookingKind::abuch) SaveAssetBooking(ctx, st);
     if (ctx.g.uebergabe == app::BookingKind::obuch) KeepOwnCounter(ctx.g.nummer, st.st_art);
   } else if (esc && programm == "buchen") {
     st.erlaubt = false;

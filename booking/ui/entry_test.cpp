@@ -452,3 +452,92 @@ TEST_F(EntryTest, OpenItemOnAMoneyAccountIsRefused) {
 
 }  // namespace
 }  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+// An asset purchase registers the asset with its number and remaining
+// value and transfers it into the journal (main and tax line with AV set),
+// posted like an expense; a take-over only registers it.
+TEST_F(EntryTest, AssetPurchaseIsRegisteredAndTransferredTakeOverOnlyRegistered) {
+  struct Row {
+    const char* what;
+    bool anpassung;
+    size_t journal_lines;
+    int loeschen;
+  } rows[] = {
+      {"purchase", false, 2, 0},
+      {"take-over", true, 0, 1},
+  };
+  int64_t number = 0;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    g_.uebergabe = app::BookingKind::abuch;
+    g_.anpassung = r.anpassung;
+    const size_t before = Live().size();
+    const Money saldo_before = Balances("0210").saldo[2];
+    std::unique_ptr<YearLock> lock =
+        std::move(YearLock::Acquire(session_, dirs_, false, g_.nummer).value());
+    BookingContext ctx = Ctx();
+    ctx.lock = lock.get();
+    ctx.journal = *OpenBookingArea(session_, dirs_, data::TableId::anlagen, "ANLAGE", 2, false);
+    t_.Type(Dos("0210\r100326\r\rDrehbank\r1190\r1\r1200\r"));
+    EntryState st;
+    JlBuchen(ctx, st);
+    EXPECT_EQ(t_.pending(), 0u);
+    data::WorkArea& a = *ctx.journal;
+    ASSERT_TRUE(a.GoBottom().ok());
+    ++number;
+    EXPECT_EQ(a.Get("BUCH_NR")->number(), Money::FromInt(number));
+    EXPECT_EQ(a.Get("RESTWERT")->number(), Money::FromInt(1000));
+    EXPECT_EQ(a.Get("BETRAG_S")->number(), Money::FromInt(190));
+    EXPECT_EQ(a.Get("AN_DATUM")->date(), Date::Ymd(2026, 3, 10));
+    EXPECT_EQ(a.Get("LOESCHEN")->number(), Money::FromInt(r.loeschen));
+    session_.Close(a.number());
+    lock.reset();
+    std::vector<Line> live = Live();
+    ASSERT_EQ(live.size(), before + r.journal_lines);
+    if (r.journal_lines == 2) {
+      EXPECT_EQ(live[before].kontonr, "0210");
+      EXPECT_EQ(live[before].betrag, Money::FromInt(1190));
+      EXPECT_EQ(live[before + 1].text, "+ 19.00 % Vorsteuer");
+      EXPECT_EQ(Balances("0210").saldo[2], saldo_before + Money::FromInt(1000));
+      EXPECT_EQ(Statistics(1).eink[2], Money::FromInt(1190));
+    } else {
+      EXPECT_EQ(Balances("0210").saldo[2], saldo_before);
+    }
+  }
+}
+
+TEST_F(EntryTest, AssetBookingOnOtherAccountsIsRefused) {
+  struct Row {
+    const char* konto;
+    const char* warning;
+  } rows[] = {
+      {"161", "Steuerkonten stehen zum Buchen nicht zur"},
+      {"4210", "Dieses Konto ist kein Anlagenkonto !"},
+  };
+  g_.uebergabe = app::BookingKind::abuch;
+  std::unique_ptr<YearLock> lock =
+      std::move(YearLock::Acquire(session_, dirs_, false, g_.nummer).value());
+  BookingContext ctx = Ctx();
+  ctx.lock = lock.get();
+  ctx.journal = *OpenBookingArea(session_, dirs_, data::TableId::anlagen, "ANLAGE", 2, false);
+  std::string picture;
+  s_.hot_keys().BindDirect(screen::K_F12, [&] { picture = screen::DumpGrid(s_.grid()); });
+  for (const Row& r : rows) {
+    s_.input().Keyboard(KeySeq{});  // the Esc an emptied register queues
+    t_.Type(std::string(r.konto) + "\r");
+    t_.Keys({screen::K_F12, K_ENTER});
+    EntryState st;
+    JlBuchen(ctx, st);
+    EXPECT_NE(picture.find(r.warning), std::string::npos) << r.konto << picture;
+    EXPECT_FALSE(st.erlaubt) << r.konto;
+    EXPECT_EQ(t_.pending(), 0u) << r.konto;
+  }
+  ASSERT_TRUE(ctx.journal->GoTop().ok());
+  EXPECT_TRUE(ctx.journal->Eof());
+}
+
+}  // namespace
+}  // namespace vx::booking::ui

@@ -277,7 +277,11 @@ SplitResult StRechnen(BookingContext& ctx, Money rate, Money amount, AccountKind
   SplitResult r;
   r.stored = rules::Stored(calc.split(), gross);
   r.changed_by_hand = calc.changed();
-  Check(StoreAmounts(*ctx.journal, r.stored, r.changed_by_hand), bu::kFile, "ST_RECHNEN");
+  if (ctx.g.uebergabe == app::BookingKind::abuch) {
+    Check(StoreSplit(*ctx.journal, r.stored), data::anlagen::kFile, "ST_RECHNEN");
+  } else {
+    Check(StoreAmounts(*ctx.journal, r.stored, r.changed_by_hand), bu::kFile, "ST_RECHNEN");
+  }
   return r;
 }
 
