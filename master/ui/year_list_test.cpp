@@ -55,6 +55,18 @@ TEST_F(YearListTest, TheFirstYearIsTheWorkingDatesWithTheChosenChart) {
   EXPECT_TRUE(IsBlank(g_.kal_jahr));
 }
 
+TEST_F(YearListTest, TheFirstYearCanBeAnyFourDigitYear) {
+  t_.Keys({'j', '1', '9', 25 /* Ctrl+Y */, K_ENTER, 'x'});  // "19" is refused
+  t_.Type("1994");
+  t_.Keys({K_ENTER, K_ENTER});
+  int brumm = Tones(200);
+  RunAndLeave();
+  EXPECT_EQ(Tones(200) - brumm, 1);
+  EXPECT_EQ(Years(),
+            (std::vector<Row>{{{"NUMMER", "01"}, {"JAHR", "1994"}, {"RAHMEN", "DATEV-03"}}}));
+  EXPECT_TRUE(fs::exists(prog_ / "01" / "1994" / "BUCHEN.DBF"));
+}
+
 TEST_F(YearListTest, AbandoningTheChartChoiceCreatesNothing) {
   t_.Keys({'j', K_ENTER, K_ESC});
   RunAndLeave(1);
