@@ -123,6 +123,12 @@ TEST_F(ChartStoreTest, AccountNumbersCompareWhole) {
   EXPECT_FALSE(*NameTaken(a, "Vorsteuer 2", none));
   EXPECT_FALSE(*NameTaken(a, "Lang", 4));
   EXPECT_EQ(a.RecNo(), 4u);
+  // With 161 renumbered only 1610 is left: 161 is free.
+  ASSERT_TRUE(a.Goto(1).ok());
+  ASSERT_TRUE(a.PutRaw("KONTONR", "1576").ok());
+  ASSERT_TRUE(a.Commit().ok());
+  EXPECT_FALSE(*NumberTaken(a, "161", none));
+  EXPECT_TRUE(*NumberTaken(a, "1610", none));
   ASSERT_TRUE(a.Goto(2).ok());
   EXPECT_TRUE(*SeekAccount(a, "1610"));
   EXPECT_EQ(a.RecNo(), 4u);

@@ -446,6 +446,7 @@ void KtoMand(Context& c) {
   screen::Screen& s = c.s;
   data::WorkArea* chart = c.session.Find(ko::kYearAlias);
   if (chart == nullptr) return;
+  ScreenGuard screen_before(s);
   screen::Nachricht(s, 24, "Kontenrahmen bearbeiten");
   s.SetColor(s.colors.f_hinterdu);
   s.Say(7, 1, " Kontonummer  Konto                          Art                  Saldo");

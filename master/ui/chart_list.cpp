@@ -211,6 +211,7 @@ int RLoeschen(Context& c, data::WorkArea& kr, std::string_view datei) {
 void RahmenLis(Context& c) {
   screen::Screen& s = c.s;
   const int before = c.session.selected();
+  ScreenGuard screen_before(s);
   screen::Nachricht(s, 24, kHeader);
   data::WorkArea* kr = OpenKr(c);
   const int area = kr->number();

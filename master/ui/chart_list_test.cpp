@@ -6,6 +6,7 @@
 
 #include "master/password.h"
 #include "master/ui/chart_test_support.h"
+#include "master/ui/statistik.h"
 #include "screen/keys.h"
 
 namespace vx::master::ui {
@@ -119,14 +120,23 @@ TEST_F(ChartListTest, EmptyRegisterOffersANewChart) {
 
 TEST_F(ChartListTest, StatisticsCountTheKinds) {
   MakeChart("ZAEHL", {"1000:Kasse:G", "1200:Bank:G", "8400:Erl:E", "0027:EDV:V", "9:X:Q"});
-  Choose(1, "s");
-  EXPECT_THROW(RahmenLis(c), screen::ScriptExhausted);  // waits for the key that ends it
+  EXPECT_THROW(Statistik(c, "ZAEHL"), screen::ScriptExhausted);  // waits for the ending key
   EXPECT_TRUE(RowHas(3, "Anzahl der Konten im ZAEHL-Kontenrahmen:"));
   struct Count {
     int row;
     const char* count;
   } counts[] = {{9, "  2"}, {11, "  2"}, {13, "  2"}, {15, "  1"}, {17, "  7"}};
   for (const Count& n : counts) EXPECT_EQ(Row(n.row).substr(53, 3), n.count) << n.row;
+}
+
+TEST_F(ChartListTest, DialogsGiveTheWorkAreaBack) {
+  s.SetColor(s.colors.f_hinterdu);
+  s.Say(20, 5, "vorher");
+  Choose(0, "s");
+  t.Type("x");  // ends the statistics
+  t.Key(K_ESC);
+  RahmenLis(c);
+  EXPECT_TRUE(RowHas(20, "vorher"));
 }
 
 }  // namespace

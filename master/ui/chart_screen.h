@@ -38,6 +38,27 @@ void SayIn(screen::Screen& s, int row, int col, std::string_view text, std::stri
 // A frame line across the work area: `left`, 78 x `middle`, `right` (cp437).
 std::string FrameLine(char left, char middle, char right);
 
+// Saves the work area (rows 2 to 23, the frame included) and the colour
+// setting and puts both back when it goes out of scope: a dialogue leaves
+// the work area as it found it. The message rows 1 and 24 are the
+// dialogues' own.
+class ScreenGuard {
+ public:
+  explicit ScreenGuard(screen::Screen& s)
+      : s_(s), saved_(s.grid().Save({2, 0, 23, 79})), colour_(s.color()) {}
+  ~ScreenGuard() {
+    s_.grid().Restore(saved_);
+    s_.SetColor(colour_);
+  }
+  ScreenGuard(const ScreenGuard&) = delete;
+  ScreenGuard& operator=(const ScreenGuard&) = delete;
+
+ private:
+  screen::Screen& s_;
+  screen::SavedRegion saved_;
+  screen::ColorSpec colour_;
+};
+
 // The access check of a privileged function: true when no password is set;
 // otherwise the context's check, or BERECHTIGT when it has none.
 bool Access(Context& c);

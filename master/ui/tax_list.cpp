@@ -142,6 +142,7 @@ void StAendern(Context& c, data::WorkArea& match, bool aktuell) {
 void StListe(Context& c) {
   screen::Screen& s = c.s;
   int before = c.session.selected();
+  ScreenGuard screen_before(s);
   screen::Nachricht(s, 24, Dos("Steuersätze definieren"));
   screen::Nachricht(s, 1, c.g.std_nr2);
   data::WorkArea* match = OpenSteuer(c);
