@@ -231,6 +231,13 @@ void IndexFile::UnlockWriter() {
   writer_locked_ = false;
 }
 
+bool LooksLikeOwnIndex(File& f) {
+  char head[4 + sizeof(kMagic)];
+  Result<size_t> got = f.ReadAt(0, head, sizeof(head));
+  if (!got.ok() || *got < sizeof(head)) return true;
+  return std::memcmp(head + 4, kMagic, sizeof(kMagic)) == 0;
+}
+
 bool IndexWrittenElsewhere(File& f) {
   if (f.Lock(IndexFile::kWriterLock, 1, true).code() == Code::locked) return true;
   (void)f.Unlock(IndexFile::kWriterLock, 1);

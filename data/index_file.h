@@ -68,9 +68,19 @@ struct IndexOptions {
   // to the end of its Sync(), so nobody rebuilds an index another program
   // is writing.
   bool shared = false;
+  // An existing file that is no index of this program (another program's
+  // index, such as those of VX-Auftrag) is left as it is: the order keeps
+  // its index in memory instead, built anew at every open. Off: such a file
+  // is replaced by an index of this program (the indexes of an older version).
+  bool keep_foreign = false;
 };
 
 class IndexCursor;
+
+// False when `f` holds the start of a file that is no index of this
+// program (another magic); true for one of ours, damaged or not, and for a
+// file too short to tell.
+bool LooksLikeOwnIndex(File& f);
 
 // True when another program holds the writer's lock of the index file `f`
 // (see IndexOptions::shared).
@@ -177,7 +187,7 @@ class IndexFile {
   bool verify_ = true;
   bool shared_ = false;
   bool writer_locked_ = false;
-  Status broken_;  // a change failed half-way: no further changes
+  Status broken_;              // a change failed half-way: no further changes
   uint64_t version_base_ = 0;  // versions of the trees before the last reload
   uint64_t header_writes_ = 0;
 };

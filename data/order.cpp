@@ -6,6 +6,7 @@
 
 #include "base/error.h"
 #include "data/index_sort.h"
+#include "data/mem_fs.h"
 
 namespace vx::data {
 
@@ -156,7 +157,28 @@ Result<std::unique_ptr<IndexFile>> OpenExisting(FileSystem& fs, const std::strin
   return index;
 }
 
+bool IsForeign(FileSystem& fs, const std::string& path) {
+  Result<std::unique_ptr<File>> f = fs.Open(path, OpenMode::read_only);
+  return f.ok() && !LooksLikeOwnIndex(**f);
+}
+
 }  // namespace
+
+// Another program's index file stays untouched; this order's index lives
+// in a file system of its own in memory.
+Result<std::unique_ptr<Order>> Order::InMemory(Table& table, const std::string& path,
+                                               KeyBuilder key, const IndexIdentity& identity,
+                                               const IndexOptions& options) {
+  auto fs = std::make_unique<MemFileSystem>();
+  Result<std::unique_ptr<File>> f = fs->Create(BaseName(path));
+  if (!f.ok()) return f.status();
+  Result<std::unique_ptr<IndexFile>> made = IndexFile::Create(std::move(*f), identity, options);
+  if (!made.ok()) return made.status();
+  std::unique_ptr<Order> order(new Order(table, path, std::move(key), std::move(*made)));
+  order->private_fs_ = std::move(fs);
+  order->rebuild_reason_ = "another program's index file, kept; this index is held in memory";
+  return order;
+}
 
 // Compiles the key, opens or creates the file; rebuild_reason_ of the
 // result is set when the index must be built before use.
@@ -176,6 +198,9 @@ Result<std::unique_ptr<Order>> Order::Prepare(Table& table, const std::string& p
 
   std::string reason = create ? "created" : "missing";
   std::unique_ptr<IndexFile> index;
+  if (opts.keep_foreign && table.fs().Exists(actual) && IsForeign(table.fs(), actual)) {
+    return InMemory(table, actual, std::move(*key), identity, opts);
+  }
   if (!create && table.fs().Exists(actual)) {
     Result<std::unique_ptr<IndexFile>> existing =
         OpenExisting(table.fs(), actual, identity, *state, opts, &reason);

@@ -134,6 +134,9 @@ class Order {
   static Result<std::unique_ptr<Order>> Prepare(Table& table, const std::string& path,
                                                 std::string_view expression,
                                                 const IndexOptions& options, bool create);
+  static Result<std::unique_ptr<Order>> InMemory(Table& table, const std::string& path,
+                                                 KeyBuilder key, const IndexIdentity& identity,
+                                                 const IndexOptions& options);
   static Status RebuildWith(Table& table, std::span<Order* const> orders, const KnownRecord* known);
   Status Mend(uint32_t recno, std::string_view record);
   Status Heal();
@@ -142,6 +145,7 @@ class Order {
   Table& table_;
   std::string path_;
   KeyBuilder key_;
+  std::unique_ptr<FileSystem> private_fs_;  // holds file_ for another program's index
   std::unique_ptr<IndexFile> file_;
   IndexCursor cursor_;       // on *file_
   std::string pending_key_;  // BeforeChange's key

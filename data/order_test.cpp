@@ -558,6 +558,35 @@ TEST_F(OrderTest, IndexBeingWrittenElsewhereIsNotRebuilt) {
   EXPECT_EQ((*later)->recno(), *r);
 }
 
+// Another program's index file (VX-Auftrag's) is left byte for byte as it
+// is when asked; the order then works on an index of its own in memory.
+TEST_F(OrderTest, ForeignIndexFileIsKeptWhenAsked) {
+  Fill(120, 11);
+  std::string foreign(2048, '\0');
+  foreign[0] = 6;
+  foreign.replace(22, 6, "AUFNR");
+  struct Case {
+    bool keep;
+    bool replaced;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.keep ? "kept" : "replaced");
+    fs_.SetContents("SCHAUNR.NTX", foreign);
+    IndexOptions o;
+    o.keep_foreign = c.keep;
+    auto order = Order::Open(*table_, "SCHAUNR.NTX", "kontonr", o);
+    ASSERT_TRUE(order.ok()) << order.status().ToString();
+    const std::string rec = Encode(table_->fields(), Line{"0815", Date(), "", 0, Money()});
+    auto r = table_->Append(rec.data());
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE((*order)->OnAppend(*r, rec).ok());
+    ASSERT_TRUE(table_->Flush().ok());
+    ASSERT_TRUE((*order)->Sync().ok());
+    EXPECT_EQ(Scan(**order), Expected(**order));
+    EXPECT_EQ(fs_.Contents("SCHAUNR.NTX") != foreign, c.replaced);
+  }
+}
+
 // Two programs on one table: the second sees the first's changes to the
 // index once they are synced.
 TEST_F(OrderTest, SharedIndexFollowsAnotherWriter) {
