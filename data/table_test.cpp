@@ -264,6 +264,44 @@ TEST(TableTest, HostileFilesGiveCorruptOrAreRepairedWithoutLoss) {
   }
 }
 
+// Every bit of the header and of the first record flipped in turn: the
+// table opens and every record and memo reads, or a Status names the file.
+TEST(TableTest, EveryFlippedHeaderBitIsHandled) {
+  MemFileSystem clean;
+  {
+    auto t = MustCreate(clean, "F.DBF", kMemoFields);
+    std::string rec = Record(*t, " AB");
+    ASSERT_TRUE(t->WriteMemo("text", rec.data() + 5).ok());
+    ASSERT_TRUE(t->Append(rec.data()).ok());
+    ASSERT_TRUE(t->Close().ok());
+  }
+  const std::string dbf = clean.Contents("F.DBF"), dbt = clean.Contents("F.DBT");
+  for (size_t at = 0; at < dbf.size(); ++at) {
+    for (int bit = 0; bit < 8; ++bit) {
+      std::string bytes = dbf;
+      bytes[at] = static_cast<char>(bytes[at] ^ (1 << bit));
+      MemFileSystem fs;
+      fs.SetContents("F.DBF", bytes);
+      fs.SetContents("F.DBT", dbt);
+      auto t = Table::Open(fs, "F.DBF");
+      if (!t.ok()) {
+        EXPECT_NE(t.status().message().find("F.D"), std::string::npos) << at << "/" << bit;
+        continue;
+      }
+      for (uint32_t r = 1; r <= (*t)->record_count(); ++r) {
+        auto p = (*t)->Peek(r);
+        ASSERT_TRUE(p.ok()) << at << "/" << bit;
+        for (const Field& f : (*t)->fields()) {
+          if (f.type != FieldType::memo) continue;
+          std::string text;
+          Status s = (*t)->ReadMemo(FieldBytes(*p, f), text);
+          EXPECT_TRUE(s.ok() || s.message().find("F.DBT") != std::string::npos) << at;
+        }
+      }
+    }
+  }
+}
+
 TEST(TableTest, TruncatedTableOpensOnlyForRepair) {
   MemFileSystem fs;
   fs.SetContents("X.DBF", TinyTable(5, 3));
