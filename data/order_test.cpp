@@ -336,6 +336,24 @@ TEST_F(OrderTest, SeekIsPrefixAndSoft) {
   EXPECT_EQ((*by_op)->SeekValue(expr::Value::Char("0")).status().code(), Code::invalid);
 }
 
+TEST_F(OrderTest, EmptyTableGivesAnEmptyOrder) {
+  auto o = Order::Open(*table_, "BUCHEN.NTX", "dat_index(datum)");
+  ASSERT_TRUE(o.ok()) << o.status().ToString();
+  ASSERT_TRUE((*o)->First().ok());
+  EXPECT_FALSE((*o)->valid());
+  ASSERT_TRUE((*o)->Last().ok());
+  EXPECT_FALSE((*o)->valid());
+  EXPECT_FALSE(*(*o)->Seek("94"));
+  EXPECT_FALSE((*o)->valid());
+  const std::string rec =
+      Encode(table_->fields(), Line{"1000", Date::Ymd(1994, 5, 1), "", 0, Money()});
+  auto r = table_->Append(rec.data());
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE((*o)->OnAppend(*r, rec).ok());
+  EXPECT_TRUE(*(*o)->Seek("9405"));
+  EXPECT_EQ((*o)->recno(), 1u);
+}
+
 // Whatever happened to the file between two runs, the next open rebuilds
 // it and says why.
 TEST_F(OrderTest, StaleOrForeignIndexIsRebuiltOnOpen) {
