@@ -73,13 +73,17 @@ Status LoadSettings(data::WorkArea& param, app::Globals& g) {
 }
 
 Status SaveSettings(data::WorkArea& param, const app::Globals& g) {
+  // Every value is checked before the first is written, so a refusal
+  // leaves the record as it was.
   for (const TextField& f : kTextFields) {
     int i = param.FieldIndex(f.field);
     if (i < 0) return Missing(f.field);
     if (static_cast<size_t>(param.field(i).length) < (g.*f.global).size())
       return Status::Invalid("PARAM01.DBF: Wert zu lang für Feld " + std::string(f.field));
-    VX_RETURN_IF_ERROR(param.PutRaw(i, g.*f.global));
   }
+  if (param.FieldIndex(p::kGwg) < 0) return Missing(p::kGwg);
+  if (param.FieldIndex(p::kLaenge) < 0) return Missing(p::kLaenge);
+  for (const TextField& f : kTextFields) VX_RETURN_IF_ERROR(param.PutRaw(f.field, g.*f.global));
   VX_RETURN_IF_ERROR(param.Put(p::kGwg, expr::Value::Number(g.d_gwg, 2)));
   VX_RETURN_IF_ERROR(param.Put(p::kLaenge, expr::Value::Int(g.s_laenge)));
   return param.Flush();

@@ -178,7 +178,12 @@ bool TakeValues(Dialog& d) {
 }
 
 void Save(Context& c, data::WorkArea& param) {
-  Check(SaveSettings(param, c.g), kFile, kProc);
+  Status st = SaveSettings(param, c.g);
+  if (st.code() == Code::invalid) {
+    Refuse(c.s, "Die Einstellungen werden nicht gespeichert: " + st.message());
+    return;
+  }
+  Check(st, kFile, kProc);
   c.g.d_druck = c.g.d_einheit;
   c.g.mitkomma = c.g.strich == "J";
 }
