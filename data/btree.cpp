@@ -173,7 +173,9 @@ Result<uint32_t> BTree::NewPage() {
   const uint32_t page = shape_.free_head;
   if (page >= shape_.pages) return Damaged(cache_, page, "free list out of range");
   VX_ASSIGN_OR_RETURN(p, cache_.Get(page));
-  if (Kind(p) != kFree || Link1(p) >= shape_.pages) return Damaged(cache_, page, "bad free page");
+  if (Kind(p) != kFree || Link1(p) >= shape_.pages || Link1(p) == page) {
+    return Damaged(cache_, page, "bad free page");
+  }
   shape_.free_head = Link1(p);
   return page;
 }
@@ -690,9 +692,11 @@ Status BTree::WriteInnerLevel(std::vector<std::string>* firsts, std::vector<uint
 
 Status BTree::Check(uint64_t* entries) {
   *entries = 0;
+  VX_RETURN_IF_ERROR(CheckFreeList());
   if (shape_.root == 0) {
-    if (shape_.height != 0 || shape_.entries != 0)
+    if (shape_.height != 0 || shape_.entries != 0) {
       return Damaged(cache_, 0, "empty tree with entries");
+    }
     return Status::Ok();
   }
   if (shape_.height == 0 || shape_.height > kMaxHeight) return Damaged(cache_, 0, "bad height");
@@ -702,6 +706,18 @@ Status BTree::Check(uint64_t* entries) {
   VX_ASSIGN_OR_RETURN(last, cache_.Get(prev_leaf));
   if (Link1(last) != 0) return Damaged(cache_, prev_leaf, "last leaf has a successor");
   if (*entries != shape_.entries) return Damaged(cache_, 0, "entry count differs from the tree");
+  return Status::Ok();
+}
+
+// Every free page is marked free and the list ends within the file.
+Status BTree::CheckFreeList() {
+  uint32_t n = 0;
+  for (uint32_t page = shape_.free_head; page != 0; ++n) {
+    if (page >= shape_.pages || n >= shape_.pages) return Damaged(cache_, page, "bad free list");
+    VX_ASSIGN_OR_RETURN(p, cache_.Get(page));
+    if (Kind(p) != kFree) return Damaged(cache_, page, "page on the free list is in use");
+    page = Link1(p);
+  }
   return Status::Ok();
 }
 

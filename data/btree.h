@@ -129,6 +129,7 @@ class BTree {
   Status WriteLeaves(const char* sorted, size_t n, std::vector<std::string>* firsts,
                      std::vector<uint32_t>* pages);
   Status WriteInnerLevel(std::vector<std::string>* firsts, std::vector<uint32_t>* pages);
+  Status CheckFreeList();
   Status CheckNode(uint32_t page, int level, const std::string* low, const std::string* high,
                    uint64_t* entries, uint32_t* prev_leaf);
 
