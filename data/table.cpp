@@ -245,41 +245,42 @@ Status Table::ReadHeader() {
   return CheckSize(*size);
 }
 
+// The field descriptor `d` (32 bytes) into `f`; empty when it is sound,
+// else what is wrong with it.
+std::string Table::ParseDescriptor(const char* d, Field* f) const {
+  f->name = Upper(std::string_view(d, strnlen(d, 11)));
+  char type = d[11];
+  int len = static_cast<unsigned char>(d[16]);
+  int dec = static_cast<unsigned char>(d[17]);
+  if (type == 'C') {
+    len += 256 * dec;  // the high byte of long character fields (Clipper)
+    dec = 0;
+  }
+  if (!IsFieldType(type) || !CheckName(f->name).empty() || len == 0) return "bad field descriptor";
+  f->type = static_cast<FieldType>(type);
+  f->length = len;
+  f->decimals = dec;
+  if (f->type == FieldType::numeric) {
+    return dec > 0 && dec >= len ? "field " + f->name + " has bad decimals" : "";
+  }
+  bool long_text = f->type == FieldType::character && len > 254;
+  if (!long_text && !CheckLength({f->name, f->type, len, dec}).empty()) {
+    return "field " + f->name + " has a bad length";
+  }
+  return "";
+}
+
 Status Table::ParseFields(const std::string& header) {
   fields_.clear();
   uint32_t offset = 1;
   size_t pos = 32;
   for (; pos + 32 <= header.size() && header[pos] != 0x0D; pos += 32) {
-    const char* d = header.data() + pos;
     Field f;
-    f.name.assign(d, strnlen(d, 11));
-    f.name = Upper(f.name);
-    char type = d[11];
-    int len = static_cast<unsigned char>(d[16]);
-    int dec = static_cast<unsigned char>(d[17]);
-    if (type == 'C') {
-      len += 256 * dec;  // the high byte of long character fields (Clipper)
-      dec = 0;
-    }
-    if (!IsFieldType(type) || !CheckName(f.name).empty() || len == 0) {
-      return Status::Corrupt(
-          Corrupt(pos, "bad field descriptor " + std::to_string(fields_.size() + 1)));
-    }
-    f.type = static_cast<FieldType>(type);
-    f.length = len;
-    f.decimals = dec;
-    bool long_text = f.type == FieldType::character && len > 254;
-    FieldDef def{f.name, f.type, f.length, f.decimals};
-    if (!long_text && !CheckLength(def).empty() && f.type != FieldType::numeric) {
-      return Status::Corrupt(Corrupt(pos + 16, "field " + f.name + " has a bad length"));
-    }
-    if (f.type == FieldType::numeric && f.decimals >= f.length && f.decimals > 0) {
-      return Status::Corrupt(Corrupt(pos + 17, "field " + f.name + " has bad decimals"));
-    }
+    std::string problem = ParseDescriptor(header.data() + pos, &f);
+    if (!problem.empty()) return Status::Corrupt(Corrupt(pos, problem));
     f.offset = static_cast<int>(offset);
-    offset += static_cast<uint32_t>(len);
+    offset += static_cast<uint32_t>(f.length);
     fields_.push_back(std::move(f));
-    if (fields_.size() > 1024) return Status::Corrupt(Corrupt(pos, "too many fields"));
   }
   if (fields_.empty()) return Status::Corrupt(Corrupt(32, "table has no fields"));
   if (pos >= header.size() || header[pos] != 0x0D) {
@@ -315,14 +316,11 @@ Status Table::CheckSize(uint64_t size) {
 }
 
 Status Table::OpenMemo() {
-  bool wants = version_ == 0x83 || std::any_of(fields_.begin(), fields_.end(), [](const Field& f) {
-                 return f.type == FieldType::memo;
-               });
-  if (!wants) return Status::Ok();
+  bool needed = std::any_of(fields_.begin(), fields_.end(),
+                            [](const Field& f) { return f.type == FieldType::memo; });
+  if (!needed && version_ != 0x83) return Status::Ok();
   auto found = FindNoCase(fs_, MemoPathFor(path_));
   if (!found.ok()) {
-    bool needed = std::any_of(fields_.begin(), fields_.end(),
-                              [](const Field& f) { return f.type == FieldType::memo; });
     if (!needed) return Status::Ok();
     return Status::NotFound(MemoPathFor(path_) + ": memo file of " + path_ + " is missing");
   }

@@ -193,6 +193,7 @@ class Table {
  private:
   Table(FileSystem& fs, std::string path, TableOptions options);
   Status ReadHeader();
+  std::string ParseDescriptor(const char* d, Field* f) const;
   Status ParseFields(const std::string& header);
   Status CheckSize(uint64_t size);
   Status WriteHeader();
