@@ -137,6 +137,21 @@ TEST_F(AccountListTest, BuiltInAccountIsNotDeleted) {
   EXPECT_EQ(Numbers("T").size(), 4u);
 }
 
+TEST_F(AccountListTest, TaxAccountKeepsKindAndFlag) {
+  MakeChart("T", {"1000:Kasse:G"});
+  t.Key(K_DOWN);  // 161, record 1
+  Menu(2);
+  TypeFields(t, {"1576", "Vorsteuer 7"});  // then the entry starts again at the number
+  t.Key(K_ESC);
+  t.Type("j");
+  t.Key(K_ESC);
+  KontoList(c, "T");
+  EXPECT_EQ(Field("T.DBF", "KONTONR", 1), "1576");
+  EXPECT_EQ(Field("T.DBF", "KONTO", 1), "Vorsteuer 7");
+  EXPECT_EQ(Field("T.DBF", "ART", 1), "A");
+  EXPECT_EQ(Field("T.DBF", "NEGATIV", 1), "N");
+}
+
 TEST_F(AccountListTest, SearchFindsTheNumberOrStays) {
   Menu(8);
   t.Type("4210");
