@@ -323,26 +323,36 @@ Status WorkArea::NextVisibleNatural(int dir, uint32_t from) {
   return Status::Ok();
 }
 
-// The same along the controlling order, from where its cursor stands.
-Status WorkArea::NextVisibleOrdered(int dir) {
+// Along the controlling order from the entry its cursor stands on (that
+// one included) in direction `dir` to the first visible record; recno_ 0
+// when there is none.
+Status WorkArea::VisibleFromCursor(int dir) {
   Order* o = controlling();
-  while (true) {
-    VX_RETURN_IF_ERROR(dir > 0 ? o->Next() : o->Prev());
-    if (!o->valid()) break;
+  while (o->valid()) {
     uint32_t r = o->recno();
-    if (r < 1 || r > table_->record_count()) continue;
-    auto p = table_->Peek(r);
-    if (!p.ok()) return p.status();
-    auto vis = Visible(*p, r);
-    if (!vis.ok()) return vis.status();
-    if (*vis) {
-      order_positioned_ = true;
-      return Load(r);
+    // An entry past the end of the table is skipped (a rebuild drops it).
+    if (r >= 1 && r <= table_->record_count()) {
+      auto p = table_->Peek(r);
+      if (!p.ok()) return p.status();
+      auto vis = Visible(*p, r);
+      if (!vis.ok()) return vis.status();
+      if (*vis) {
+        order_positioned_ = true;
+        return Load(r);
+      }
     }
+    VX_RETURN_IF_ERROR(dir > 0 ? o->Next() : o->Prev());
   }
   recno_ = 0;
   order_positioned_ = false;
   return Status::Ok();
+}
+
+// The same from the entry after (dir 1) or before (dir -1) the cursor.
+Status WorkArea::NextVisibleOrdered(int dir) {
+  Order* o = controlling();
+  VX_RETURN_IF_ERROR(dir > 0 ? o->Next() : o->Prev());
+  return VisibleFromCursor(dir);
 }
 
 // Puts the controlling order's cursor on the current record.
@@ -372,22 +382,7 @@ Status WorkArea::FindEnd(int dir) {
     return NextVisibleNatural(dir, dir > 0 ? 0 : table_->record_count() + 1);
   }
   VX_RETURN_IF_ERROR(dir > 0 ? o->First() : o->Last());
-  if (!o->valid()) {
-    recno_ = 0;
-    return Status::Ok();
-  }
-  uint32_t r = o->recno();
-  if (r >= 1 && r <= table_->record_count()) {
-    auto p = table_->Peek(r);
-    if (!p.ok()) return p.status();
-    auto vis = Visible(*p, r);
-    if (!vis.ok()) return vis.status();
-    if (*vis) {
-      order_positioned_ = true;
-      return Load(r);
-    }
-  }
-  return NextVisibleOrdered(dir);
+  return VisibleFromCursor(dir);
 }
 
 Status WorkArea::GoEnd(int dir) {
@@ -472,24 +467,8 @@ Status WorkArea::Seek(const expr::Value& v, bool soft) {
   bof_ = eof_ = false;
   auto hit = o->Seek(k);
   if (!hit.ok()) return hit.status();
-  // Skip hidden records from the found entry on.
-  bool positioned = false;
-  while (o->valid()) {
-    uint32_t r = o->recno();
-    if (r >= 1 && r <= table_->record_count()) {
-      auto p = table_->Peek(r);
-      if (!p.ok()) return p.status();
-      auto vis = Visible(*p, r);
-      if (!vis.ok()) return vis.status();
-      if (*vis) {
-        VX_RETURN_IF_ERROR(Load(r));
-        positioned = true;
-        break;
-      }
-    }
-    VX_RETURN_IF_ERROR(o->Next());
-  }
-  if (positioned) {
+  VX_RETURN_IF_ERROR(VisibleFromCursor(1));
+  if (recno_ != 0) {
     std::string_view at = o->key();
     bool match = at.substr(0, k.size()) == k;
     if (match && session_.exact() && v.is_character()) match = IsBlank(at.substr(k.size()));

@@ -202,6 +202,7 @@ class WorkArea {
   Status FindEnd(int dir);
   Status GoEnd(int dir);
   Status NextVisibleNatural(int dir, uint32_t from);
+  Status VisibleFromCursor(int dir);
   Status NextVisibleOrdered(int dir);
   Status SkipOne(int dir);
   Status Touch();
