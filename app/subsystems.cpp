@@ -4,30 +4,20 @@
 #include <memory>
 
 #include "app/main_menu.h"
+#include "booking/ui/balance_correction.h"
 #include "booking/ui/booking_list.h"
 #include "booking/ui/correction.h"
 #include "booking/ui/entry.h"
 #include "booking/ui/macro.h"
 #include "booking/ui/opening.h"
+#include "master/ui/chart_procedures.h"
 #include "master/ui/client_context.h"
 #include "master/ui/client_list.h"
-#include "master/ui/password.h"
-#include "master/ui/settings.h"
-#include "master/ui/tax_list.h"
 
 namespace vx::app {
 namespace {
 
 using expr::Value;
-
-// A procedure without arguments that runs `f` and returns 0.
-template <typename F>
-expr::Procedure Plain(F f) {
-  return [f](std::span<const Value>, expr::Environment&) {
-    f();
-    return Value::Int(0);
-  };
-}
 
 void RegisterMaster(Program& p) {
   auto c = std::make_shared<master::ui::Context>(
@@ -36,9 +26,7 @@ void RegisterMaster(Program& p) {
   master::ui::Context& ctx = *c;
   ctx.berechtigt = [&p] { return Berechtigt(p); };
   master::ui::RegisterProcedures(p.registry, ctx);
-  p.registry.Register("BERECHTIGT", Plain([&ctx] { master::ui::Berechtigt(ctx); }));
-  p.registry.Register("STD_EINSTE", Plain([&ctx] { master::ui::StdEinste(ctx); }));
-  p.registry.Register("ST_LISTE", Plain([&ctx] { master::ui::StListe(ctx); }));
+  master::ui::RegisterChartProcedures(p.registry, ctx);
 }
 
 // The booking dialogs share one context: the booking list sets its area
@@ -61,6 +49,12 @@ void RegisterBooking(Program& p) {
   add("MAKROTEXT", [&ctx] {
     booking::ui::Makrotext(ctx);
     return 0;
+  });
+  add("SALDO_KORR", [&p] {
+    booking::ui::CorrectionContext run{p.g, p.s, p.session, p.dirs, {}, {}, false};
+    run.hilfe_zu = [&p] { CallIfPresent(p, "HILFE_ZU"); };
+    run.hilfe_auf = [&p] { CallIfPresent(p, "HILFE_AUF"); };
+    return booking::ui::SaldoKorr(run);
   });
 }
 
