@@ -52,7 +52,10 @@ void DropNewRecord(YearDialog& d) {
   Check(d.jahrgang.Flush(), j::kFile, "JA_ANLEGEN");
 }
 
+// The year record of the created year; DATVAR's year paths follow it.
 void WriteYearRecord(YearDialog& d, std::string_view chart) {
+  d.c.g.k_rahmen = data::ChartFileName(chart);
+  d.c.g.DatVar(d.nummer, d.mjahr);
   Check(d.jahrgang.Goto(d.new_record), j::kFile, "JA_ANLEGEN");
   PutText(d.jahrgang, j::kNummer, d.nummer);
   PutText(d.jahrgang, j::kJahr, d.mjahr);

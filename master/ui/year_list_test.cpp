@@ -53,6 +53,7 @@ TEST_F(YearListTest, TheFirstYearIsTheWorkingDatesWithTheChosenChart) {
   }
   EXPECT_TRUE(IsBlank(g_.mnummer));
   EXPECT_TRUE(IsBlank(g_.kal_jahr));
+  EXPECT_EQ(g_.d_budbf, fs::path("01") / "2026" / "BUCHEN.DBF");
 }
 
 TEST_F(YearListTest, TheFirstYearCanBeAnyFourDigitYear) {
