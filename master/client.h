@@ -49,7 +49,8 @@ int DropUnfinished(data::WorkArea& area, std::string_view key_field);
 // JAHRNAME.NTX. Throws FatalError when a file is missing or damaged.
 data::WorkArea& OpenClients(data::Session& session, data::Dirs& dirs, bool shared);
 data::WorkArea& OpenYears(data::Session& session, data::Dirs& dirs, bool shared);
-// Opens a table of the program directory with the indexes of its spec.
+// Opens a table of the program directory with the indexes the data model
+// gives it.
 data::WorkArea& OpenMaster(data::Session& session, data::Dirs& dirs, data::TableId id, bool shared);
 
 // Whether the year table lists a year of client `nummer` (exact).
