@@ -6,6 +6,7 @@
 #include "booking/journal.h"
 #include "booking/numbering.h"
 #include "booking/posting_store.h"
+#include "booking/ui/macro.h"
 #include "booking/ui/tax_split.h"
 #include "data/files.h"
 #include "screen/keys.h"
@@ -90,7 +91,7 @@ void BindProcedure(BookingContext& ctx, int key, std::string_view name) {
 void Letztebuch(BookingContext& ctx);
 
 void BindAccountKeys(BookingContext& ctx) {
-  BindProcedure(ctx, screen::K_F2, "MAKROTEXT");
+  ctx.s.hot_keys().BindDirect(screen::K_F2, [&ctx] { Makrotext(ctx); });
   ctx.s.hot_keys().BindDirect(screen::K_F10, [&ctx] { Letztebuch(ctx); });
   if (ctx.g.uebergabe == app::BookingKind::obuch && ctx.g.aktiv == "J") {
     BindProcedure(ctx, screen::K_F3, "SCHNITTSTE");
