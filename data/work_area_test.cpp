@@ -117,6 +117,35 @@ TEST_F(AreaTest, RecordPointerFollowsXbaseRules) {
   }
 }
 
+TEST_F(AreaTest, RecordPointerRulesHoldInIndexOrder) {
+  Make({"D", "B", "E", "A", "C"}, {2, 5});  // visible by name: A#4 D#1 E#3
+  ASSERT_TRUE(area()->CreateIndex("N.NTX", "name").ok());
+  enum Op { top, bottom, skip, go };
+  struct Row {
+    Op op;
+    int64_t n;
+    uint32_t recno;
+    bool bof, eof;
+  } rows[] = {
+      {top, 0, 4, false, false},   {skip, -1, 4, true, false},   {skip, 1, 1, false, false},
+      {skip, 1, 3, false, false},  {skip, 1, 6, false, true},    {skip, -1, 3, false, false},
+      {go, 2, 2, false, false},    {skip, 1, 1, false, false},   {go, 2, 2, false, false},
+      {skip, -1, 4, false, false}, {bottom, 0, 3, false, false}, {skip, -5, 4, true, false},
+      {skip, 2, 3, false, false},  {skip, 9, 6, false, true},    {skip, -9, 4, true, false},
+  };
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    const Row& r = rows[i];
+    Status s = r.op == top      ? area()->GoTop()
+               : r.op == bottom ? area()->GoBottom()
+               : r.op == skip   ? area()->Skip(r.n)
+                                : area()->Goto(static_cast<uint32_t>(r.n));
+    ASSERT_TRUE(s.ok()) << "row " << i << ": " << s.ToString();
+    EXPECT_EQ(area()->RecNo(), r.recno) << "row " << i;
+    EXPECT_EQ(area()->Bof(), r.bof) << "row " << i;
+    EXPECT_EQ(area()->Eof(), r.eof) << "row " << i;
+  }
+}
+
 TEST_F(AreaTest, EmptyOrAllHiddenTableStandsOnPhantom) {
   Make({"A", "B"}, {1, 2});
   for (int pass = 0; pass < 3; ++pass) {
