@@ -541,3 +541,45 @@ TEST_F(EntryTest, AssetBookingOnOtherAccountsIsRefused) {
 
 }  // namespace
 }  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+// The list and the mask as they stand when the first booking starts.
+TEST_F(EntryTest, ListAndMaskLayout) {
+  std::string mask_rows;
+  s_.hot_keys().BindDirect(screen::K_F12, [&] {
+    for (int row : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 24}) {
+      mask_rows += screen::RowUtf8(s_.grid(), row) + "\n";
+    }
+  });
+  RunList(KeySeq{'j', screen::K_F12, K_ESC});
+  const char* want[] = {
+      "  Datum  Beleg     Konto  Buchungs-Text                    Betrag     Geldkto",
+      "├──────────────────────────────────────────────────────────────────────────────┤",
+      "       ╔═════════════════════════════════════════════════╗",
+      "       ║ Konto .......                                   ║",
+      "       ║ Datum .......   .  .                            ║",
+      "       ║ Beleg-Nr ....                                   ║",
+      "       ║ Text  .......                                   ║",
+      "       ║ Betrag ...... 0,00                              ║",
+      "       ║ Steuercode ..                                   ║",
+      "       ║ Geldkonto ...                                   ║",
+      "       ╚═════════════════════════════════════════════════╝",
+      "  Geschäftsbuchungen │ <ALT>+<B>=Brutto  <ALT>+<N>=Netto  │ Buchungsart: Brutto",
+  };
+  // Compare each row up to the end of what is expected (the shadow and the
+  // list behind the mask are not part of the layout).
+  std::vector<std::string> got;
+  size_t at = 0;
+  for (size_t nl; (nl = mask_rows.find('\n', at)) != std::string::npos; at = nl + 1) {
+    got.push_back(mask_rows.substr(at, nl - at));
+  }
+  ASSERT_EQ(got.size(), std::size(want));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].substr(0, std::string(want[i]).size()), want[i]) << "row " << i;
+  }
+}
+
+}  // namespace
+}  // namespace vx::booking::ui

@@ -54,6 +54,15 @@ bool Contains(std::string_view field, const Value& wanted) {
   return Upper(field).find(Upper(Trim(wanted.str()))) != std::string::npos;
 }
 
+// The orders every booking file shares: 1 by account, 2 by date.
+constexpr int kByAccount = 1;
+constexpr int kByDate = 2;
+
+// The order the list of the kind runs in: open items by item number.
+int ListOrder(const BookingContext& ctx) {
+  return ctx.g.uebergabe == app::BookingKind::obuch ? 3 : kByDate;
+}
+
 Money Rounded(data::WorkArea& j, std::string_view field) {
   Result<Value> v = j.Get(field);
   return v.ok() ? v->number().Round(2) : Money();
@@ -64,20 +73,22 @@ Money Rounded(data::WorkArea& j, std::string_view field) {
 void DatGet(BookingContext& ctx) {
   Value d = Ask(ctx, "Geben Sie bitte das gesuchte Datum ein - <RETURN>=Suche beginnen",
                 Value::FromDate(ctx.g.kbr_dat), "");
-  Check(ctx.journal->Seek(Value::Char(data::DatIndex(d.date()))));
-  if (!ctx.journal->Found()) {
-    NotFound(ctx, "Keine Buchung unter diesem Datum gefunden - beliebige Taste");
-  }
+  data::WorkArea& j = *ctx.journal;
+  Check(j.SetOrder(kByDate));
+  Check(j.Seek(Value::Char(data::DatIndex(d.date()))));
+  const bool found = j.Found();
+  Check(j.SetOrder(ListOrder(ctx)));
+  if (!found) NotFound(ctx, "Keine Buchung unter diesem Datum gefunden - beliebige Taste");
 }
 
 void KontoGet(BookingContext& ctx) {
   Value k = Ask(ctx, "Geben Sie bitte die gesuchte Konto-Nummer ein - <RETURN>=Suche beginnen",
                 Value::Char(std::string(6, ' ')), "999999");
   data::WorkArea& j = *ctx.journal;
-  Check(j.SetOrder(kJournalByAccount));
-  Check(j.Seek(Value::Char(TrimRight(k.str()))));
+  Check(j.SetOrder(kByAccount));
+  Check(j.Seek(Value::Char(PadRight(Trim(k.str()), 6))));
   const bool found = j.Found();
-  Check(j.SetOrder(kJournalByDate));
+  Check(j.SetOrder(ListOrder(ctx)));
   if (!found) NotFound(ctx, "Keine Buchung mit diesem Konto vorhanden - beliebige Taste");
 }
 
@@ -95,7 +106,12 @@ void BetGet(BookingContext& ctx) {
                 Value::Number(Money(), 2, 12), picture);
   const Money wanted = a.number().Round(2);
   bool on_tax = false;
+  const bool op = ctx.g.uebergabe == app::BookingKind::obuch;
   const bool found = Scan(ctx, [&](data::WorkArea& j) {
+    if (op) {
+      return Rounded(j, data::offpost::kBetrag) == wanted ||
+             Rounded(j, data::offpost::kTeilsumme) == wanted;
+    }
     if (Rounded(j, bu::kBetragN) == wanted) return true;
     on_tax = Rounded(j, bu::kBetragS) == wanted;
     return on_tax;

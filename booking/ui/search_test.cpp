@@ -58,6 +58,7 @@ TEST_F(SearchTest, EachSearchPositionsOnTheFirstMatchOrTheLastLine) {
       {"date not booked", DatGet, "020326\r", 3, false},
       {"account", KontoGet, "8400\r", 3, true},
       {"account not booked", KontoGet, "4711\r", 3, false},
+      {"a shorter number is not a prefix", KontoGet, "840\r", 3, false},
       {"document number in capitals", BelGet, "ar0\r", 3, true},
       {"empty document number matches the first line", BelGet, "\r", 1, true},
       {"net amount", BetGet, "100\r", 1, true},
@@ -78,6 +79,7 @@ TEST_F(SearchTest, EachSearchPositionsOnTheFirstMatchOrTheLastLine) {
     for (size_t i = tones; i < t_.tones().size(); ++i) error_tone |= t_.tones()[i].hertz == 200;
     EXPECT_EQ(error_tone, !r.found) << r.what;
     EXPECT_EQ(t_.pending(), 0u) << r.what;
+    EXPECT_EQ(journal_->order_number(), 2) << r.what << ": the list order again";
   }
 }
 
