@@ -445,6 +445,8 @@ Result<uint32_t> Table::AppendBatch(const char* recs, size_t n) {
   uint32_t first = count_ + 1;
   if (uint64_t{count_} + n >= UINT32_MAX - 2) {
     s = Status::Io(path_ + ": table is full");
+  } else if (options_.shared && !(s = LockRecord(first)).ok()) {
+    if (s.code() == Code::locked) s = Status::Locked(path_ + ": file is locked by another user");
   } else {
     size_t bytes = n * record_length_;
     append_buf_.resize(bytes + 1);

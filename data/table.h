@@ -151,7 +151,9 @@ class Table {
   Status Read(uint32_t recno, char* out);
   // Overwrites record `recno` with `rec` (record_length() bytes).
   Status Write(uint32_t recno, const char* rec);
-  // Appends `rec` as a new last record; returns its number.
+  // Appends `rec` as a new last record; returns its number. Shared: the
+  // new record comes locked (as by LockRecord), and another program's file
+  // lock refuses the append with a locked Status.
   Result<uint32_t> Append(const char* rec);
   // Appends n records stored one after another in `recs` with one write;
   // returns the number of the first. REQUIRES: n >= 1.

@@ -218,6 +218,11 @@ Status WorkArea::AppendBlank() {
   recno_ = *recno;
   bof_ = eof_ = found_ = false;
   order_positioned_ = false;
+  if (table_->shared()) {
+    // The table locked the new record; it replaces the record lock held.
+    if (locked_record_ != 0) table_->UnlockRecord(locked_record_);
+    locked_record_ = recno_;
+  }
   std::string_view bytes(rec_.data(), rec_.size());
   for (auto& o : orders_) {
     Status s = o->OnAppend(recno_, bytes);

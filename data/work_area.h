@@ -99,7 +99,9 @@ class WorkArea {
   // The current record is marked deleted (false on the phantom).
   bool Deleted() const { return !phantom() && rec_[0] == '*'; }
 
-  // Appends a blank record and goes to it (Eof() and Bof() false).
+  // Appends a blank record and goes to it (Eof() and Bof() false). On a
+  // shared table the new record is locked (releasing the record lock held
+  // before); another program's file lock gives a locked Status.
   Status AppendBlank();
   // Marks / unmarks the current record deleted; it stays current.
   // REQUIRES nothing; invalid on the phantom.

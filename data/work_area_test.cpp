@@ -385,8 +385,13 @@ TEST_F(AreaTest, RecordAndFileLocksOfTwoSessions) {
   theirs->Unlock();
   ASSERT_TRUE(theirs->LockFile().ok());
   EXPECT_EQ(mine->LockRecord().code(), Code::locked);
-  // Appends of one session are seen by the other.
+  EXPECT_EQ(mine->AppendBlank().code(), Code::locked);  // their file lock
+  EXPECT_EQ(mine->RecCount(), 2u);
+  theirs->Unlock();
+  // Appends of one session are seen by the other; the new record is locked.
   ASSERT_TRUE(mine->AppendBlank().ok());
+  ASSERT_TRUE(theirs->Goto(3).ok());
+  EXPECT_EQ(theirs->LockRecord().code(), Code::locked);
   ASSERT_TRUE(mine->Put("NAME", Value::Char("NEU")).ok());
   ASSERT_TRUE(mine->Flush().ok());
   ASSERT_TRUE(theirs->GoBottom().ok());
