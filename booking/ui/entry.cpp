@@ -692,7 +692,8 @@ int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_vie
     RemoveNew(ctx, ctx.journal->RecNo());
     LowerIfAutomatic(ctx);
   }
-  Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F10});
+  // F8/F9 refer to this booking's state: they never outlive its mask.
+  Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F8, screen::K_F9, screen::K_F10});
   ctx.g.makro = false;
   s.SetColor(colour);
   return 0;

@@ -583,3 +583,26 @@ TEST_F(EntryTest, ListAndMaskLayout) {
 
 }  // namespace
 }  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+// An unknown code opens the code list; the code chosen there is typed into
+// the field and checked again.
+TEST_F(EntryTest, UnknownTaxCodeOffersTheCodeList) {
+  KeySeq k = Booking({"4210", "100326", "Miete", "107", "55", "1200"});
+  // Before the money account: Down twice in the list (code 2) and Return.
+  const KeySeq gegen = KeysOf("1200\r");
+  k.resize(k.size() - gegen.size());
+  k.insert(k.end(), {screen::K_DOWN, screen::K_DOWN, K_ENTER});
+  k.insert(k.end(), gegen.begin(), gegen.end());
+  RunList(FirstBookings({k}));
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].steuersatz, " 2");
+  EXPECT_EQ(live[0].steuer, Money::FromInt(7));
+  EXPECT_EQ(live[1].text, "+  7.00 % Vorsteuer");
+}
+
+}  // namespace
+}  // namespace vx::booking::ui

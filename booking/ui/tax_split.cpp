@@ -7,6 +7,7 @@
 #include "booking/posting_store.h"
 #include "data/files.h"
 #include "master/tax.h"
+#include "master/ui/tax_list.h"
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
@@ -61,38 +62,6 @@ class TaxTable {
   data::WorkArea* table_ = nullptr;
 };
 
-// ST_1: the choice function of the code list. Return types the chosen code
-// into the code field (two deletions, the code, Return) ahead of what is
-// waiting.
-screen::ChoiceFunction St1(data::WorkArea& steuer, bool type_code) {
-  return [&steuer, type_code](screen::ListState& ls, int mode, int zeilen, int pfeil) {
-    Screen& s = ls.screen;
-    const screen::ColorSpec before = s.color();
-    s.SetColor(s.colors.f_hinterhe);
-    int result = screen::kListGoOn;
-    if (mode == screen::kListDraw) {
-      s.Clear({14, 36, 14 + zeilen, 75});
-      screen::Window(s, true, 14, 36, 14 + zeilen, 75, "Steuersatz-Liste");
-    } else if (mode == screen::kListKey) {
-      const int key = s.input().LastKey();
-      if (key == screen::K_ESC) result = screen::kListClose;
-      if (key == screen::K_ENTER && !type_code) result = screen::kListClose;
-      if (key == screen::K_ENTER && type_code) {
-        screen::KeySeq keys{screen::K_DEL, screen::K_DEL};
-        for (int c : screen::KeysOf(Trim(steuer.Raw(stx::kMatch)))) keys.push_back(c);
-        keys.push_back(screen::K_ENTER);
-        screen::KeySeq waiting = s.input().Tpuffer();
-        keys.insert(keys.end(), waiting.begin(), waiting.end());
-        s.input().Keyboard(keys);
-        result = screen::kListClose;
-      }
-    }
-    screen::Pfeile(s, true, 14, 36, 14 + zeilen, 1, pfeil);
-    s.SetColor(before);
-    return result;
-  };
-}
-
 void ShowCodeList(BookingContext& ctx, screen::MaskState& mask, data::WorkArea& steuer) {
   Screen& s = ctx.s;
   const screen::SavedRegion saved = s.grid().Save({0, 0, 24, 79});
@@ -109,8 +78,15 @@ void ShowCodeList(BookingContext& ctx, screen::MaskState& mask, data::WorkArea& 
            (rate.ok() ? rate->number() : Money()).Format(10, 2) + "  " +
            std::string(steuer.Raw(stx::kBemerkung));
   };
-  spec.choice = St1(steuer, ctx.g.uebergabe != app::BookingKind::obuch);
+  // ST_1 reads the code of the current work area.
+  master::ui::Context mc{ctx.g, s, ctx.dirs, ctx.session, {}};
+  spec.choice = [&mc](screen::ListState&, int mode, int zeilen, int) {
+    return master::ui::St1(mc, mode, zeilen);
+  };
+  const int selected = ctx.session.selected();
+  ctx.session.Select(steuer.number());
   screen::Liste(s, source, spec);
+  ctx.session.Select(selected);
   screen::GetKeyEin(mask);
   s.SetColor(colour);
   s.grid().Restore(saved);
