@@ -1,6 +1,7 @@
 #include "data/order.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 #include <thread>
 
@@ -31,6 +32,17 @@ bool Mendable(const Status& s) {
 }
 
 using KeyArrays = std::vector<BigArray<char>>;
+
+// Runs `work` on a thread of the rebuild, where an exception would end
+// the program: running out of memory becomes an io Status.
+template <typename Work>
+Status OutOfMemoryAsStatus(const std::string& file, Work work) {
+  try {
+    return work();
+  } catch (const std::bad_alloc&) {
+    return Status::Io(file + ": not enough memory to rebuild the index");
+  }
+}
 
 // Below this many records a rebuild is quicker without threads.
 constexpr uint32_t kRecordsPerThread = 65536;
@@ -100,7 +112,8 @@ Status ReadKeys(Table& table, std::span<Order* const> orders, const KnownRecord*
     const uint32_t first = static_cast<uint32_t>(uint64_t{stored} * t / threads) + 1;
     const uint32_t last = static_cast<uint32_t>(uint64_t{stored} * (t + 1) / threads);
     workers.emplace_back([&, t, first, last] {
-      results[t] = KeysOfRange(table, orders, known, *keys, first, last);
+      results[t] = OutOfMemoryAsStatus(
+          table.path(), [&] { return KeysOfRange(table, orders, known, *keys, first, last); });
     });
   }
   for (std::thread& w : workers) w.join();
@@ -265,15 +278,18 @@ Status Order::RebuildWith(Table& table, std::span<Order* const> orders, const Kn
   if (!state.ok()) return state.status();
   if (known) state->records = std::max(state->records, known->recno);
   KeyArrays keys;
-  VX_RETURN_IF_ERROR(ReadKeys(table, orders, known, &keys));
+  VX_RETURN_IF_ERROR(
+      OutOfMemoryAsStatus(table.path(), [&] { return ReadKeys(table, orders, known, &keys); }));
   std::vector<Status> results(orders.size());
   auto build = [&](size_t o) {
-    const BigArray<char> entries = SortedEntries(keys[o].data(), state->records,
-                                                 orders[o]->key_length(), orders[o]->key_type());
-    keys[o] = BigArray<char>();
-    IndexFile& f = *orders[o]->file_;
-    f.SetTableState(*state);
-    results[o] = f.Build(entries.data(), state->records);
+    results[o] = OutOfMemoryAsStatus(orders[o]->path(), [&] {
+      const BigArray<char> entries = SortedEntries(keys[o].data(), state->records,
+                                                   orders[o]->key_length(), orders[o]->key_type());
+      keys[o] = BigArray<char>();
+      IndexFile& f = *orders[o]->file_;
+      f.SetTableState(*state);
+      return f.Build(entries.data(), state->records);
+    });
   };
   std::vector<std::thread> threads;
   const bool parallel = state->records >= kRecordsPerThread;
