@@ -48,6 +48,9 @@ Result<Money> DecodeNumeric(std::string_view bytes, const std::string& where) {
   Money m;
   if (ParseNumeric(bytes, &m)) return m;
   if (bytes.find('*') != std::string_view::npos) return Bad(where, "number overflowed", bytes);
+  if (bytes.find_first_not_of(" -+.0123456789") == std::string_view::npos) {
+    return Bad(where, "number out of range", bytes);
+  }
   return Bad(where, "not a number", bytes);
 }
 

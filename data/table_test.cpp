@@ -147,6 +147,8 @@ TEST(TableTest, FieldCodecs) {
   for (const Bad& b : numbers) {
     EXPECT_EQ(DecodeNumeric(b.bytes, "T.DBF").ok(), b.ok) << b.bytes;
   }
+  EXPECT_NE(DecodeNumeric("99999999999999999999", "T.DBF").status().message().find("out of range"),
+            std::string::npos);
   EXPECT_TRUE(DecodeDate("        ", "x")->empty());
   EXPECT_TRUE(DecodeDate("00000000", "x")->empty());
   EXPECT_EQ(*DecodeDate("20240229", "x"), Date::Ymd(2024, 2, 29));
