@@ -411,6 +411,13 @@ void AccountList(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
   spec.choice = screen::AWahl1(o);
   screen::Liste(s, source, spec);
   const bool chosen = s.input().LastKey() != screen::K_ESC;
+  if (chosen) {
+    // The chosen number goes into the field, which is edited again: the
+    // booking account confirmed at once, the money account awaiting Return.
+    const std::string_view field = st.ist_gegen ? bu::kGegen : bu::kKontonr;
+    Check(ctx.journal->Put(field, Value::Char(Trim(chart.Raw(ko::kKontonr)))), field, "KONTOPRUEF");
+    s.input().Keyboard(st.ist_gegen ? KeySeq{} : KeySeq{K_ENTER});
+  }
   BindAccountKeys(ctx);
   screen::GetKeyEin(mask);
   s.SetColor(colour);
@@ -459,8 +466,7 @@ int Kontopruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
   BuchWindo(ctx);
   data::WorkArea& chart = Chart(ctx);
   Check(chart.SetOrder(by_name ? 2 : 1), "RAHMEN", "KONTOPRUEF");
-  Check(chart.Seek(Value::Char(by_name ? StrIndexKey(entry) : Upper(entry)), true), "RAHMEN",
-        "KONTOPRUEF");
+  Check(chart.Seek(Value::Char(Upper(entry)), true), "RAHMEN", "KONTOPRUEF");
   const bool exact = !by_name && chart.Found() && Trim(chart.Raw(ko::kKontonr)) == Upper(entry);
   ShowAccountName(ctx, st.ist_gegen, exact ? chart.Raw(ko::kKonto) : std::string_view());
   if (chart.Eof()) Check(chart.Skip(-1), "RAHMEN", "KONTOPRUEF");

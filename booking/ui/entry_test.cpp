@@ -606,3 +606,35 @@ TEST_F(EntryTest, UnknownTaxCodeOffersTheCodeList) {
 
 }  // namespace
 }  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+// A name typed into the account field opens the account list at that name;
+// Return there puts the account's number into the field and confirms it.
+// For the money account the list offers only the other money accounts and
+// the chosen one waits for Return.
+TEST_F(EntryTest, AccountListsFillTheFields) {
+  KeySeq k = KeysOf("miete\r\r");
+  KeySeq rest = Booking({"", "100326", "Miete", "119", "1", "1200"});
+  k.insert(k.end(), rest.begin() + 1, rest.end());  // the account came from the list
+  RunList(FirstBookings({k}));
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].kontonr, "4210");
+  EXPECT_EQ(live[0].gegen, "1200");
+}
+
+TEST_F(EntryTest, MoneyAccountListOffersOnlyOtherMoneyAccounts) {
+  // "1" is no account: the list opens at the first money account, 1000.
+  KeySeq k = Booking({"4210", "100326", "Miete", "119", "1", "1"});
+  k.insert(k.end(), {screen::K_DOWN, K_ENTER});  // 1200
+  k.push_back(K_ENTER);                          // confirms it
+  RunList(FirstBookings({k}));
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].gegen, "1200");
+}
+
+}  // namespace
+}  // namespace vx::booking::ui
