@@ -227,7 +227,13 @@ Status DeleteBooking(PostingStore& store, data::WorkArea& j, data::WorkArea& cha
   const uint32_t main = j.RecNo();
   Result<bool> tax = HasTaxLine(j);
   if (!tax.ok()) return tax.status();
-  VX_RETURN_IF_ERROR(ReverseLine(store, j, chart));
+  Result<rules::PostingPlan> plan = PlanOfLine(j, chart);
+  if (!plan.ok()) return plan.status();
+  // A missing statistics record is reported once the lines are gone: the
+  // accounts are reversed then, and the balance correction rebuilds the
+  // statistics from the journal.
+  Status reversed = store.ReverseBooking(*plan);
+  if (!reversed.ok() && reversed.code() != Code::not_found) return reversed;
   if (*tax) {
     VX_RETURN_IF_ERROR(j.Goto(main + 1));
     VX_RETURN_IF_ERROR(j.Delete());
@@ -235,7 +241,8 @@ Status DeleteBooking(PostingStore& store, data::WorkArea& j, data::WorkArea& cha
   VX_RETURN_IF_ERROR(j.Goto(main));
   VX_RETURN_IF_ERROR(j.Delete());
   VX_RETURN_IF_ERROR(j.Flush());
-  return StepToNeighbour(j);
+  VX_RETURN_IF_ERROR(StepToNeighbour(j));
+  return reversed;
 }
 
 Status RewriteTaxLine(data::WorkArea& j, Date datum, std::string_view text, Money tax,

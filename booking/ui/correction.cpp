@@ -206,13 +206,17 @@ void Delete(BookingContext& ctx, data::WorkArea& chart) {
   const int64_t op_nr = Checked(j.Get(bu::kOp), bu::kFile, "JL_LOESCHE").number().Truncated();
   screen::Bittewarte(ctx.s, op_nr == 0 ? Dos("Geschäftsbuchung wird gelöscht")
                                        : Dos("Teilzahlung aus der OP-Verwaltung wird gelöscht"));
-  PostingStore store(ctx.session, chart, YearStatistics(ctx));
-  Status s = DeleteBooking(store, j, chart);
-  if (s.code() == Code::not_found) {
-    screen::Warnung(ctx.s, Dos("Diese Buchung kann nicht gelöscht werden:"), s.message());
+  Result<rules::PostingPlan> plan = PlanOfLine(j, chart);
+  if (!plan.ok()) {
+    if (plan.status().code() != Code::not_found && plan.status().code() != Code::invalid) {
+      Check(plan.status(), bu::kFile, "JL_LOESCHE");
+    }
+    screen::Warnung(ctx.s, Dos("Diese Buchung kann nicht gelöscht werden:"),
+                    plan.status().message());
     return;
   }
-  Check(s, bu::kFile, "JL_LOESCHE");
+  PostingStore store(ctx.session, chart, YearStatistics(ctx));
+  Check(DeleteBooking(store, j, chart), bu::kFile, "JL_LOESCHE");
   if (op_nr != 0) GiveBack(ctx, op_nr);
 }
 
@@ -230,6 +234,7 @@ StatisticsFile YearStatistics(BookingContext& ctx) {
 
 int JlAendern(BookingContext& ctx) {
   data::WorkArea& j = *ctx.journal;
+  if (j.Eof()) return 0;
   if (std::optional<Refusal> r = ChangeRefusal(j)) {
     Warn(ctx, *r);
     return 0;
@@ -243,6 +248,7 @@ int JlLoesche(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   data::WorkArea& j = *ctx.journal;
   data::WorkArea& chart = Chart(ctx, "JL_LOESCHE");
+  if (j.Eof()) return 0;
   if (std::optional<Refusal> r = DeletionRefusal(j)) {
     Warn(ctx, *r);
     return 0;
