@@ -142,6 +142,45 @@ TEST_F(CorrectionDialogTest, DeletingTheOnlyBookingRemovesBothLinesAndClosesTheL
   EXPECT_EQ(Statistics(3), rules::TaxStatistics{});
 }
 
+TEST_F(CorrectionDialogTest, DeletingAPartPaymentGivesItsAmountBackToTheItem) {
+  uint32_t main = Book(kExpense16);
+  namespace op = data::offpost;
+  using expr::Value;
+  {
+    data::WorkArea* j = *OpenJournal(session_, dirs_, false);
+    ASSERT_TRUE(j->Goto(main).ok());
+    ASSERT_TRUE(j->Put(bu::kOp, Value::Int(11)).ok());
+    session_.Close(j->number());
+    data::UseOptions use;
+    for (const data::IndexRef& i : data::IndexesOf(data::TableId::offpost)) {
+      use.indexes.push_back({*dirs_.NewFile(i.file), i.key});
+    }
+    data::WorkArea* o = *session_.UseIn(session_.FreeArea(), YearFile("OFFPOST.DBF"), use);
+    auto add = [o](const char* konto, int64_t offen, Money betrag, Money teil, const char* mark) {
+      ASSERT_TRUE(o->AppendBlank().ok());
+      ASSERT_TRUE(o->Put(op::kKontonr, Value::Char(konto)).ok());
+      ASSERT_TRUE(o->Put(op::kOffen, Value::Int(offen)).ok());
+      ASSERT_TRUE(o->Put(op::kSatznummer, Value::Int(5)).ok());
+      ASSERT_TRUE(o->Put(op::kBetrag, Value::Number(betrag, 2)).ok());
+      ASSERT_TRUE(o->Put(op::kTeilsumme, Value::Number(teil, 2)).ok());
+      ASSERT_TRUE(o->Put(op::kTeil, Value::Char(mark)).ok());
+    };
+    add("4210", 0, M(20000), M(8400), "*");
+    add("Teilz.", 11, M(11600), Money(), " ");
+    session_.Close(o->number());
+  }
+  RunList(Join({DeleteMenu(), {'j'}}));
+  EXPECT_TRUE(Live().empty());
+  std::vector<std::string> items;
+  ForEachLine(op::kFile, [&items](data::WorkArea& o) {
+    items.push_back(std::string(TrimRight(o.Raw(op::kKontonr))) + " " +
+                    (*o.Get(op::kTeilsumme)).number().ToString(2) + " [" +
+                    std::string(o.Raw(op::kTeil)) + "]");
+  });
+  EXPECT_EQ(items, (std::vector<std::string>{"4210 200.00 [ ]"}));
+  ExpectConsistent("after the part payment");
+}
+
 TEST_F(CorrectionDialogTest, TaxLineIsNeitherChangedNorDeleted) {
   Book(kExpense16);
   RunList({0x84, ' ', K_ESC, K_ESC});
