@@ -4,72 +4,11 @@
 #include <cassert>
 #include <cstring>
 
+#include "data/btree_page.h"
+
 namespace vx::data {
 
-namespace {
-
-constexpr uint8_t kLeaf = 1;
-constexpr uint8_t kInner = 2;
-constexpr uint8_t kFree = 3;
-// Deeper trees cannot occur: even two entries per page would need more
-// than 2^32 entries.
-constexpr uint32_t kMaxHeight = 32;
-// Pages the bulk build writes with one call.
-constexpr size_t kBuildChunk = 64;
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void Put16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-void Put32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i, v >>= 8) p[i] = static_cast<uint8_t>(v);
-}
-
-uint8_t Kind(const uint8_t* p) { return p[4]; }
-int Count(const uint8_t* p) { return Get16(p + 6); }
-void SetCount(uint8_t* p, int n) { Put16(p + 6, static_cast<uint16_t>(n)); }
-uint32_t Link1(const uint8_t* p) { return Get32(p + 8); }
-uint32_t Link2(const uint8_t* p) { return Get32(p + 12); }
-void SetLink1(uint8_t* p, uint32_t v) { Put32(p + 8, v); }
-void SetLink2(uint8_t* p, uint32_t v) { Put32(p + 12, v); }
-void InitNode(uint8_t* p, uint8_t kind) {
-  p[4] = kind;
-  p[5] = 0;
-  SetCount(p, 0);
-  SetLink1(p, 0);
-  SetLink2(p, 0);
-}
-
-#define VX_ASSIGN_OR_RETURN(lhs, expr)                  \
-  auto lhs##_result = (expr);                           \
-  if (!lhs##_result.ok()) return lhs##_result.status(); \
-  auto lhs = *lhs##_result
-
-// Accessors of the entries of one page; E = entry size.
-class NodeView {
- public:
-  NodeView(uint8_t* p, int e) : p_(p), e_(e) {}
-  uint8_t* entry(int i) const { return p_ + BTree::kNodeHeader + i * e_; }
-  uint8_t* item(int i) const { return p_ + BTree::kNodeHeader + i * (e_ + 4); }
-  uint32_t child(int i) const { return i == 0 ? Link1(p_) : Get32(item(i - 1) + e_); }
-  void set_child(int i, uint32_t c) const {
-    if (i == 0) {
-      SetLink1(p_, c);
-    } else {
-      Put32(item(i - 1) + e_, c);
-    }
-  }
-  int count() const { return Count(p_); }
-
- private:
-  uint8_t* p_;
-  int e_;
-};
-}  // namespace
+using namespace btree_page;
 
 BTree::BTree(PageCache& cache, int entry_size, const TreeShape& shape)
     : cache_(cache), entry_size_(entry_size), shape_(shape) {
@@ -92,18 +31,11 @@ int BTree::Compare(const uint8_t* a, const uint8_t* b) const {
   return std::memcmp(a, b, static_cast<size_t>(entry_size_));
 }
 
-namespace {
-Status Damaged(PageCache& cache, uint32_t page, const char* what) {
-  return Status::Corrupt(cache.io().path() + ": page " + std::to_string(page) + " at offset " +
-                         std::to_string(uint64_t{page} * cache.page_size()) + ": " + what);
-}
-}  // namespace
-
 // Fetches a tree page expected at `level` (0 = root) and checks what the
 // tree relies on: the page number, the kind and the count.
 Result<uint8_t*> BTree::Node(uint32_t page, int level) {
   if (page == 0 || page >= shape_.pages) return Damaged(cache_, page, "page number out of range");
-  VX_ASSIGN_OR_RETURN(p, cache_.Get(page));
+  VX_BTREE_ASSIGN(p, cache_.Get(page));
   const bool leaf = static_cast<uint32_t>(level) + 1 == shape_.height;
   if (Kind(p) != (leaf ? kLeaf : kInner)) return Damaged(cache_, page, "wrong page kind");
   const int n = Count(p);
@@ -149,7 +81,7 @@ Status BTree::Descend(std::string_view target, std::vector<PathStep>* path) {
   const auto* t = reinterpret_cast<const uint8_t*>(target.data());
   uint32_t page = shape_.root;
   for (uint32_t level = 0; level < shape_.height; ++level) {
-    VX_ASSIGN_OR_RETURN(p, Node(page, static_cast<int>(level)));
+    VX_BTREE_ASSIGN(p, Node(page, static_cast<int>(level)));
     if (level + 1 == shape_.height) {
       path->push_back({page, 0, p});
       break;
@@ -172,7 +104,7 @@ Result<uint32_t> BTree::NewPage() {
   }
   const uint32_t page = shape_.free_head;
   if (page >= shape_.pages) return Damaged(cache_, page, "free list out of range");
-  VX_ASSIGN_OR_RETURN(p, cache_.Get(page));
+  VX_BTREE_ASSIGN(p, cache_.Get(page));
   if (Kind(p) != kFree || Link1(p) >= shape_.pages || Link1(p) == page) {
     return Damaged(cache_, page, "bad free page");
   }
@@ -194,7 +126,7 @@ Status BTree::Insert(std::string_view entry) {
   assert(entry.size() == static_cast<size_t>(entry_size_));
   const auto* e = reinterpret_cast<const uint8_t*>(entry.data());
   if (shape_.root == 0) {
-    VX_ASSIGN_OR_RETURN(page, NewPage());
+    VX_BTREE_ASSIGN(page, NewPage());
     uint8_t* p = cache_.Fresh(page);
     InitNode(p, kLeaf);
     SetCount(p, 1);
@@ -234,10 +166,10 @@ Status BTree::SplitLeaf(std::vector<PathStep>& path, uint8_t* leaf, int pos, con
   const uint32_t old_next = Link1(leaf);
   uint8_t* next = nullptr;
   if (old_next != 0) {
-    VX_ASSIGN_OR_RETURN(nx, Node(old_next, static_cast<int>(shape_.height) - 1));
+    VX_BTREE_ASSIGN(nx, Node(old_next, static_cast<int>(shape_.height) - 1));
     next = nx;
   }
-  VX_ASSIGN_OR_RETURN(right_page, NewPage());
+  VX_BTREE_ASSIGN(right_page, NewPage());
 
   NodeView v(leaf, entry_size_);
   const int total = v.count() + 1;
@@ -271,7 +203,7 @@ Status BTree::InsertIntoParent(std::vector<PathStep>& path, size_t level, const 
                                uint32_t right) {
   const size_t e = static_cast<size_t>(entry_size_);
   if (level == 0) {
-    VX_ASSIGN_OR_RETURN(root, NewPage());
+    VX_BTREE_ASSIGN(root, NewPage());
     uint8_t* p = cache_.Fresh(root);
     InitNode(p, kInner);
     NodeView v(p, entry_size_);
@@ -301,7 +233,7 @@ Status BTree::SplitInner(std::vector<PathStep>& path, size_t level, uint8_t* nod
                          const uint8_t* separator, uint32_t right) {
   const size_t e = static_cast<size_t>(entry_size_);
   const size_t item = e + 4;
-  VX_ASSIGN_OR_RETURN(new_page, NewPage());
+  VX_BTREE_ASSIGN(new_page, NewPage());
   NodeView v(node, entry_size_);
   const int total = v.count() + 1;
   std::vector<uint8_t> items(total * item);
@@ -403,14 +335,14 @@ Result<BTree::Neighbourhood> BTree::Neighbours(std::vector<PathStep>& path, size
   for (const PathStep& step : path) {
     if (step.page == sibling) return Damaged(cache_, up.page, "neighbour page is on the path");
   }
-  VX_ASSIGN_OR_RETURN(sib, Node(sibling, static_cast<int>(level)));
+  VX_BTREE_ASSIGN(sib, Node(sibling, static_cast<int>(level)));
   n.l = self_left ? path[level].bytes : sib;
   n.r = self_left ? sib : path[level].bytes;
   return n;
 }
 
 Status BTree::RebalanceLeaf(std::vector<PathStep>& path, size_t level, uint8_t* parent) {
-  VX_ASSIGN_OR_RETURN(pair, Neighbours(path, level));
+  VX_BTREE_ASSIGN(pair, Neighbours(path, level));
   const int total = Count(pair.l) + Count(pair.r);
   if (total <= LeafCapacity()) {
     VX_RETURN_IF_ERROR(MergeLeaves(pair, static_cast<int>(level), parent));
@@ -429,7 +361,7 @@ Status BTree::MergeLeaves(const Neighbourhood& pair, int leaf_level, uint8_t* pa
   const uint32_t after = Link1(pair.r);
   uint8_t* next = nullptr;
   if (after != 0) {
-    VX_ASSIGN_OR_RETURN(nx, Node(after, leaf_level));
+    VX_BTREE_ASSIGN(nx, Node(after, leaf_level));
     next = nx;
   }
   std::memcpy(lv.entry(ln), rv.entry(0), rn * e);
@@ -472,7 +404,7 @@ Status BTree::RebalanceInner(std::vector<PathStep>& path, size_t level, uint8_t*
   const size_t e = static_cast<size_t>(entry_size_);
   const size_t item = e + 4;
   NodeView pv(parent, entry_size_);
-  VX_ASSIGN_OR_RETURN(pair, Neighbours(path, level));
+  VX_BTREE_ASSIGN(pair, Neighbours(path, level));
   const int j = pair.j;
   const uint32_t lp = pair.left, rp = pair.right;
   uint8_t* l = pair.l;
@@ -510,7 +442,7 @@ Status BTree::RebalanceInner(std::vector<PathStep>& path, size_t level, uint8_t*
 
 Status BTree::ShrinkRoot() {
   const uint32_t old = shape_.root;
-  VX_ASSIGN_OR_RETURN(p, cache_.Get(old));
+  VX_BTREE_ASSIGN(p, cache_.Get(old));
   shape_.root = Link1(p);
   --shape_.height;
   FreePage(old);
@@ -537,7 +469,7 @@ Result<TreePos> BTree::First() {
   if (shape_.root == 0) return TreePos{};
   uint32_t page = shape_.root;
   for (uint32_t level = 0; level + 1 < shape_.height; ++level) {
-    VX_ASSIGN_OR_RETURN(p, Node(page, static_cast<int>(level)));
+    VX_BTREE_ASSIGN(p, Node(page, static_cast<int>(level)));
     page = NodeView(p, entry_size_).child(0);
   }
   VX_RETURN_IF_ERROR(Node(page, static_cast<int>(shape_.height) - 1).status());
@@ -548,11 +480,11 @@ Result<TreePos> BTree::Last() {
   if (shape_.root == 0) return TreePos{};
   uint32_t page = shape_.root;
   for (uint32_t level = 0; level + 1 < shape_.height; ++level) {
-    VX_ASSIGN_OR_RETURN(p, Node(page, static_cast<int>(level)));
+    VX_BTREE_ASSIGN(p, Node(page, static_cast<int>(level)));
     NodeView v(p, entry_size_);
     page = v.child(v.count());
   }
-  VX_ASSIGN_OR_RETURN(leaf, Node(page, static_cast<int>(shape_.height) - 1));
+  VX_BTREE_ASSIGN(leaf, Node(page, static_cast<int>(shape_.height) - 1));
   return TreePos{page, Count(leaf) - 1};
 }
 
@@ -560,12 +492,12 @@ Result<TreePos> BTree::Last() {
 // link into the wrong place (or a cycle) is damage, not an endless loop.
 Result<TreePos> BTree::Next(TreePos pos) {
   const int leaf_level = static_cast<int>(shape_.height) - 1;
-  VX_ASSIGN_OR_RETURN(p, Node(pos.leaf, leaf_level));
+  VX_BTREE_ASSIGN(p, Node(pos.leaf, leaf_level));
   NodeView v(p, entry_size_);
   if (pos.index + 1 < v.count()) return TreePos{pos.leaf, pos.index + 1};
   const uint32_t next = Link1(p);
   if (next == 0) return TreePos{};
-  VX_ASSIGN_OR_RETURN(n, Node(next, leaf_level));
+  VX_BTREE_ASSIGN(n, Node(next, leaf_level));
   if (Compare(NodeView(n, entry_size_).entry(0), v.entry(v.count() - 1)) <= 0) {
     return Damaged(cache_, next, "leaf out of order");
   }
@@ -574,11 +506,11 @@ Result<TreePos> BTree::Next(TreePos pos) {
 
 Result<TreePos> BTree::Prev(TreePos pos) {
   const int leaf_level = static_cast<int>(shape_.height) - 1;
-  VX_ASSIGN_OR_RETURN(p, Node(pos.leaf, leaf_level));
+  VX_BTREE_ASSIGN(p, Node(pos.leaf, leaf_level));
   if (pos.index > 0) return TreePos{pos.leaf, std::min(pos.index, Count(p)) - 1};
   const uint32_t prev = Link2(p);
   if (prev == 0) return TreePos{};
-  VX_ASSIGN_OR_RETURN(q, Node(prev, leaf_level));
+  VX_BTREE_ASSIGN(q, Node(prev, leaf_level));
   NodeView pv(q, entry_size_);
   if (Compare(pv.entry(pv.count() - 1), NodeView(p, entry_size_).entry(0)) >= 0) {
     return Damaged(cache_, prev, "leaf out of order");
@@ -587,175 +519,10 @@ Result<TreePos> BTree::Prev(TreePos pos) {
 }
 
 Result<std::string_view> BTree::EntryAt(TreePos pos) {
-  VX_ASSIGN_OR_RETURN(p, Node(pos.leaf, static_cast<int>(shape_.height) - 1));
+  VX_BTREE_ASSIGN(p, Node(pos.leaf, static_cast<int>(shape_.height) - 1));
   if (pos.index < 0 || pos.index >= Count(p)) return Damaged(cache_, pos.leaf, "no such entry");
   return std::string_view(reinterpret_cast<const char*>(NodeView(p, entry_size_).entry(pos.index)),
                           static_cast<size_t>(entry_size_));
-}
-
-// ---------------------------------------------------------------------------
-// Bulk build: leaves first, from page 1 on, each level after the one below;
-// the root is the last page written.
-
-namespace {
-// The number of pages for `n` items of at most `cap` each, and how many
-// items the i-th page takes when they are spread evenly.
-size_t PagesFor(size_t n, size_t cap) { return (n + cap - 1) / cap; }
-// A built page keeps a tenth free, so that the first records added after a
-// rebuild do not split nearly every page they reach.
-size_t BuildFill(int capacity) { return static_cast<size_t>(capacity - capacity / 10); }
-size_t ShareOf(size_t i, size_t n, size_t pages) { return n / pages + (i < n % pages ? 1 : 0); }
-}  // namespace
-
-Status BTree::Build(const char* sorted, size_t n) {
-  cache_.Discard();
-  shape_ = TreeShape{};
-  ++version_;
-  if (n == 0) return Status::Ok();
-  std::vector<std::string> firsts;
-  std::vector<uint32_t> pages;
-  VX_RETURN_IF_ERROR(WriteLeaves(sorted, n, &firsts, &pages));
-  shape_.height = 1;
-  while (pages.size() > 1) {
-    VX_RETURN_IF_ERROR(WriteInnerLevel(&firsts, &pages));
-    ++shape_.height;
-  }
-  shape_.root = pages[0];
-  shape_.entries = static_cast<uint32_t>(n);
-  return Status::Ok();
-}
-
-Status BTree::WriteLeaves(const char* sorted, size_t n, std::vector<std::string>* firsts,
-                          std::vector<uint32_t>* pages) {
-  const size_t e = static_cast<size_t>(entry_size_);
-  const size_t ps = cache_.page_size();
-  const size_t leaves = PagesFor(n, BuildFill(LeafCapacity()));
-  if (leaves + 1 >= UINT32_MAX) return Status::Io(cache_.io().path() + ": index is full");
-  std::vector<uint8_t> chunk(std::min(leaves, kBuildChunk) * ps);
-  size_t done = 0;
-  for (size_t start = 0; start < leaves; start += kBuildChunk) {
-    const size_t count = std::min(kBuildChunk, leaves - start);
-    std::fill(chunk.begin(), chunk.begin() + count * ps, 0);
-    for (size_t i = 0; i < count; ++i) {
-      const size_t leaf = start + i;
-      const size_t k = ShareOf(leaf, n, leaves);
-      uint8_t* p = chunk.data() + i * ps;
-      const uint32_t no = static_cast<uint32_t>(leaf + 1);
-      InitNode(p, kLeaf);
-      SetCount(p, static_cast<int>(k));
-      SetLink1(p, leaf + 1 < leaves ? no + 1 : 0);
-      SetLink2(p, leaf > 0 ? no - 1 : 0);
-      std::memcpy(p + kNodeHeader, sorted + done * e, k * e);
-      firsts->emplace_back(sorted + done * e, e);
-      pages->push_back(no);
-      done += k;
-    }
-    VX_RETURN_IF_ERROR(cache_.WritePages(static_cast<uint32_t>(start + 1), chunk.data(), count));
-  }
-  shape_.pages = static_cast<uint32_t>(leaves + 1);
-  return Status::Ok();
-}
-
-Status BTree::WriteInnerLevel(std::vector<std::string>* firsts, std::vector<uint32_t>* pages) {
-  const size_t e = static_cast<size_t>(entry_size_);
-  const size_t ps = cache_.page_size();
-  const size_t children = pages->size();
-  const size_t nodes = PagesFor(children, BuildFill(InnerCapacity()) + 1);
-  std::vector<uint8_t> buf(nodes * ps, 0);
-  std::vector<std::string> up_firsts;
-  std::vector<uint32_t> up_pages;
-  size_t c = 0;
-  for (size_t i = 0; i < nodes; ++i) {
-    const size_t k = ShareOf(i, children, nodes);
-    uint8_t* p = buf.data() + i * ps;
-    NodeView v(p, entry_size_);
-    InitNode(p, kInner);
-    SetCount(p, static_cast<int>(k - 1));
-    up_firsts.push_back(std::move((*firsts)[c]));
-    up_pages.push_back(shape_.pages + static_cast<uint32_t>(i));
-    v.set_child(0, (*pages)[c]);
-    for (size_t j = 1; j < k; ++j) {
-      std::memcpy(v.item(static_cast<int>(j - 1)), (*firsts)[c + j].data(), e);
-      v.set_child(static_cast<int>(j), (*pages)[c + j]);
-    }
-    c += k;
-  }
-  VX_RETURN_IF_ERROR(cache_.WritePages(shape_.pages, buf.data(), nodes));
-  shape_.pages += static_cast<uint32_t>(nodes);
-  *firsts = std::move(up_firsts);
-  *pages = std::move(up_pages);
-  return Status::Ok();
-}
-
-// ---------------------------------------------------------------------------
-// Full check.
-
-Status BTree::Check(uint64_t* entries) {
-  *entries = 0;
-  VX_RETURN_IF_ERROR(CheckFreeList());
-  if (shape_.root == 0) {
-    if (shape_.height != 0 || shape_.entries != 0) {
-      return Damaged(cache_, 0, "empty tree with entries");
-    }
-    return Status::Ok();
-  }
-  if (shape_.height == 0 || shape_.height > kMaxHeight) return Damaged(cache_, 0, "bad height");
-  uint32_t prev_leaf = 0;
-  check_visits_ = 0;
-  VX_RETURN_IF_ERROR(CheckNode(shape_.root, 0, nullptr, nullptr, entries, &prev_leaf));
-  VX_ASSIGN_OR_RETURN(last, cache_.Get(prev_leaf));
-  if (Link1(last) != 0) return Damaged(cache_, prev_leaf, "last leaf has a successor");
-  if (*entries != shape_.entries) return Damaged(cache_, 0, "entry count differs from the tree");
-  return Status::Ok();
-}
-
-// Every free page is marked free and the list ends within the file.
-Status BTree::CheckFreeList() {
-  uint32_t n = 0;
-  for (uint32_t page = shape_.free_head; page != 0; ++n) {
-    if (page >= shape_.pages || n >= shape_.pages) return Damaged(cache_, page, "bad free list");
-    VX_ASSIGN_OR_RETURN(p, cache_.Get(page));
-    if (Kind(p) != kFree) return Damaged(cache_, page, "page on the free list is in use");
-    page = Link1(p);
-  }
-  return Status::Ok();
-}
-
-Status BTree::CheckNode(uint32_t page, int level, const std::string* low, const std::string* high,
-                        uint64_t* entries, uint32_t* prev_leaf) {
-  if (++check_visits_ > shape_.pages) return Damaged(cache_, page, "page reached twice");
-  VX_ASSIGN_OR_RETURN(p, Node(page, level));
-  NodeView v(p, entry_size_);
-  const auto in_range = [&](const uint8_t* x) {
-    if (low && Compare(x, reinterpret_cast<const uint8_t*>(low->data())) < 0) return false;
-    return !(high && Compare(x, reinterpret_cast<const uint8_t*>(high->data())) >= 0);
-  };
-  const bool leaf = static_cast<uint32_t>(level) + 1 == shape_.height;
-  for (int i = 0; i < v.count(); ++i) {
-    const uint8_t* x = leaf ? v.entry(i) : v.item(i);
-    if (!in_range(x)) return Damaged(cache_, page, "entry outside its parent's range");
-    if (i > 0 && Compare(leaf ? v.entry(i - 1) : v.item(i - 1), x) >= 0) {
-      return Damaged(cache_, page, "entries out of order");
-    }
-  }
-  if (leaf) {
-    if (Link2(p) != *prev_leaf) return Damaged(cache_, page, "bad previous-leaf link");
-    if (*prev_leaf != 0) {
-      VX_ASSIGN_OR_RETURN(q, cache_.Get(*prev_leaf));
-      if (Link1(q) != page) return Damaged(cache_, *prev_leaf, "bad next-leaf link");
-    }
-    *prev_leaf = page;
-    *entries += static_cast<uint64_t>(v.count());
-    return Status::Ok();
-  }
-  const size_t e = static_cast<size_t>(entry_size_);
-  for (int i = 0; i <= v.count(); ++i) {
-    const std::string lo = i > 0 ? std::string(reinterpret_cast<char*>(v.item(i - 1)), e) : "";
-    const std::string hi = i < v.count() ? std::string(reinterpret_cast<char*>(v.item(i)), e) : "";
-    VX_RETURN_IF_ERROR(CheckNode(v.child(i), level + 1, i > 0 ? &lo : low,
-                                 i < v.count() ? &hi : high, entries, prev_leaf));
-  }
-  return Status::Ok();
 }
 
 }  // namespace vx::data
