@@ -129,7 +129,8 @@ Status PostingStore::PostBooking(const rules::PostingPlan& plan) {
 }
 
 // Every account is looked up before the first one is written, so a plan
-// naming an unknown account changes nothing.
+// naming an unknown account changes nothing. rules::Post carries the
+// month-start balances forward (RICHTIGSAL) as it adds each amount.
 Status PostingStore::PostAccounts(const rules::PostingPlan& plan) {
   ChartPosition keep(chart_);
   std::map<std::string, uint32_t> records;

@@ -98,8 +98,8 @@ void BindAccountKeys(BookingContext& ctx) {
   }
 }
 
-// BEL_AB / BEL_AUF: the counter of the booking's kind one down / up, the
-// number rebuilt and typed into the document-number field.
+// The counter of the booking's kind moved by `by`, the number rebuilt and
+// typed into the document-number field.
 void BelStep(BookingContext& ctx, EntryState& st, int by) {
   CounterFor(ctx.g.nummer, st.st_art) += by;
   const std::string number = DocumentNumber(ctx.g.nummer, st.st_art);
@@ -109,6 +109,10 @@ void BelStep(BookingContext& ctx, EntryState& st, int by) {
   for (int c : screen::KeysOf(number)) keys.push_back(c);
   ctx.s.input().Prepend(keys);
 }
+
+// BEL_AB / BEL_AUF: F8 and F9, the document number one down / up.
+void BelAb(BookingContext& ctx, EntryState& st) { BelStep(ctx, st, -1); }
+void BelAuf(BookingContext& ctx, EntryState& st) { BelStep(ctx, st, 1); }
 
 // LETZTEBUCH: F10 fills the mask with the last saved booking.
 void Letztebuch(BookingContext& ctx) {
@@ -229,8 +233,8 @@ int CheckDate(BookingContext& ctx, EntryState& st) {
   int result = 3;
   app::Globals& g = ctx.g;
   if (Automatic(g.nummer)) {
-    ctx.s.hot_keys().BindDirect(screen::K_F8, [&ctx, &st] { BelStep(ctx, st, -1); });
-    ctx.s.hot_keys().BindDirect(screen::K_F9, [&ctx, &st] { BelStep(ctx, st, 1); });
+    ctx.s.hot_keys().BindDirect(screen::K_F8, [&ctx, &st] { BelAb(ctx, st); });
+    ctx.s.hot_keys().BindDirect(screen::K_F9, [&ctx, &st] { BelAuf(ctx, st); });
     if (st.programm != "aendern") {
       Check(ctx.journal->Put(bu::kBeleg, Value::Char(DocumentNumber(g.nummer, st.st_art))),
             bu::kBeleg, "BUCH_UF");

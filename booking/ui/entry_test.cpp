@@ -638,3 +638,36 @@ TEST_F(EntryTest, MoneyAccountListOffersOnlyOtherMoneyAccounts) {
 
 }  // namespace
 }  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+// F8 and F9 move the document number between leaving the date and leaving
+// the number field; the saved booking keeps the number shown.
+TEST_F(EntryTest, F8AndF9MoveTheDocumentNumber) {
+  KeySeq k = KeysOf("j4210\r100326\r");
+  k.insert(k.end(), {screen::K_F9, screen::K_F9, screen::K_F8, K_ENTER});
+  for (int c : KeysOf("Miete\r119\r1\r1200\r")) k.push_back(c);
+  k.insert(k.end(), {K_ESC, K_ESC, K_ESC});
+  RunList(k);
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].beleg, "00000003");
+  EXPECT_EQ(Nummer("ZAEHLER").number(), Money::FromInt(3));
+}
+
+TEST_F(EntryTest, RoundingNoticeUnlessHintsAreOff) {
+  std::string picture;
+  s_.hot_keys().BindDirect(screen::K_F12, [&] { picture = screen::RowUtf8(s_.grid(), 10); });
+  for (const char* d_info : {"N", "J"}) {
+    picture.clear();
+    g_.d_info = d_info;
+    if (g_.d_info == "N") t_.Keys({screen::K_F12, K_ENTER});
+    Rundungsfe(g_, s_);
+    EXPECT_EQ(picture.find("A C H T U N G !!!") != std::string::npos, g_.d_info == "N") << d_info;
+    EXPECT_EQ(t_.pending(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace vx::booking::ui
