@@ -1,12 +1,17 @@
 // Fault injection and model tests of tables, work areas and their orders.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <map>
 #include <random>
 
 #include "base/text.h"
 #include "data/mem_fs.h"
+#include "data/posix_fs.h"
 #include "data/session.h"
+#include "tests/support/temp_dir.h"
 
 namespace vx::data {
 namespace {
@@ -223,6 +228,68 @@ TEST(FaultTest, CrashKeepsWhatWasFlushed) {
   std::vector<Row> got = ReadAll(**wa);
   EXPECT_EQ(std::vector<Row>(got.begin(), got.begin() + 4), rows) << Show(got);
   EXPECT_EQ(WalkOrder(**wa), ExpectedOrder(got));
+}
+
+// A process that appends and commits bookings is killed at some moment
+// while it works; every booking it had reported committed is in the table,
+// which opens, and the index agrees with it.
+TEST(FaultTest, KilledProcessLosesNoCommittedRecord) {
+  vx::testing::TempDir dir;
+  PosixFileSystem fs;
+  const std::string path = (dir / "J.DBF").string();
+  const std::string index = (dir / "NAME.NTX").string();
+  ASSERT_TRUE(Table::Create(fs, path, kFields).value()->Close().ok());
+  std::vector<uint32_t> committed;
+  for (int round = 0; round < 3; ++round) {
+    int pipe_fd[2];
+    ASSERT_EQ(pipe(pipe_fd), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(pipe_fd[0]);
+      Session s(fs);
+      UseOptions o;
+      o.indexes = {{index, "name"}};
+      auto wa = s.Use(path, o);
+      if (!wa.ok()) _exit(2);
+      for (int i = 0;; ++i) {
+        if (!(*wa)->AppendBlank().ok()) _exit(3);
+        if (!(*wa)->Put("NR", Value::Int((*wa)->RecNo())).ok()) _exit(4);
+        if (!(*wa)->Put("NAME", Value::Char("N" + std::to_string(i % 97))).ok()) _exit(5);
+        if (!(*wa)->Put("TEXT", Value::Char("memo " + std::to_string(i))).ok()) _exit(6);
+        if (!(*wa)->Flush().ok()) _exit(7);
+        uint32_t committed = (*wa)->RecNo();
+        if (write(pipe_fd[1], &committed, sizeof committed) != sizeof committed) _exit(8);
+      }
+    }
+    close(pipe_fd[1]);
+    uint32_t got = 0;
+    for (int k = 0; k < 20 + 15 * round && read(pipe_fd[0], &got, sizeof got) == sizeof got; ++k) {
+      committed.push_back(got);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(pipe_fd[0]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child ended by itself: " << WEXITSTATUS(status);
+    ASSERT_FALSE(committed.empty());
+
+    Session s(fs);
+    UseOptions o;
+    o.indexes = {{index, "name"}};
+    auto wa = s.Use(path, o);
+    ASSERT_TRUE(wa.ok()) << wa.status().ToString();
+    ASSERT_GE((*wa)->RecCount(), committed.back()) << "round " << round;
+    std::vector<Row> rows = ReadAll(**wa);
+    // A record appended but not yet committed when the process died comes
+    // back as it reached the file (blank or partly filled); committed ones
+    // are complete.
+    for (uint32_t r : committed) {
+      EXPECT_EQ(rows[r - 1].nr, static_cast<int>(r)) << "round " << round << " record " << r;
+      EXPECT_EQ(rows[r - 1].text.rfind("memo ", 0), 0u) << "round " << round << " record " << r;
+    }
+    EXPECT_EQ(WalkOrder(**wa), ExpectedOrder(rows)) << "round " << round;
+  }
 }
 
 // Random operations on a work area with an index, compared after every
