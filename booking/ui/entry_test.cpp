@@ -8,6 +8,7 @@
 #include "booking/posting_store.h"
 #include "booking/test_year.h"
 #include "booking/ui/booking_list.h"
+#include "booking/ui/entry_procedures.h"
 #include "booking/ui/tax_split.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
@@ -667,6 +668,25 @@ TEST_F(EntryTest, RoundingNoticeUnlessHintsAreOff) {
     EXPECT_EQ(picture.find("A C H T U N G !!!") != std::string::npos, g_.d_info == "N") << d_info;
     EXPECT_EQ(t_.pending(), 0u);
   }
+}
+
+}  // namespace
+}  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+TEST_F(EntryTest, ProceduresAreCalledByName) {
+  BookingContext ctx = Ctx();
+  RegisterEntryProcedures(registry_, ctx);
+  t_.Type("n");
+  registry_.Call("b_liste", {}, session_.scope());
+  EXPECT_EQ(t_.pending(), 0u);
+  EXPECT_EQ(session_.Find("BUCHEN"), nullptr);
+  registry_.Call("nett_umsch", {}, session_.scope());
+  EXPECT_EQ(g_.b_buch, "N");
+  registry_.Call("brut_umsch", {}, session_.scope());
+  EXPECT_EQ(g_.b_buch, "J");
 }
 
 }  // namespace
