@@ -691,3 +691,44 @@ TEST_F(EntryTest, ProceduresAreCalledByName) {
 
 }  // namespace
 }  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+// Bookings that carry no tax skip the code field (the no-tax code is
+// taken): a money transfer moves the amount from one money account to the
+// other; a booking on the input-tax account itself adds its amount to the
+// input tax of code 2.
+TEST_F(EntryTest, BookingsWithoutTaxSkipTheCode) {
+  struct Row {
+    const char* what;
+    const char* konto;
+    Money konto_saldo, bank_saldo, vst_code2;
+  } rows[] = {
+      {"money transfer", "1360", Money::FromInt(50), Money::FromInt(-50), Money()},
+      {"on the input-tax account", "161", Money::FromInt(50), Money::FromInt(-100),
+       Money::FromInt(50)},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const bool first = Live().empty();
+    KeySeq k = first ? KeysOf("j") : KeySeq{K_ENTER};
+    for (int c : KeysOf(std::string(r.konto) + "\r100326\r\rUmbuchung\r50\r1200\r")) {
+      k.push_back(c);
+    }
+    k.insert(k.end(), {K_ESC, K_ESC, K_ESC});
+    RunList(k);
+    std::vector<Line> live = Live();
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.back().kontonr, r.konto);
+    EXPECT_EQ(live.back().steuersatz, " 0");
+    EXPECT_EQ(live.back().steuer, Money());
+    EXPECT_EQ(Balances(r.konto).saldo[2], r.konto_saldo);
+    EXPECT_EQ(Balances("1200").saldo[2], r.bank_saldo);
+    EXPECT_EQ(Statistics(2).vst[2], r.vst_code2);
+  }
+  EXPECT_EQ(Live().size(), 2u) << "no tax lines";
+}
+
+}  // namespace
+}  // namespace vx::booking::ui
