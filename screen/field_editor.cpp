@@ -36,6 +36,12 @@ bool IsEndKey(int key) {
 }
 
 // One edit: the buffer, its template and the cursor.
+Picture EditPicture(const Picture& pic, const FieldShape& shape) {
+  Picture p = pic;
+  if (shape.type == expr::Type::numeric) p.left_aligned = false;
+  return p;
+}
+
 class FieldEdit {
  public:
   FieldEdit(Screen& screen, int row, int col, expr::Value& value, const Picture& pic,
@@ -44,11 +50,12 @@ class FieldEdit {
         row_(row),
         col_(col),
         value_(value),
-        pic_(pic),
+        display_pic_(pic),
         opt_(opt),
         shape_(FieldShape::Of(value, opt.century)),
-        tmpl_(EffectiveTemplate(pic, shape_)),
-        buf_(Format(value, pic, shape_)),
+        pic_(EditPicture(pic, shape_)),
+        tmpl_(EffectiveTemplate(pic_, shape_)),
+        buf_(Format(value, pic_, shape_)),
         insert_(opt.insert ? *opt.insert : local_insert_) {
     buf_.resize(tmpl_.size(), ' ');
     clear_ = pic.clear_first || shape_.type == expr::Type::numeric;
@@ -88,9 +95,13 @@ class FieldEdit {
   Screen& screen_;
   int row_, col_;
   expr::Value& value_;
-  const Picture& pic_;
+  const Picture& display_pic_;
   const FieldEditOptions& opt_;
   FieldShape shape_;
+  // The picture while editing: a number is edited in its template's places,
+  // so the decimal point stays where the template has it; @B left-aligns
+  // it only for display.
+  Picture pic_;
   std::string tmpl_;
   std::string buf_;
   bool local_insert_ = false;
@@ -367,7 +378,7 @@ FieldEditResult FieldEdit::Run() {
       screen_.input().Keyboard(KeySeq{});
     }
   }
-  ShowField(screen_, row_, col_, value_, pic_, opt_.century, opt_.attr);
+  ShowField(screen_, row_, col_, value_, display_pic_, opt_.century, opt_.attr);
   return r;
 }
 

@@ -165,6 +165,8 @@ TEST_F(FieldEditorTest, TypingIntoEachPictureKind) {
       {"9 rejects letters", Num(0, 0, 2), "99", Typed("a1b2"), Num(12, 0, 2), "12"},
       {"template without @E", Num(0, 2, 10), "9999999.99", Typed("12.25"), Num(12.25, 2, 10),
        "     12.25"},
+      {"@B amount with decimal point", Num(0, 2, 14), "@B 999999999.99", Typed("53.50"),
+       Num(53.5, 2, 14), "53.50       "},
       {"! turns upper case", Value::Char("x"), "!", Typed(Dos("ä")), Value::Char(Dos("Ä")),
        nullptr},
       {"!!!9 takes a digit last", Value::Char("    "), "!!!9", Typed("ab12"), Value::Char("AB12"),
