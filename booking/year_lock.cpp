@@ -27,7 +27,11 @@ Result<std::unique_ptr<YearLock>> YearLock::Acquire(data::Session& session, cons
   data::WorkArea& a = **opened;
   Status s = shared ? a.LockFile() : Status::Ok();
   if (s.code() == Code::locked) s = Status::Locked(BusyMessage());
+  // A year without a remembered booking date keeps the date offered so
+  // far (the working date on entering the year).
+  const Date offered = numbering.mmerk_dat;
   if (s.ok()) s = LoadNumbering(a, numbering);
+  if (s.ok() && numbering.mmerk_dat.empty()) numbering.mmerk_dat = offered;
   if (!s.ok()) {
     a.Unlock();
     session.Close(area);

@@ -47,5 +47,13 @@ TEST_F(YearLockTest, TakingTheYearReloadsTheCounters) {
   EXPECT_EQ(stale.allgemein, 17);
 }
 
+TEST_F(YearLockTest, AnEmptyRememberedDateKeepsTheDateOffered) {
+  app::YearNumbering n;
+  n.mmerk_dat = Date::Ymd(2026, 3, 5);
+  Result<std::unique_ptr<YearLock>> a = YearLock::Acquire(session_, dirs_, false, n);
+  ASSERT_TRUE(a.ok());
+  EXPECT_EQ(n.mmerk_dat, Date::Ymd(2026, 3, 5));
+}
+
 }  // namespace
 }  // namespace vx::booking
