@@ -130,16 +130,8 @@ RebuildAccumulator::RebuildAccumulator(const std::vector<rules::ChartAccount>& c
 }
 
 int RebuildAccumulator::Find(std::string_view account) const {
-  for (int i = 0; i < 2; ++i) {
-    if (last_key_[i] == account) return last_index_[i];
-  }
-  auto it = index_.find(std::string(account));
-  int found = it == index_.end() ? -1 : it->second;
-  last_key_[1] = std::move(last_key_[0]);
-  last_index_[1] = last_index_[0];
-  last_key_[0] = std::string(account);
-  last_index_[0] = found;
-  return found;
+  auto it = index_.find(account);
+  return it == index_.end() ? -1 : it->second;
 }
 
 void RebuildAccumulator::Add(const LineView& l) {

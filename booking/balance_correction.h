@@ -86,14 +86,17 @@ class RebuildAccumulator {
   };
   int Find(std::string_view account) const;
 
+  // Looked up by string_view without building a string.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
   std::vector<std::string> numbers_;
   std::vector<Account> accounts_;
-  std::unordered_map<std::string, int> index_;
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> index_;
   std::string input_tax_account_;
   std::unordered_map<int, rules::TaxStatistics> statistics_;
-  // The last looked-up accounts (journals book few accounts often).
-  mutable std::string last_key_[2];
-  mutable int last_index_[2] = {-1, -1};
   int64_t main_lines_ = 0, coded_main_lines_ = 0, tax_main_lines_ = 0, opening_lines_ = 0;
 };
 

@@ -1,0 +1,280 @@
+// Booking benchmarks on demo years (a trading business, bookings spread
+// over the year, about 1.75 journal lines per booking): the rebuild of
+// every balance and statistic from the journal, the whole balance
+// correction (clean-up, safety copies, account phase without pauses,
+// rewrite, pack and every index rebuilt, safety copies deleted), and
+// `ledger bal` / `hledger bal` on the same bookings exported as a ledger
+// journal. The floor, measured in the same run: reading the journal once
+// and summing the net amounts per account and month.
+//
+// Every measured step runs in a forked child, so its memory figure is the
+// growth of the child's peak over what it started with.
+//
+//   vx_booking_correction_bench [bookings ...] [--dir DIR] [--templates DIR]
+//   (default 100000 1000000 bookings, a fresh /tmp dir, the templates found
+//   beside the program or ./templates)
+//
+// Prints a Markdown table (the figures of bench/booking.md).
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/text.h"
+#include "booking/balance_correction.h"
+#include "booking/demo.h"
+#include "booking/ledger.h"
+#include "data/dbf_field.h"
+#include "data/files.h"
+#include "data/installer.h"
+#include "data/posix_fs.h"
+#include "data/table.h"
+
+namespace {
+
+using namespace vx;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long MaxRssKb() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+[[noreturn]] void Die(const Status& s) {
+  std::fprintf(stderr, "%s\n", s.ToString().c_str());
+  std::exit(1);
+}
+
+void Check(const Status& s) {
+  if (!s.ok()) Die(s);
+}
+
+struct Figure {
+  double seconds = 0;
+  long rss_growth_kb = 0;
+  double parts[4] = {0, 0, 0, 0};  // of the correction: its four steps
+};
+
+// The step times of the correction run in this process.
+double g_parts[4];
+
+// Runs `step` in a child process; its time and the growth of its peak
+// memory. The best time of `runs` runs.
+Figure Measure(const std::function<void()>& step, int runs = 1) {
+  Figure best{1e30, 0};
+  for (int r = 0; r < runs; ++r) {
+    int fds[2];
+    if (pipe(fds) != 0) std::exit(1);
+    pid_t pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      long rss0 = MaxRssKb();
+      double t0 = Now();
+      step();
+      Figure f{Now() - t0, MaxRssKb() - rss0, {g_parts[0], g_parts[1], g_parts[2], g_parts[3]}};
+      if (write(fds[1], &f, sizeof f) != sizeof f) _exit(1);
+      _exit(0);
+    }
+    close(fds[1]);
+    Figure f;
+    if (read(fds[0], &f, sizeof f) != sizeof f) std::exit(1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (f.seconds < best.seconds) best = f;
+  }
+  return best;
+}
+
+// The floor: one pass over the journal, the net amount of every line
+// summed by account and month.
+void Floor(const std::string& journal) {
+  data::TableOptions o;
+  o.read_only = true;
+  auto t = data::Table::Open(data::DefaultFileSystem(), journal, o);
+  if (!t.ok()) Die(t.status());
+  data::Table& table = **t;
+  const data::Field& nr = table.fields()[static_cast<size_t>(table.FieldIndex("KONTONR"))];
+  const data::Field& datum = table.fields()[static_cast<size_t>(table.FieldIndex("DATUM"))];
+  const data::Field& net = table.fields()[static_cast<size_t>(table.FieldIndex("BETRAG_N"))];
+  std::unordered_map<std::string, std::array<Money, 12>> sums;
+  std::string key;
+  for (uint32_t n = 1; n <= table.record_count(); ++n) {
+    const char* rec = *table.Peek(n);
+    Date d;
+    Money m;
+    if (!data::ParseDate(data::FieldBytes(rec, datum), &d) || d.empty()) continue;
+    if (!data::ParseNumeric(data::FieldBytes(rec, net), &m)) continue;
+    key.assign(TrimRight(data::FieldBytes(rec, nr)));
+    sums[key][d.month() - 1] += m;
+  }
+  if (sums.empty()) std::exit(2);
+}
+
+booking::ChartKinds Kinds(data::Dirs& dirs) {
+  booking::ChartKinds k;
+  auto t = data::Table::Open(data::DefaultFileSystem(), *dirs.Find("DATEV-03.DBF"));
+  if (!t.ok()) Die(t.status());
+  data::Table& table = **t;
+  const data::Field& nr = table.fields()[static_cast<size_t>(table.FieldIndex("KONTONR"))];
+  const data::Field& art = table.fields()[static_cast<size_t>(table.FieldIndex("ART"))];
+  for (uint32_t n = 1; n <= table.record_count(); ++n) {
+    const char* rec = *table.Peek(n);
+    rules::AccountKind kind = rules::AccountKind::expense;
+    rules::ParseAccountKind(data::FieldBytes(rec, art)[0], &kind);
+    std::string number(TrimRight(data::FieldBytes(rec, nr)));
+    if (n == 1) k.input_tax_account = number;
+    k.accounts.push_back({number, kind});
+  }
+  return k;
+}
+
+void Correction(data::Dirs& dirs) {
+  booking::BalanceCorrection run(dirs, "DATEV-03");
+  double t = Now();
+  auto lap = [&t](int i) {
+    double now = Now();
+    g_parts[i] = now - t;
+    t = now;
+  };
+  Check(run.CleanUp());
+  lap(0);
+  Check(run.MakeBackups());
+  lap(1);
+  bool stopped = false;
+  Check(run.CheckAccounts([](const booking::AccountCheck&) { return true; }, &stopped));
+  lap(2);
+  Check(run.Rewrite({}));
+  Check(run.DeleteBackups());
+  lap(3);
+}
+
+bool Have(const char* tool) {
+  return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a command (its output discarded); the wall time, or -1 when it failed.
+double Timed(const std::string& command) {
+  double t0 = Now();
+  int rc = std::system((command + " >/dev/null 2>&1").c_str());
+  return rc == 0 ? Now() - t0 : -1;
+}
+
+std::string Ms(double s) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f ms", s * 1000);
+  return buf;
+}
+
+void Row(const char* what, double s, double floor, long kb = -1) {
+  char factor[32] = "";
+  if (floor > 0) std::snprintf(factor, sizeof factor, "%.2f x", s / floor);
+  std::string mem = kb >= 0 ? std::to_string(kb / 1024) + " MB" : "";
+  std::printf("| %-44s | %10s | %8s | %8s |\n", what, Ms(s).c_str(), factor, mem.c_str());
+}
+
+void Bench(int64_t bookings, const std::filesystem::path& base,
+           const std::filesystem::path& templates) {
+  const std::filesystem::path dir = base / ("demo" + std::to_string(bookings));
+  std::filesystem::remove_all(dir);
+  Check(data::Install(data::DefaultFileSystem(), dir.string(), templates.string()));
+  double t0 = Now();
+  Check(booking::MakeDemo(dir.string(), bookings, 1, 2026));
+  const double made = Now() - t0;
+  data::Dirs dirs(data::DefaultFileSystem(), dir.string());
+  if (!dirs.Cd("01/2026")) Die(Status::NotFound("01/2026"));
+  const std::string journal = *dirs.Find("BUCHEN.DBF");
+  uint32_t lines = 0;
+  {
+    auto t = data::Table::Open(data::DefaultFileSystem(), journal);
+    if (!t.ok()) Die(t.status());
+    lines = (*t)->record_count();
+  }
+  const std::string exported = (dir / "demo.journal").string();
+  t0 = Now();
+  Check(booking::ExportLedger(dirs, "DATEV-03", exported).status());
+  const double export_s = Now() - t0;
+  booking::ChartKinds kinds = Kinds(dirs);
+
+  Figure floor = Measure([&] { Floor(journal); }, 3);
+  Figure rebuild = Measure(
+      [&] {
+        auto l = booking::RebuildFromJournal(data::DefaultFileSystem(), journal, kinds);
+        if (!l.ok()) Die(l.status());
+      },
+      3);
+  Figure correction = Measure([&] { Correction(dirs); });
+
+  std::printf("\n### %lld bookings (%u journal lines)\n\n", static_cast<long long>(bookings),
+              lines);
+  std::printf("| %-44s | %10s | %8s | %8s |\n", "step", "time", "floor", "memory");
+  std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(12, '-').c_str(),
+              std::string(10, '-').c_str(), std::string(10, '-').c_str());
+  Row("floor: read journal, sum per account and month", floor.seconds, floor.seconds,
+      floor.rss_growth_kb);
+  Row("rebuild of all balances and statistics", rebuild.seconds, floor.seconds,
+      rebuild.rss_growth_kb);
+  Row("whole balance correction (pack, reindex)", correction.seconds, floor.seconds,
+      correction.rss_growth_kb);
+  const char* parts[4] = {"  clean-up walk in date order and rebuild", "  safety copies",
+                          "  account phase", "  rewrite, pack, every index rebuilt"};
+  for (int i = 0; i < 4; ++i) Row(parts[i], correction.parts[i], floor.seconds);
+  for (const char* tool : {"ledger", "hledger"}) {
+    if (!Have(tool)) {
+      std::printf("| %-44s | %10s | %8s | %8s |\n", (std::string(tool) + " bal").c_str(),
+                  "not installed", "", "");
+      continue;
+    }
+    double s = Timed(std::string(tool) + " -f " + exported + " bal");
+    if (s < 0) {
+      std::printf("| %-44s | %10s | %8s | %8s |\n", (std::string(tool) + " bal").c_str(), "failed",
+                  "", "");
+    } else {
+      Row((std::string(tool) + " bal on the exported journal").c_str(), s, floor.seconds);
+    }
+  }
+  Row("making the demo year (not compared)", made, 0);
+  Row("ledger export (not compared)", export_s, 0);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int64_t> sizes;
+  std::filesystem::path base;
+  std::filesystem::path templates =
+      data::FindTemplatesDir(argv[0]).value_or(std::filesystem::path("templates"));
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--dir" && i + 1 < argc) {
+      base = argv[++i];
+    } else if (a == "--templates" && i + 1 < argc) {
+      templates = argv[++i];
+    } else {
+      sizes.push_back(std::stoll(a));
+    }
+  }
+  if (sizes.empty()) sizes = {100000, 1000000};
+  bool temp = base.empty();
+  if (temp) {
+    char tmpl[] = "/tmp/vx_booking_bench_XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) return 1;
+    base = tmpl;
+  }
+  for (int64_t n : sizes) Bench(n, base, templates);
+  if (temp) std::filesystem::remove_all(base);
+  return 0;
+}
