@@ -116,17 +116,21 @@ e2e_quit() {
 }
 
 # Prints the records of a DBF table, one line each: the fields named in
-# $2.. joined by "|", numbers with two decimals, deleted records skipped.
+# $2.. joined by "|", numbers with two decimals (blank ones as zero),
+# deleted records skipped.
 dbf() {
   local file="$1"
   shift
   /usr/bin/python3 - "$file" "$@" <<'EOF' || fail "cannot read $file"
 import sys, dbfread
 t = dbfread.DBF(sys.argv[1], encoding="cp437", char_decode_errors="strict")
+numeric = {f.name for f in t.fields if f.type in "NF"}
 for r in t:
     out = []
     for f in sys.argv[2:]:
         v = r[f]
+        if f in numeric and v is None:
+            v = 0  # a blank number field reads as zero
         if isinstance(v, float) or isinstance(v, int):
             out.append("%.2f" % v)
         elif v is None:
