@@ -732,3 +732,28 @@ TEST_F(EntryTest, BookingsWithoutTaxSkipTheCode) {
 
 }  // namespace
 }  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+// In net entry the money account pays the gross amount: a cash balance of
+// 110.00 cannot pay a net 100.00 at 19 % (119.00).
+TEST_F(EntryTest, NegativeCheckUsesTheAmountTheMoneyAccountPays) {
+  ASSERT_TRUE(*SeekAccount(*chart_, "1000"));
+  ASSERT_TRUE(chart_->Put("EB", Value::Number(Money::FromInt(110), 2)).ok());
+  ASSERT_TRUE(chart_->Commit().ok());
+  g_.b_buch = "N";
+  std::string picture;
+  s_.hot_keys().BindDirect(screen::K_F12, [&] { picture = screen::DumpGrid(s_.grid()); });
+  KeySeq k = KeysOf("j");
+  KeySeq b = Booking({"4210", "100326", "Miete", "100", "1", "1000"});
+  k.insert(k.end(), b.begin(), b.end());
+  k.insert(k.end(), {screen::K_F12, K_ENTER});
+  RunList(k);
+  EXPECT_NE(picture.find("kein negativer Betrag verbucht werden darf."), std::string::npos)
+      << picture;
+  EXPECT_TRUE(Live().empty());
+}
+
+}  // namespace
+}  // namespace vx::booking::ui
