@@ -757,3 +757,27 @@ TEST_F(EntryTest, NegativeCheckUsesTheAmountTheMoneyAccountPays) {
 
 }  // namespace
 }  // namespace vx::booking::ui
+
+namespace vx::booking::ui {
+namespace {
+
+// A field left with cursor-up is not checked; a block jump can then pass
+// it. Saving goes back to the first field whose value has not passed its
+// check: here a date of another year, then the empty text.
+TEST_F(EntryTest, UncheckedFieldsAreCheckedBeforeSaving) {
+  KeySeq k = KeysOf("j4210\r100325");
+  k.insert(k.end(), {screen::K_UP, screen::K_PGDN});
+  for (int c : KeysOf("119\r1\r1200\r")) k.push_back(c);  // back to the date
+  for (int c : KeysOf("100326\r\r")) k.push_back(c);      // date, number offered
+  for (int c : KeysOf("Miete\r\r\r\r")) k.push_back(c);   // text, amount, code, money
+  k.insert(k.end(), {K_ESC, K_ESC, K_ESC});
+  RunList(k);
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].text, "Miete");
+  EXPECT_EQ(Nummer("MERK_DAT").date(), Date::Ymd(2026, 3, 10));
+  EXPECT_EQ(Balances("4210").saldo[2], Money::FromInt(100));
+}
+
+}  // namespace
+}  // namespace vx::booking::ui
