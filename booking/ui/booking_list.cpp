@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "booking/journal.h"
+#include "booking/ui/correction.h"
 #include "booking/ui/search.h"
 #include "booking/ui/tax_split.h"
 #include "data/files.h"
@@ -75,14 +76,6 @@ bool Empty(data::WorkArea& j) {
   return empty;
 }
 
-void CallProcedure(BookingContext& ctx, std::string_view name) {
-  if (ctx.registry == nullptr) {
-    throw FatalError(ErrorKind::undefined, "Prozedur nicht definiert", std::string(name),
-                     "GB_LISTE");
-  }
-  ctx.registry->Call(name, {}, ctx.session.scope());
-}
-
 // Return in the list: the menu of business bookings and its action.
 void Menu(ListRun& run) {
   BookingContext& ctx = run.ctx;
@@ -110,7 +103,11 @@ void Menu(ListRun& run) {
       break;
     case 2:
     case 3:
-      CallProcedure(ctx, choice == 2 ? "JL_AENDERN" : "JL_LOESCHE");
+      if (choice == 2) {
+        JlAendern(ctx);
+      } else {
+        JlLoesche(ctx);
+      }
       if (!Empty(j)) s.input().Keyboard(screen::KeySeq{K_ENTER});
       break;
     case 5:

@@ -23,9 +23,7 @@ std::string ListStatusLine(app::BookingKind kind, bool gross);
 // B_LISTE: opens, runs and closes the list of business bookings. A year
 // held by another workstation is refused with a message. Returns 0.
 // REQUIRES: the year directory is current and its chart open as RAHMEN.
-// Correction and deletion of business bookings call the registered
-// procedures JL_AENDERN and JL_LOESCHE; ctx.journal is the kind's area
-// meanwhile.
+// ctx.journal is the kind's area while the list runs.
 int BListe(BookingContext& ctx);
 
 }  // namespace vx::booking::ui
