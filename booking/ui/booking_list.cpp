@@ -54,6 +54,15 @@ const KindSpec kKinds[] = {
      "Datum  Beleg     Konto  Bezeichnung der Anlage         AN_Betrag   Geldkonto", "A_LISTE"},
 };
 
+// The choice function of a list whose kind has no menu of its own in this
+// program yet (open items, assets): the list shows and browses its bookings,
+// Esc leaves it.
+int BrowseOnly(screen::ListState& st, int mode, int, int) {
+  if (mode == screen::kListKey && st.screen.input().LastKey() == screen::K_ESC)
+    return screen::kListClose;
+  return screen::kListGoOn;
+}
+
 const KindSpec& KindOf(app::BookingKind kind) {
   for (const KindSpec& k : kKinds) {
     if (k.kind == kind) return k;
@@ -147,11 +156,10 @@ void RunList(ListRun& run, data::WorkArea& chart) {
   spec.line = [&ctx, &chart, k = kind.kind] { return ListLine(k, *ctx.journal, chart); };
   if (kind.kind == app::BookingKind::gbuch) {
     spec.choice = [&run](screen::ListState&, int mode, int, int) { return GbListe(run, mode); };
-  } else {
-    if (ctx.registry == nullptr) {
-      throw FatalError(ErrorKind::undefined, "Prozedur nicht definiert", kind.choice, "B_LISTE");
-    }
+  } else if (ctx.registry != nullptr && ctx.registry->Contains(kind.choice)) {
     spec.choice = screen::ChoiceByName(*ctx.registry, kind.choice, ctx.session.scope());
+  } else {
+    spec.choice = BrowseOnly;
   }
   screen::Liste(s, source, spec);
 }

@@ -81,5 +81,17 @@ TEST_F(BookingListTest, AYearBookedAtAnotherWorkstationIsRefused) {
   EXPECT_EQ(t_.pending(), 0u);
 }
 
+// The open-item and asset lists show their bookings even where their own
+// menus are not part of the program: Esc leaves them, nothing ends the run.
+TEST_F(BookingListTest, KindsWithoutTheirOwnMenuStillBrowse) {
+  for (app::BookingKind kind : {app::BookingKind::obuch, app::BookingKind::abuch}) {
+    g_.uebergabe = kind;
+    t_.Keys({screen::K_DOWN, screen::K_ENTER, screen::K_ESC});
+    BookingContext ctx{g_, s_, session_, dirs_};
+    EXPECT_NO_THROW(BListe(ctx));
+    EXPECT_EQ(t_.pending(), 0u);
+  }
+}
+
 }  // namespace
 }  // namespace vx::booking::ui
