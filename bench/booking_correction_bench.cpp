@@ -207,6 +207,9 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
   Check(booking::ExportLedger(dirs, "DATEV-03", exported).status());
   const double export_s = Now() - t0;
   booking::ChartKinds kinds = Kinds(dirs);
+  // The demo year and the export are written back before the clock runs,
+  // so the correction does not pay for their dirty pages.
+  sync();
 
   Figure floor = Measure([&] { Floor(journal); }, 3);
   Figure rebuild = Measure(

@@ -12,8 +12,8 @@ if ! command -v ledger >/dev/null 2>&1 || ! command -v hledger >/dev/null 2>&1; 
     echo "ledger/hledger could not be installed; their figures are left out" >&2
 fi
 build=${BUILD_DIR:-build-bench}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXKBR_BENCH=ON >/dev/null
-ninja -C "$build" vx_booking_correction_bench >/dev/null
+cmake -S . -B "$build" -G Ninja -DVXKBR_BENCH=ON >/dev/null
+ninja -C "$build" -j4 vx_booking_correction_bench >/dev/null
 sizes=${*:-100000 1000000}
 out=bench/booking.md
 {

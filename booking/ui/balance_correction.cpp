@@ -94,9 +94,11 @@ void Mandohne(CorrectionContext& ctx) {
   screen::Mandohne(ctx.s, h, ctx.g.anzeige, ctx.g.p_zeigeobe);
 }
 
+// A message in row 1 with a beep, shown at once (long steps follow).
 void Message(screen::Screen& s, std::string_view utf8) {
   screen::Nachricht(s, 1, Dos(utf8));
   s.Beep();
+  s.Flush();
 }
 
 // Step 1: the warning and the two questions. False when the user does not
