@@ -13,9 +13,23 @@
 #include "data/installer.h"
 #include "data/paths.h"
 #include "data/session.h"
+#include "data/work_area.h"
 #include "tests/support/temp_dir.h"
 
 namespace vx::booking::testing {
+
+// Sets every document counter of a year's NUMMER.DBF (the last number
+// used); the booking tests work in a year that has used number 1.
+inline void SetCounters(const std::filesystem::path& nummer, int last_used) {
+  data::Session session;
+  Result<data::WorkArea*> a = session.Use(nummer.string());
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  ASSERT_TRUE((*a)->GoTop().ok());
+  for (const char* f : {"ZAEHLER", "ABELEG_NR", "EBELEG_NR", "GBELEG_NR"})
+    ASSERT_TRUE((*a)->Put(f, expr::Value::Int(last_used)).ok()) << f;
+  ASSERT_TRUE((*a)->Commit().ok());
+  ASSERT_TRUE(session.CloseAll().ok());
+}
 
 inline std::filesystem::path InstallYear(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
@@ -28,6 +42,7 @@ inline std::filesystem::path InstallYear(const std::filesystem::path& root) {
                         "NUMMER.DBF", "DATEV-03.DBF"}) {
     fs::copy_file(prog / f, prog / "01" / "2026" / f);
   }
+  SetCounters(prog / "01" / "2026" / "NUMMER.DBF", 1);
   return prog;
 }
 

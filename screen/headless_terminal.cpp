@@ -31,8 +31,31 @@ void HeadlessTerminal::Release(int row, int col) {
 
 void HeadlessTerminal::Resize() { script_.push_back(InputEvent::Resize()); }
 
+namespace {
+
+// Whether the cells from `pos` on spell the UTF-8 form of a German letter,
+// the section sign, the euro sign or a box-drawing character.
+bool Utf8At(const CellGrid& g, int pos) {
+  if (pos % kCols == kCols - 1) return false;
+  auto c = [&](int p) { return static_cast<unsigned char>(g.at(p / kCols, p % kCols).ch); };
+  unsigned char a = c(pos), b = c(pos + 1);
+  if (a == 0xC3) {
+    for (unsigned char x : {0x84, 0x96, 0x9C, 0xA4, 0xB6, 0xBC, 0x9F})
+      if (b == x) return true;
+  }
+  if (a == 0xC2 && b == 0xA7) return true;
+  return a == 0xE2 && (b == 0x94 || b == 0x95 || b == 0x82);
+}
+
+}  // namespace
+
 void HeadlessTerminal::Draw(const CellGrid& grid, const std::vector<int>& changed) {
-  for (int pos : changed) shown_.at(pos / kCols, pos % kCols) = grid.at(pos / kCols, pos % kCols);
+  for (int pos : changed) {
+    shown_.at(pos / kCols, pos % kCols) = grid.at(pos / kCols, pos % kCols);
+    if (Utf8At(grid, pos) || (pos > 0 && Utf8At(grid, pos - 1)))
+      throw Utf8OnScreen("UTF-8 text on the screen at row " + std::to_string(pos / kCols) + "\n" +
+                         DumpGrid(grid));
+  }
   ++draw_count_;
   last_changed_ = changed.size();
 }

@@ -24,6 +24,13 @@ class ScriptExhausted : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Thrown by Draw when a row shows UTF-8 bytes as cp437 characters (an
+// "ä" drawn as "├ñ"): a text of the source that missed its conversion.
+class Utf8OnScreen : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class HeadlessTerminal : public Terminal {
  public:
   struct ToneRecord {

@@ -73,7 +73,7 @@ void AbNeu(BookingContext& ctx, data::WorkArea& chart, int row) {
 // The opening-balance bookings on leaving, with the running count.
 void BookAll(BookingContext& ctx, data::WorkArea& chart) {
   screen::Screen& s = ctx.s;
-  screen::Nachricht(s, 1, "Bestände werden eingetragen - Bitte warten");
+  screen::Nachricht(s, 1, Dos("Bestände werden eingetragen - Bitte warten"));
   s.SetColor(s.colors.f_hilfehel);
   s.Frame({11, 21, 13, 59}, screen::BoxStyle::double_line);
   s.Say(12, 22, Dos("        Konten-Bestände aktualisiert "));

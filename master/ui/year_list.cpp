@@ -144,7 +144,7 @@ void RefuseSuccessor(YearDialog& d, std::string_view line_1) {
 void CarryMessage(Screen& s, CarryStep step) {
   switch (step) {
     case CarryStep::open_items:
-      Nachricht(s, 1, "Die noch offenen Posten werden übernommen");
+      Nachricht(s, 1, Dos("Die noch offenen Posten werden übernommen"));
       break;
     case CarryStep::assets:
       Nachricht(s, 1, Dos("Die Anlagegüter werden mit den Restwerten übertragen"));
@@ -271,7 +271,7 @@ void JaLoesche(YearDialog& d) {
   SavedRegion under = s.grid().Save({5, 8, 13, 72});
   ColorSpec before = s.color();
   DeletionWarning(s);
-  Nachricht(s, 1, "Wollen Sie den Jahrgang - " + y.jahr + " - wirklich löschen (J/N) ?");
+  Nachricht(s, 1, "Wollen Sie den Jahrgang - " + y.jahr + Dos(" - wirklich löschen (J/N) ?"));
   s.Brumm();
   if (Antwort(s)) {
     Nachricht(s, 1, Dos("Jahrgang - " + y.jahr + " - wird gelöscht"));
@@ -319,7 +319,7 @@ int JahrWahl(YearDialog& d, int mode, int zeilen, int pfeil) {
   int result = kListGoOn;
   if (choice == 1) {
     if (!AnyChart(d.c)) {
-      Warnung(d.s(), "Sie können jetzt noch keine Jahrgänge anlegen.",
+      Warnung(d.s(), Dos("Sie können jetzt noch keine Jahrgänge anlegen."),
               "Definieren Sie bitte zuerst einen Kontenrahmen");
       return kListClose;
     }
@@ -348,7 +348,7 @@ void JahrListe(Context& c, std::string_view nummer) {
   YearDialog d{c, jahrgang, client, false, 0, {}, 2};
   bool go = true;
   if (jahrgang.Eof()) {
-    Nachricht(s, 1, "Noch keine Jahrgänge vorhanden - Anlegen (J/N) ?");
+    Nachricht(s, 1, Dos("Noch keine Jahrgänge vorhanden - Anlegen (J/N) ?"));
     go = Antwort(s);
     d.creation_mode = go;
     if (go) s.input().Keyboard(KeySeq{K_ENTER});
