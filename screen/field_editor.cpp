@@ -108,6 +108,7 @@ class FieldEdit {
   bool& insert_;
   bool clear_ = false;
   bool dirty_ = false;
+  bool type_out_ = false;  // typed past the last place
   size_t pos_ = 0;
   size_t scroll_ = 0;
   bool message_shown_ = false;
@@ -189,7 +190,9 @@ void FieldEdit::ClearAll() {
 }
 
 bool FieldEdit::Type(unsigned char c) {
-  if (tmpl_.empty() || !Editable(pos_)) return false;
+  // The last place is filled: further characters find no room (CONFIRM
+  // keeps the field open) and are not written over it.
+  if (type_out_ || tmpl_.empty() || !Editable(pos_)) return false;
   char out;
   if (!Accept(tmpl_[pos_], c, out)) return false;
   if (clear_ && pos_ == FirstEdit()) ClearAll();
@@ -209,6 +212,7 @@ bool FieldEdit::Type(unsigned char c) {
     pos_ = next;
     return false;
   }
+  type_out_ = true;
   return !opt_.confirm;
 }
 
@@ -361,11 +365,13 @@ FieldEditResult FieldEdit::Run() {
       r.exit_key = key;
       done = true;
     } else if (numeric() && (key == '.' || key == ',')) {
+      type_out_ = false;
       ToDecimal();
     } else if (key >= 32 && key <= 255) {
       done = Type(static_cast<unsigned char>(key));
       r.exit_key = 0;
     } else {
+      type_out_ = false;
       HandleKey(key);
     }
     if (done) {

@@ -179,6 +179,8 @@ TEST_F(FieldEditorTest, TypingIntoEachPictureKind) {
        "Neulo     "},
       {"@K: a cursor key first keeps the text", Value::Char("Hallo     "), "@K",
        Cat({K_RIGHT}, Typed("E")), Value::Char("HEllo     "), nullptr},
+      {"typing past the end keeps the last place", Value::Char("          "), "",
+       Typed("Postfach 1234"), Value::Char("Postfach 1"), "Postfach 1"},
       {"insert mode", Value::Char("abcdefg "), "XXXXXXXX", Cat({K_INS}, Typed("X")),
        Value::Char("Xabcdefg"), nullptr},
       {"insert into a full field is refused", Value::Char("abcdefgh"), "XXXXXXXX",
@@ -323,7 +325,7 @@ TEST_F(FieldEditorTest, ConfirmDecidesWhetherTypingPastTheEndEndsTheField) {
   };
   const Row rows[] = {
       {false, KeysOf("12x"), 0, 12, 1},
-      {true, Typed("123"), K_ENTER, 13, 0},
+      {true, Typed("123"), K_ENTER, 12, 0},  // no room for the 3: it is not written over the 2
   };
   for (const Row& r : rows) {
     opt.confirm = r.confirm;
