@@ -39,7 +39,8 @@ wait_at 16 8 " Geldkonto ... "
 # code, money account; the tax window shows gross, tax and net (with F3 to
 # change the tax when there is one), Return
 # takes it, and the next booking's mask opens at once.
-# Arguments: account, its name, day.month, text, amount, code, tax label,
+# Arguments: account, its name, day.month, text, amount (typed with a
+# decimal comma, or whole), code, tax label,
 # tax, net, document number expected.
 book() {
   wait_cursor 10 23
@@ -56,7 +57,9 @@ book() {
   field "$4"
   wait_cursor 14 23
   field "$5"
-  wait_at 14 23 "$5,00"
+  local shown="$5"
+  [[ "$shown" == *,* ]] || shown="$shown,00"
+  wait_at 14 23 "$shown"
   wait_cursor 15 23
   field "$6"
   wait_cursor 16 23
@@ -64,7 +67,7 @@ book() {
   wait_at 16 30 "Ban"
   [ "$8" = 0.00 ] || wait_for "<F3>=Steuerbetrag ändern  <RETURN>=Steuerbetrag ok!"
   wait_at 15 35 "Bruttobetrag"
-  wait_at 15 52 "$(printf '%14s' "$5.00") EUR"
+  wait_at 15 52 "$(printf '%14s' "${shown/,/.}") EUR"
   wait_at 16 35 "$7"
   wait_at 16 52 "$(printf '%14s' "$8")"
   wait_at 18 35 "Nettobetrag"
@@ -103,7 +106,7 @@ keys Enter
 
 book 4930 "Bürobedarf" 05.03 "Druckerpapier" 119 1 "- Vorsteuer" 19.00 100.00 "$(beleg 2)"
 book 4940 "Zeitschriften, Bücher" 10.03 "Fachbuch Steuerrecht" 107 2 "- Vorsteuer" 7.00 100.00 "$(beleg 3)"
-book 4360 "Versicherungen" 15.03 "Betriebshaftpflicht" 50 0 "- Vorsteuer" 0.00 50.00 "$(beleg 4)"
+book 4360 "Versicherungen" 15.03 "Betriebshaftpflicht" "49,90" 0 "- Vorsteuer" 0.00 49.90 "$(beleg 4)"
 
 # Esc in the empty mask of the next booking: the menu; Esc: the list with
 # the main lines (net amount, kind of the account) and the tax lines.
@@ -118,7 +121,7 @@ lines=(
   "05.03            161    + 19.00 % VSt                      19.00  A   1200"
   "10.03  $(beleg 3)  4940   Fachbuch Steuerrecht              100.00  A   1200"
   "10.03            161    +  7.00 % VSt                       7.00  A   1200"
-  "15.03  $(beleg 4)  4360   Betriebshaftpflicht                50.00  A   1200"
+  "15.03  $(beleg 4)  4360   Betriebshaftpflicht                49.90  A   1200"
 )
 for i in "${!lines[@]}"; do wait_at $((9 + i)) 2 "${lines[$i]}"; done
 wait_at 16 2 "                 "
@@ -128,7 +131,7 @@ keys Escape
 wait_for "Salden-Reorganisationslauf"
 keys k
 wait_at 24 28 "Kontenrahmen bearbeiten"
-wait_for "1200      Bank                            G                 914.00 EUR"
+wait_for "1200      Bank                            G                 914.10 EUR"
 wait_for "161       Vorsteuer                       A                  26.00 EUR"
 wait_for "171       Umsatzsteuer                    E                 190.00 EUR"
 wait_for "1000      Kasse                           G                   0.00 EUR"
@@ -142,7 +145,7 @@ find_account() {
   field "$1"
   wait_for "$2"
 }
-find_account 4360 "4360      Versicherungen                  A                  50.00 EUR"
+find_account 4360 "4360      Versicherungen                  A                  49.90 EUR"
 find_account 4930 "4930      Bürobedarf                      A                 100.00 EUR"
 find_account 4940 "4940      Zeitschriften, Bücher           A                 100.00 EUR"
 find_account 8400 "8400      Erlöse 19 % USt                 E                1000.00 EUR"
@@ -161,16 +164,16 @@ expect_dbf "8400|$(d 03)|$(beleg 1)|Rechnung Kunde Maier|1190.00|190.00|1000.00|
 161|$(d 05)||+ 19.00 % VSt|0.00|0.00|19.00||1200
 4940|$(d 10)|$(beleg 3)|Fachbuch Steuerrecht|107.00|7.00|100.00|2|1200
 161|$(d 10)||+  7.00 % VSt|0.00|0.00|7.00||1200
-4360|$(d 15)|$(beleg 4)|Betriebshaftpflicht|50.00|0.00|50.00|0|1200" \
+4360|$(d 15)|$(beleg 4)|Betriebshaftpflicht|49.90|0.00|49.90|0|1200" \
   "$ydir/BUCHEN.DBF" KONTONR DATUM BELEG TEXT BETRAG BETRAG_S BETRAG_N STEUERSATZ GEGEN
 
 # The booked accounts of the year's chart.
 booked="$(dbf "$ydir/DATEV-03.DBF" KONTONR SALDO3 AB4 AB12 EB UMSATZ GEBUCHT | grep -v '|0.00|0.00|0.00|0.00|0.00|$' || true)"
 [ "$booked" = "161|26.00|26.00|26.00|26.00|26.00|*
 171|190.00|190.00|190.00|190.00|190.00|*
-1200|914.00|914.00|914.00|914.00|914.00|*
+1200|914.10|914.10|914.10|914.10|914.10|*
 8400|1000.00|1000.00|1000.00|1000.00|1000.00|*
-4360|50.00|50.00|50.00|50.00|50.00|*
+4360|49.90|49.90|49.90|49.90|49.90|*
 4930|100.00|100.00|100.00|100.00|100.00|*
 4940|100.00|100.00|100.00|100.00|100.00|*" ] || fail "booked accounts:
 $booked"
