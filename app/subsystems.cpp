@@ -5,9 +5,9 @@
 
 #include "app/main_menu.h"
 #include "booking/ui/balance_correction.h"
-#include "booking/ui/booking_list.h"
 #include "booking/ui/correction.h"
 #include "booking/ui/entry.h"
+#include "booking/ui/entry_procedures.h"
 #include "booking/ui/macro.h"
 #include "booking/ui/opening.h"
 #include "master/ui/chart_procedures.h"
@@ -37,11 +37,11 @@ void RegisterBooking(Program& p) {
       booking::ui::BookingContext{p.g, p.s, p.session, p.dirs, &p.registry});
   p.contexts.push_back(c);
   booking::ui::BookingContext& ctx = *c;
+  booking::ui::RegisterEntryProcedures(p.registry, ctx);
   auto add = [&p](const char* name, std::function<int()> f) {
     p.registry.Register(
         name, [f](std::span<const Value>, expr::Environment&) { return Value::Int(f()); });
   };
-  add("B_LISTE", [&ctx] { return booking::ui::BListe(ctx); });
   add("JL_AENDERN", [&ctx] { return booking::ui::JlAendern(ctx); });
   add("JL_LOESCHE", [&ctx] { return booking::ui::JlLoesche(ctx); });
   add("AB_LISTE", [&ctx] { return booking::ui::AbListe(ctx); });
