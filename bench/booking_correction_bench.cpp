@@ -19,7 +19,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +28,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "bench/bench_common.h"
 #include "booking/balance_correction.h"
 #include "booking/demo.h"
 #include "booking/ledger.h"
@@ -41,24 +41,12 @@
 namespace {
 
 using namespace vx;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using namespace vx::bench;
 
 long MaxRssKb() {
   rusage u;
   getrusage(RUSAGE_SELF, &u);
   return u.ru_maxrss;
-}
-
-[[noreturn]] void Die(const Status& s) {
-  std::fprintf(stderr, "%s\n", s.ToString().c_str());
-  std::exit(1);
-}
-
-void Check(const Status& s) {
-  if (!s.ok()) Die(s);
 }
 
 struct Figure {

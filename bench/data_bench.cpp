@@ -7,15 +7,14 @@
 //   vx_data_bench [lines] [directory]     (default 1000000, a fresh /tmp dir)
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "data/dbf_field.h"
 #include "data/files.h"
 #include "data/posix_fs.h"
@@ -26,97 +25,8 @@ namespace {
 
 using namespace vx;
 using namespace vx::data;
+using namespace vx::bench;
 using expr::Value;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Resident memory now, in KiB.
-long RssKb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-[[noreturn]] void Die(const Status& s) {
-  std::fprintf(stderr, "%s\n", s.ToString().c_str());
-  std::exit(1);
-}
-
-void Check(const Status& s) {
-  if (!s.ok()) Die(s);
-}
-
-template <typename T>
-T Take(Result<T> r) {
-  if (!r.ok()) Die(r.status());
-  return std::move(*r);
-}
-
-const Field& F(const Table& t, const char* name) {
-  return t.fields()[static_cast<size_t>(t.FieldIndex(name))];
-}
-
-void Put(const Table& t, const char* name, const std::string& v, char* rec) {
-  EncodeText(v, F(t, name), rec + F(t, name).offset);
-}
-
-void Put(const Table& t, const char* name, Money m, char* rec) {
-  Check(EncodeNumeric(m, F(t, name), rec + F(t, name).offset));
-}
-
-// A year of bookings in date order: a main line and mostly a tax line.
-double Generate(FileSystem& fs, const std::string& path, int lines) {
-  const double t0 = Now();
-  auto table = Take(Table::Create(fs, path, FieldDefsOf(Spec(TableId::buchen))));
-  const Table& t = *table;
-  std::mt19937 rng(42);
-  const size_t rl = t.record_length();
-  const int batch = 1000;
-  std::string recs(rl * batch, ' ');
-  const Date start = Date::Ymd(1994, 1, 1);
-  for (int i = 0; i < lines; ++i) {
-    char* rec = recs.data() + rl * static_cast<size_t>(i % batch);
-    t.Blank(rec);
-    const bool tax_line = i % 2 == 1 && rng() % 4 != 0;
-    const Money amount = Money::FromCents(static_cast<int64_t>(rng() % 500000) + 100);
-    Put(t, "KONTONR", tax_line ? "161" : std::to_string(1000 + rng() % 300 * 10), rec);
-    EncodeDate(start.AddDays(static_cast<int>(int64_t{i} * 365 / lines)),
-               rec + F(t, "DATUM").offset);
-    Put(t, "BELEG", tax_line ? "" : "R" + std::to_string(i / 2), rec);
-    Put(t, "TEXT", tax_line ? "+ 16 % VSt" : "Buchung " + std::to_string(i), rec);
-    Put(t, "BETRAG", amount, rec);
-    Put(t, "BETRAG_N", amount, rec);
-    Put(t, "BETRAG_S", Money(), rec);
-    Put(t, "STEUERSATZ", "1", rec);
-    Put(t, "GEGEN", "1000", rec);
-    Put(t, "OP", Money::FromInt(rng() % 20 == 0 ? rng() % 5000 : 0), rec);
-    Put(t, "BESTAND", Money(), rec);
-    Put(t, "AV", Money(), rec);
-    if (i % batch == batch - 1 || i == lines - 1) {
-      Take(table->AppendBatch(recs.data(), static_cast<size_t>(i % batch) + 1));
-    }
-  }
-  Check(table->Close());
-  return Now() - t0;
-}
-
-// Adds what decoding every field of a record gives to `sink`.
-void DecodeAll(const std::vector<Field>& fields, const char* rec, int64_t* sink) {
-  static const std::string where;
-  for (const Field& f : fields) {
-    std::string_view b = FieldBytes(rec, f);
-    if (f.type == FieldType::numeric) {
-      *sink += DecodeNumeric(b, where)->micros();
-    } else if (f.type == FieldType::date) {
-      *sink += DecodeDate(b, where)->julian();
-    } else {
-      *sink += static_cast<unsigned char>(b[0]);
-    }
-  }
-}
 
 // The floor: the file read once in 1 MiB blocks, every field decoded.
 double Floor(const std::string& path, const std::vector<Field>& fields, uint32_t hl, uint32_t rl,
@@ -128,7 +38,7 @@ double Floor(const std::string& path, const std::vector<Field>& fields, uint32_t
   for (uint64_t at = hl;;) {
     size_t got = Take(file->ReadAt(at, buf.data(), buf.size()));
     size_t n = got / rl;
-    for (size_t i = 0; i < n; ++i) DecodeAll(fields, buf.data() + i * rl, sink);
+    for (size_t i = 0; i < n; ++i) *sink += DecodeAll(fields, buf.data() + i * rl);
     if (n < per) break;
     at += n * rl;
   }
@@ -154,12 +64,14 @@ int main(int argc, char** argv) {
   FileSystem& fs = DefaultFileSystem();
   std::printf("journal of %d lines in %s\n", lines, dir.c_str());
 
-  const double create = Generate(fs, path, lines);
+  double t0 = Now();
+  GenerateJournal(fs, path, lines);
+  const double create = Now() - t0;
   const uint64_t size = std::filesystem::file_size(path);
   std::printf("file size %.1f MB\n", static_cast<double>(size) / 1e6);
 
   Session session(fs);
-  double t0 = Now();
+  t0 = Now();
   WorkArea& wa = *Take(session.Use(path));
   const double open = Now() - t0;
   const Table& table = wa.table();

@@ -8,15 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_common.h"
 #include "data/dbf_field.h"
 #include "data/files.h"
 #include "data/order.h"
@@ -27,106 +26,15 @@ namespace {
 
 using namespace vx;
 using namespace vx::data;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-double CpuNow() {
-  timespec t;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-}
-
-// Resident memory now, in KB.
-long RssKb() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-[[noreturn]] void Die(const Status& s) {
-  std::fprintf(stderr, "%s\n", s.ToString().c_str());
-  std::exit(1);
-}
-
-void Check(const Status& s) {
-  if (!s.ok()) Die(s);
-}
-
-template <typename T>
-T Take(Result<T> r) {
-  if (!r.ok()) Die(r.status());
-  return std::move(*r);
-}
-
-// Writes the fields of one journal line into `rec`.
-class LineWriter {
- public:
-  explicit LineWriter(const Table& t) : t_(t) {}
-  void Text(const char* name, const std::string& v, char* rec) {
-    EncodeText(v, F(name), rec + F(name).offset);
-  }
-  void Number(const char* name, Money m, char* rec) {
-    Check(EncodeNumeric(m, F(name), rec + F(name).offset));
-  }
-  void Day(const char* name, Date d, char* rec) { EncodeDate(d, rec + F(name).offset); }
-
- private:
-  const Field& F(const char* name) { return t_.fields()[static_cast<size_t>(t_.FieldIndex(name))]; }
-  const Table& t_;
-};
-
-// A year of bookings in date order: a main line and, for most, a tax line;
-// now and then an open-item number or an opening-balance number.
-void Generate(FileSystem& fs, const std::string& path, int lines) {
-  auto table = Take(Table::Create(fs, path, FieldDefsOf(Spec(TableId::buchen))));
-  LineWriter w(*table);
-  std::mt19937 rng(42);
-  std::string rec(table->record_length(), ' ');
-  const Date start = Date::Ymd(1994, 1, 1);
-  for (int i = 0; i < lines; ++i) {
-    table->Blank(rec.data());
-    const bool tax_line = i % 2 == 1 && rng() % 4 != 0;
-    const Date d = start.AddDays(static_cast<int>(int64_t{i} * 365 / lines));
-    const Money amount = Money::FromCents(static_cast<int64_t>(rng() % 500000) + 100);
-    w.Text("KONTONR", tax_line ? "161" : std::to_string(1000 + rng() % 300 * 10), rec.data());
-    w.Day("DATUM", d, rec.data());
-    w.Text("BELEG", tax_line ? "" : "R" + std::to_string(i / 2), rec.data());
-    w.Text("TEXT", tax_line ? "+ 16 % VSt" : "Buchung " + std::to_string(i), rec.data());
-    w.Number("BETRAG", amount, rec.data());
-    w.Number("BETRAG_N", amount, rec.data());
-    w.Number("BETRAG_S", Money(), rec.data());
-    w.Text("STEUERSATZ", "1", rec.data());
-    w.Text("GEGEN", "1000", rec.data());
-    w.Number("OP", Money::FromInt(rng() % 20 == 0 ? rng() % 5000 : 0), rec.data());
-    w.Number("BESTAND", Money::FromInt(rng() % 500 == 0 ? rng() % 300 : 0), rec.data());
-    w.Number("AV", Money(), rec.data());
-    Take(table->Append(rec.data()));
-  }
-  Check(table->Close());
-}
+using namespace vx::bench;
 
 // The floor: every record read once and every field decoded.
 double Floor(FileSystem& fs, const std::string& path, size_t* sink) {
   const double t0 = Now();
   auto table = Take(Table::Open(fs, path));
-  const std::string where;
   for (uint32_t r = 1; r <= table->record_count(); ++r) {
     const char* rec = Take(table->Peek(r));
-    for (const Field& f : table->fields()) {
-      const std::string_view b = FieldBytes(rec, f);
-      if (f.type == FieldType::numeric) {
-        *sink += static_cast<size_t>(DecodeNumeric(b, where)->micros());
-      } else if (f.type == FieldType::date) {
-        *sink += static_cast<size_t>(DecodeDate(b, where)->julian());
-      } else {
-        *sink += static_cast<uint8_t>(b[0]);
-      }
-    }
+    *sink += static_cast<size_t>(DecodeAll(table->fields(), rec));
   }
   return Now() - t0;
 }
@@ -164,7 +72,7 @@ int main(int argc, char** argv) {
   for (IndexRef& r : indexes) r.file = JoinPath(dir, r.file);
 
   double t0 = Now();
-  Generate(fs, path, lines);
+  GenerateJournal(fs, path, lines, /*opening_numbers=*/true);
   std::printf("generated %d lines in %.2f s (%s)\n", lines, Now() - t0, dir.c_str());
   size_t sink = 0;
   Floor(fs, path, &sink);  // warm the page cache of the system

@@ -8,14 +8,13 @@
 //   vx_liste_bench [lines] [directory]     (default 1000000, a fresh /tmp dir)
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "data/dbf_field.h"
+#include "bench/bench_common.h"
 #include "data/files.h"
 #include "data/paths.h"
 #include "data/posix_fs.h"
@@ -31,62 +30,8 @@ namespace {
 
 using namespace vx;
 using namespace vx::data;
+using namespace vx::bench;
 using namespace vx::screen;
-
-double Now() {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-[[noreturn]] void Die(const Status& s) {
-  std::fprintf(stderr, "%s\n", s.ToString().c_str());
-  std::exit(1);
-}
-
-void Check(const Status& s) {
-  if (!s.ok()) Die(s);
-}
-
-template <typename T>
-T Take(Result<T> r) {
-  if (!r.ok()) Die(r.status());
-  return std::move(*r);
-}
-
-void Put(const Table& t, const char* name, std::string_view text, char* rec) {
-  const Field& f = t.fields()[static_cast<size_t>(t.FieldIndex(name))];
-  EncodeText(text, f, rec + f.offset);
-}
-
-void PutNumber(const Table& t, const char* name, Money m, char* rec) {
-  const Field& f = t.fields()[static_cast<size_t>(t.FieldIndex(name))];
-  Check(EncodeNumeric(m, f, rec + f.offset));
-}
-
-void PutDate(const Table& t, const char* name, Date d, char* rec) {
-  const Field& f = t.fields()[static_cast<size_t>(t.FieldIndex(name))];
-  EncodeDate(d, rec + f.offset);
-}
-
-// A year of journal lines in date order.
-void Generate(FileSystem& fs, const std::string& path, int lines) {
-  auto table = Take(Table::Create(fs, path, FieldDefsOf(Spec(TableId::buchen))));
-  std::mt19937 rng(42);
-  std::string rec(table->record_length(), ' ');
-  const Date start = Date::Ymd(1994, 1, 1);
-  for (int i = 0; i < lines; ++i) {
-    table->Blank(rec.data());
-    const Money amount = Money::FromCents(static_cast<int64_t>(rng() % 500000) + 100);
-    Put(*table, "KONTONR", std::to_string(1000 + rng() % 300 * 10), rec.data());
-    PutDate(*table, "DATUM", start.AddDays(static_cast<int>(int64_t{i} * 365 / lines)), rec.data());
-    Put(*table, "BELEG", "R" + std::to_string(i), rec.data());
-    Put(*table, "TEXT", "Buchung " + std::to_string(i), rec.data());
-    PutNumber(*table, "BETRAG", amount, rec.data());
-    Put(*table, "STEUERSATZ", "1", rec.data());
-    Put(*table, "GEGEN", "1000", rec.data());
-    Take(table->Append(rec.data()));
-  }
-  Check(table->Close());
-}
 
 // The floor: `keys` keys read through the wait of the input queue, the
 // screen flushed before each, nothing else done.
@@ -170,7 +115,7 @@ int main(int argc, char** argv) {
   PosixFileSystem fs;
   const std::string path = JoinPath(dir, "BUCHEN.DBF");
   double t0 = Now();
-  Generate(fs, path, lines);
+  GenerateJournal(fs, path, lines);
   std::printf("generated %d lines in %.2f s (%s)\n", lines, Now() - t0, dir.c_str());
 
   Session session(fs);

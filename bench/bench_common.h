@@ -1,0 +1,143 @@
+// What the benchmarks share: the clocks, the resident memory, ending the run
+// on a failed Status, and the generated journal (a year of BUCHEN.DBF lines)
+// most of them measure on.
+#pragma once
+
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/date.h"
+#include "base/money.h"
+#include "base/status.h"
+#include "data/dbf_field.h"
+#include "data/files.h"
+#include "data/fs.h"
+#include "data/table.h"
+
+namespace vx::bench {
+
+// Wall-clock seconds.
+inline double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Processor seconds of this process.
+inline double CpuNow() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Resident memory now, in KiB.
+inline long RssKb() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+[[noreturn]] inline void Die(const Status& s) {
+  std::fprintf(stderr, "%s\n", s.ToString().c_str());
+  std::exit(1);
+}
+
+inline void Check(const Status& s) {
+  if (!s.ok()) Die(s);
+}
+
+template <typename T>
+T Take(Result<T> r) {
+  if (!r.ok()) Die(r.status());
+  return std::move(*r);
+}
+
+// Writes fields of a record of `t` by name.
+class RecordWriter {
+ public:
+  explicit RecordWriter(const data::Table& t) : t_(t) {}
+  void Text(const char* name, std::string_view v, char* rec) const {
+    data::EncodeText(v, F(name), rec + F(name).offset);
+  }
+  void Number(const char* name, Money m, char* rec) const {
+    Check(data::EncodeNumeric(m, F(name), rec + F(name).offset));
+  }
+  void Day(const char* name, Date d, char* rec) const { data::EncodeDate(d, rec + F(name).offset); }
+
+ private:
+  const data::Field& F(const char* name) const {
+    return t_.fields()[static_cast<size_t>(t_.FieldIndex(name))];
+  }
+  const data::Table& t_;
+};
+
+// A year (1994) of `lines` bookings in date order: a main line and, for
+// most, a tax line on account 161; now and then an open-item number, and
+// with `opening_numbers` now and then an opening-balance number as well.
+// The table is created at `path` and filled by appends of 1000 records.
+inline void GenerateJournal(data::FileSystem& fs, const std::string& path, int lines,
+                            bool opening_numbers = false) {
+  auto table =
+      Take(data::Table::Create(fs, path, data::FieldDefsOf(data::Spec(data::TableId::buchen))));
+  const data::Table& t = *table;
+  const RecordWriter w(t);
+  std::mt19937 rng(42);
+  const size_t rl = t.record_length();
+  const int batch = 1000;
+  std::string recs(rl * batch, ' ');
+  const Date start = Date::Ymd(1994, 1, 1);
+  for (int i = 0; i < lines; ++i) {
+    char* rec = recs.data() + rl * static_cast<size_t>(i % batch);
+    t.Blank(rec);
+    const bool tax_line = i % 2 == 1 && rng() % 4 != 0;
+    const Money amount = Money::FromCents(static_cast<int64_t>(rng() % 500000) + 100);
+    w.Text("KONTONR", tax_line ? "161" : std::to_string(1000 + rng() % 300 * 10), rec);
+    w.Day("DATUM", start.AddDays(static_cast<int>(int64_t{i} * 365 / lines)), rec);
+    w.Text("BELEG", tax_line ? "" : "R" + std::to_string(i / 2), rec);
+    w.Text("TEXT", tax_line ? "+ 16 % VSt" : "Buchung " + std::to_string(i), rec);
+    w.Number("BETRAG", amount, rec);
+    w.Number("BETRAG_N", amount, rec);
+    w.Number("BETRAG_S", Money(), rec);
+    w.Text("STEUERSATZ", "1", rec);
+    w.Text("GEGEN", "1000", rec);
+    w.Number("OP", Money::FromInt(rng() % 20 == 0 ? rng() % 5000 : 0), rec);
+    w.Number("BESTAND",
+             opening_numbers ? Money::FromInt(rng() % 500 == 0 ? rng() % 300 : 0) : Money(), rec);
+    w.Number("AV", Money(), rec);
+    if (i % batch == batch - 1 || i == lines - 1) {
+      Take(table->AppendBatch(recs.data(), static_cast<size_t>(i % batch) + 1));
+    }
+  }
+  Check(table->Close());
+}
+
+// What decoding every field of the record `rec` gives, summed (numbers as
+// micros, dates as day numbers, other fields by their first byte): the work
+// of the floor the table figures stand beside.
+inline int64_t DecodeAll(const std::vector<data::Field>& fields, const char* rec) {
+  static const std::string where;
+  int64_t sum = 0;
+  for (const data::Field& f : fields) {
+    std::string_view b = data::FieldBytes(rec, f);
+    if (f.type == data::FieldType::numeric) {
+      sum += data::DecodeNumeric(b, where)->micros();
+    } else if (f.type == data::FieldType::date) {
+      sum += data::DecodeDate(b, where)->julian();
+    } else {
+      sum += static_cast<unsigned char>(b[0]);
+    }
+  }
+  return sum;
+}
+
+}  // namespace vx::bench
