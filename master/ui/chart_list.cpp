@@ -163,6 +163,7 @@ void RunList(Context& c, data::WorkArea& kr) {
   spec.xo = 3;
   spec.yu = 11;
   spec.xu = 27;
+  spec.whole_window = false;  // the window grows with the records
   spec.line = screen::LineOf("'       '+rahmname", c.session.scope());
   spec.choice = [&c, &kr](screen::ListState& l, int mode, int zeilen, int) {
     return Rahmenwahl(c, kr, l, mode, zeilen);

@@ -137,6 +137,7 @@ void Waehlen(Context& c) {
     WorkAreaSource source(mandant, c.session.scope());
     ListSpec spec;
     spec.yo = 5, spec.xo = 3, spec.yu = 8, spec.xu = 76;
+    spec.whole_window = false;  // the window grows with the records
     spec.line = [&mandant] { return ChoiceLine(mandant); };
     spec.choice = [&d](ListState&, int mode, int zeilen, int pfeil) {
       return WaehlList(d, mode, zeilen, pfeil);

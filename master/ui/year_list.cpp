@@ -126,11 +126,15 @@ void Rahmen(YearDialog& d) {
   bool done = false;
   ListSpec spec;
   spec.yo = 9, spec.xo = 22, spec.yu = 11, spec.xu = 39;
+  spec.whole_window = false;  // the window grows with the records
   spec.line = [&kr] { return "    " + Text(kr, data::kr::kRahmname) + "      "; };
   spec.choice = [&](ListState&, int mode, int zeilen, int) {
     return KRahmen(d, kr, mode, zeilen, done);
   };
+  // The chart window goes again once a chart is chosen or the choice left.
+  screen::SavedRegion under = d.s().grid().Save({6, 20, 12, 42});
   Liste(d.s(), source, spec);
+  d.s().grid().Restore(under);
   Check(d.c.session.Close(kr.number()), data::kr::kFile, "RAHMEN");
   d.s().SetColor(before);
 }
@@ -359,13 +363,18 @@ void JahrListe(Context& c, std::string_view nummer) {
     WorkAreaSource source(jahrgang, c.session.scope());
     ListSpec spec;
     spec.yo = 6, spec.xo = 4, spec.yu = 9, spec.xu = 22;
+    spec.whole_window = false;  // the window grows with the records
     spec.line = [&jahrgang] {
       return Text(jahrgang, j::kJahr) + " -> " + Text(jahrgang, j::kRahmen);
     };
     spec.choice = [&d](ListState&, int mode, int zeilen, int pfeil) {
       return JahrWahl(d, mode, zeilen, pfeil);
     };
+    // The year window stands over the client list's title rows, which that
+    // list does not redraw: they come back when the year list is left.
+    screen::SavedRegion under = s.grid().Save({3, 2, 12, 25});
     Liste(s, source, spec);
+    s.grid().Restore(under);
     s.SetColor(before);
   }
   Check(jahrgang.SetFilter(""), j::kFile, "JAHR_LISTE");
