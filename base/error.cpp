@@ -1,5 +1,7 @@
 #include "base/error.h"
 
+#include <cerrno>
+
 namespace vx {
 
 FatalError::FatalError(ErrorKind kind, std::string description, std::string name,
@@ -22,6 +24,38 @@ FatalError& FatalError::SetProcedure(std::string procedure, int line) {
 FatalError& FatalError::AddContext(std::string what) {
   context_.push_back(std::move(what));
   return *this;
+}
+
+FatalError StatusFatal(const Status& s, std::string name, std::string procedure) {
+  ErrorKind kind = ErrorKind::internal;
+  int os = 0;
+  switch (s.code()) {
+    case Code::not_found:
+      kind = ErrorKind::missing_file;
+      os = ENOENT;
+      break;
+    case Code::corrupt:
+      kind = ErrorKind::corrupt;
+      break;
+    case Code::io:
+    case Code::locked:
+      kind = ErrorKind::io;
+      break;
+    default:
+      break;
+  }
+  FatalError e(kind, s.message(), std::move(name), std::move(procedure));
+  if (os != 0) e.SetOsError(os);
+  return e;
+}
+
+FatalError IoFatal(const Status& s, std::string name, std::string procedure) {
+  return FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
+                    std::move(name), std::move(procedure));
+}
+
+void CheckIo(const Status& s, std::string_view name, std::string_view procedure) {
+  if (!s.ok()) throw IoFatal(s, std::string(name), std::string(procedure));
 }
 
 }  // namespace vx

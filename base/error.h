@@ -6,20 +6,24 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "base/status.h"
 
 namespace vx {
 
 enum class ErrorKind {
-  io,             // read/write/open failure of a file ("DOS-Fehler")
-  missing_file,   // a file the program needs is not there
-  open_files,     // too many open files
-  corrupt,        // a damaged table or index
-  undefined,      // undefined variable, field, alias or procedure
-  type,           // type mismatch in an expression
-  syntax,         // syntax error in an expression
-  argument,       // wrong argument of a function
-  internal,       // anything else
+  io,            // read/write/open failure of a file ("DOS-Fehler")
+  missing_file,  // a file the program needs is not there
+  open_files,    // too many open files
+  corrupt,       // a damaged table or index
+  undefined,     // undefined variable, field, alias or procedure
+  type,          // type mismatch in an expression
+  syntax,        // syntax error in an expression
+  argument,      // wrong argument of a function
+  internal,      // anything else
 };
 
 // A fatal error with what the error window shows: the description, the
@@ -39,7 +43,10 @@ class FatalError : public std::runtime_error {
   int os_error() const { return os_error_; }
 
   FatalError& SetProcedure(std::string procedure, int line = 0);
-  FatalError& SetOsError(int err) { os_error_ = err; return *this; }
+  FatalError& SetOsError(int err) {
+    os_error_ = err;
+    return *this;
+  }
   // Adds "while ..." context; the innermost comes first.
   FatalError& AddContext(std::string what);
 
@@ -52,5 +59,25 @@ class FatalError : public std::runtime_error {
   int os_error_ = 0;
   std::vector<std::string> context_;
 };
+
+// The fatal error for a failed Status of a table or file operation, `name`
+// the file: a missing file (with the system's "no such file" number), a
+// damaged one, an I/O failure (a lock held elsewhere included); anything
+// else is an internal error.
+FatalError StatusFatal(const Status& s, std::string name = {}, std::string procedure = {});
+
+// The coarser reading the booking dialogs give their tables' failures: a
+// damaged file, or else an I/O failure.
+FatalError IoFatal(const Status& s, std::string name = {}, std::string procedure = {});
+
+// Throws IoFatal when `s` failed.
+void CheckIo(const Status& s, std::string_view name, std::string_view procedure);
+
+// The value of `r`; throws IoFatal when it failed.
+template <typename T>
+T CheckedIo(Result<T> r, std::string_view name, std::string_view procedure) {
+  CheckIo(r.status(), name, procedure);
+  return std::move(*r);
+}
 
 }  // namespace vx

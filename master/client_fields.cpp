@@ -1,33 +1,12 @@
 #include "master/client_fields.h"
 
-#include <cerrno>
-
 #include "base/text.h"
 #include "data/fs.h"
 
 namespace vx::master {
 
 FatalError TableError(const Status& s, std::string_view name, std::string_view procedure) {
-  ErrorKind kind = ErrorKind::internal;
-  int os = 0;
-  switch (s.code()) {
-    case Code::not_found:
-      kind = ErrorKind::missing_file;
-      os = ENOENT;
-      break;
-    case Code::corrupt:
-      kind = ErrorKind::corrupt;
-      break;
-    case Code::io:
-    case Code::locked:
-      kind = ErrorKind::io;
-      break;
-    default:
-      break;
-  }
-  FatalError e(kind, s.message(), std::string(name), std::string(procedure));
-  if (os != 0) e.SetOsError(os);
-  return e;
+  return StatusFatal(s, std::string(name), std::string(procedure));
 }
 
 void Check(const Status& s, std::string_view name, std::string_view procedure) {

@@ -140,23 +140,7 @@ EntryEnd ReadEntry(screen::Screen& s, std::vector<EntryField>& fields, int start
 }
 
 void Check(const Status& st, std::string_view file, std::string_view procedure) {
-  if (st.ok()) return;
-  ErrorKind kind = ErrorKind::internal;
-  switch (st.code()) {
-    case Code::not_found:
-      kind = ErrorKind::missing_file;
-      break;
-    case Code::corrupt:
-      kind = ErrorKind::corrupt;
-      break;
-    case Code::io:
-    case Code::locked:
-      kind = ErrorKind::io;
-      break;
-    default:
-      break;
-  }
-  throw FatalError(kind, st.message(), std::string(file), std::string(procedure));
+  if (!st.ok()) throw StatusFatal(st, std::string(file), std::string(procedure));
 }
 
 }  // namespace vx::master::ui
