@@ -6,9 +6,7 @@ namespace vx::screen {
 namespace {
 
 void Check(const Status& s) {
-  if (s.ok()) return;
-  ErrorKind kind = s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io;
-  throw FatalError(kind, s.message());
+  if (!s.ok()) throw IoFatal(s);
 }
 
 }  // namespace

@@ -19,18 +19,6 @@ namespace ko = data::konten;
 namespace op = data::offpost;
 using rules::AccountKind;
 
-void Check(const Status& s, std::string_view name, std::string_view procedure) {
-  if (s.ok()) return;
-  throw FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
-                   std::string(name), std::string(procedure));
-}
-
-template <typename T>
-T Checked(Result<T> r, std::string_view name, std::string_view procedure) {
-  Check(r.status(), name, procedure);
-  return std::move(*r);
-}
-
 data::WorkArea& Chart(BookingContext& ctx, std::string_view procedure) {
   data::WorkArea* chart = ctx.session.Find(ko::kYearAlias);
   if (chart == nullptr) {
@@ -55,14 +43,15 @@ struct Before {
 // no longer in the chart, so its posting cannot be undone.
 std::optional<Before> Remember(BookingContext& ctx, data::WorkArea& j, data::WorkArea& chart) {
   Before b;
-  b.values = Checked(ReadLine(j), bu::kFile, "JL_AENDERN");
-  b.had_tax = Checked(HasTaxLine(j), bu::kFile, "JL_AENDERN");
+  b.values = CheckedIo(ReadLine(j), bu::kFile, "JL_AENDERN");
+  b.had_tax = CheckedIo(HasTaxLine(j), bu::kFile, "JL_AENDERN");
   b.by_hand = !IsBlank(b.values.mwst_aend);
   Result<rules::PostingPlan> plan = PlanOfLine(j, chart);
   Result<ChartFacts> facts = FactsOf(chart, b.values.kontonr);
   if (!plan.ok() || !facts.ok()) {
     Status s = plan.ok() ? facts.status() : plan.status();
-    if (s.code() != Code::not_found && s.code() != Code::invalid) Check(s, bu::kFile, "JL_AENDERN");
+    if (s.code() != Code::not_found && s.code() != Code::invalid)
+      CheckIo(s, bu::kFile, "JL_AENDERN");
     screen::Warnung(ctx.s, Dos("Diese Buchung kann nicht geändert werden:"), s.message());
     return std::nullopt;
   }
@@ -82,7 +71,7 @@ bool DateChanged(BookingContext& ctx, const Before& b) {
 }
 
 void Restore(BookingContext& ctx, const Before& b) {
-  Check(RestoreLine(*ctx.journal, b.values), bu::kFile, "JL_AENDERN");
+  CheckIo(RestoreLine(*ctx.journal, b.values), bu::kFile, "JL_AENDERN");
 }
 
 // The tax label of the tax line: output tax for income, input tax else.
@@ -98,17 +87,17 @@ void Take(BookingContext& ctx, EntryState& st, const Before& b) {
   data::WorkArea& chart = Chart(ctx, "JL_AENDERN");
   const uint32_t main = j.RecNo();
   PostingStore store(ctx.session, chart, YearStatistics(ctx));
-  Check(store.ReverseBooking(b.posting), bu::kFile, "LOESCH_ST");
+  CheckIo(store.ReverseBooking(b.posting), bu::kFile, "LOESCH_ST");
   SplitResult split = StRechnen(ctx, st.st_berechn, st.st_betrag, st.st_art);
   screen::Bittewarte(ctx.s, Dos("Änderung wird übernommen - Salden werden korrigiert"));
-  Check(j.Goto(main), bu::kFile, "JL_AENDERN");
+  CheckIo(j.Goto(main), bu::kFile, "JL_AENDERN");
   if (b.had_tax) {
-    const Date datum = Checked(j.Get(bu::kDatum), bu::kFile, "JL_AENDERN").date();
-    Check(RewriteTaxLine(j, datum, TaxLineText(st.st_berechn, TaxLabel(ctx, st.st_art)),
-                         split.stored.tax, TrimRight(j.Raw(bu::kGegen)), split.changed_by_hand),
-          bu::kFile, "JL_AENDERN");
+    const Date datum = CheckedIo(j.Get(bu::kDatum), bu::kFile, "JL_AENDERN").date();
+    CheckIo(RewriteTaxLine(j, datum, TaxLineText(st.st_berechn, TaxLabel(ctx, st.st_art)),
+                           split.stored.tax, TrimRight(j.Raw(bu::kGegen)), split.changed_by_hand),
+            bu::kFile, "JL_AENDERN");
   }
-  Check(j.Flush(), bu::kFile, "JL_AENDERN");
+  CheckIo(j.Flush(), bu::kFile, "JL_AENDERN");
   PostCurrentLine(ctx, st, split);
 }
 
@@ -189,34 +178,34 @@ void GiveBack(BookingContext& ctx, int64_t op_nr) {
   use.alias = "OFFPOST";
   use.exclusive = !ctx.g.s_netz;
   for (const data::IndexRef& i : data::IndexesOf(data::TableId::offpost)) {
-    use.indexes.push_back({Checked(ctx.dirs.NewFile(i.file), i.file, "JL_LOESCHE"), i.key});
+    use.indexes.push_back({CheckedIo(ctx.dirs.NewFile(i.file), i.file, "JL_LOESCHE"), i.key});
   }
-  const std::string path = Checked(ctx.dirs.Find(op::kFile), op::kFile, "JL_LOESCHE");
+  const std::string path = CheckedIo(ctx.dirs.Find(op::kFile), op::kFile, "JL_LOESCHE");
   const int area = ctx.session.FreeArea();
-  data::WorkArea* offpost = Checked(ctx.session.UseIn(area, path, use), op::kFile, "JL_LOESCHE");
+  data::WorkArea* offpost = CheckedIo(ctx.session.UseIn(area, path, use), op::kFile, "JL_LOESCHE");
   Status s = GiveBackPartPayment(*offpost, op_nr);
   Status closed = ctx.session.Close(area);
   // A part payment no longer in the open items has nothing to give back.
-  if (s.code() != Code::not_found) Check(s, op::kFile, "JL_LOESCHE");
-  Check(closed, op::kFile, "JL_LOESCHE");
+  if (s.code() != Code::not_found) CheckIo(s, op::kFile, "JL_LOESCHE");
+  CheckIo(closed, op::kFile, "JL_LOESCHE");
 }
 
 void Delete(BookingContext& ctx, data::WorkArea& chart) {
   data::WorkArea& j = *ctx.journal;
-  const int64_t op_nr = Checked(j.Get(bu::kOp), bu::kFile, "JL_LOESCHE").number().Truncated();
+  const int64_t op_nr = CheckedIo(j.Get(bu::kOp), bu::kFile, "JL_LOESCHE").number().Truncated();
   screen::Bittewarte(ctx.s, op_nr == 0 ? Dos("Geschäftsbuchung wird gelöscht")
                                        : Dos("Teilzahlung aus der OP-Verwaltung wird gelöscht"));
   Result<rules::PostingPlan> plan = PlanOfLine(j, chart);
   if (!plan.ok()) {
     if (plan.status().code() != Code::not_found && plan.status().code() != Code::invalid) {
-      Check(plan.status(), bu::kFile, "JL_LOESCHE");
+      CheckIo(plan.status(), bu::kFile, "JL_LOESCHE");
     }
     screen::Warnung(ctx.s, Dos("Diese Buchung kann nicht gelöscht werden:"),
                     plan.status().message());
     return;
   }
   PostingStore store(ctx.session, chart, YearStatistics(ctx));
-  Check(DeleteBooking(store, j, chart), bu::kFile, "JL_LOESCHE");
+  CheckIo(DeleteBooking(store, j, chart), bu::kFile, "JL_LOESCHE");
   if (op_nr != 0) GiveBack(ctx, op_nr);
 }
 
@@ -224,10 +213,10 @@ void Delete(BookingContext& ctx, data::WorkArea& chart) {
 
 StatisticsFile YearStatistics(BookingContext& ctx) {
   StatisticsFile stats;
-  stats.path = Checked(ctx.dirs.Find(data::mand_st::kFile), data::mand_st::kFile, "LOESCH_ST");
+  stats.path = CheckedIo(ctx.dirs.Find(data::mand_st::kFile), data::mand_st::kFile, "LOESCH_ST");
   stats.shared = ctx.g.s_netz;
   for (const data::IndexRef& i : data::IndexesOf(data::TableId::mand_st)) {
-    stats.indexes.push_back({Checked(ctx.dirs.NewFile(i.file), i.file, "LOESCH_ST"), i.key});
+    stats.indexes.push_back({CheckedIo(ctx.dirs.NewFile(i.file), i.file, "LOESCH_ST"), i.key});
   }
   return stats;
 }
@@ -262,14 +251,14 @@ int JlLoesche(BookingContext& ctx) {
     return 0;
   }
   std::optional<Refusal> negative =
-      Checked(NegativeAfterDeletion(j, chart), bu::kFile, "JL_LOESCHE");
+      CheckedIo(NegativeAfterDeletion(j, chart), bu::kFile, "JL_LOESCHE");
   if (negative) {
     Warn(ctx, *negative);
   } else {
     Delete(ctx, chart);
     const uint32_t remembered = j.RecNo();
-    Check(screen::SatzEnd1(s, j), bu::kFile, "JL_LOESCHE");
-    if (!j.Eof()) Check(j.Goto(remembered), bu::kFile, "JL_LOESCHE");
+    CheckIo(screen::SatzEnd1(s, j), bu::kFile, "JL_LOESCHE");
+    if (!j.Eof()) CheckIo(j.Goto(remembered), bu::kFile, "JL_LOESCHE");
   }
   screen::Nachricht(s, 1, ctx.g.std_nr2);
   return 0;

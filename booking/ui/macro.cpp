@@ -29,18 +29,6 @@ using screen::K_ENTER;
 using screen::K_ESC;
 using screen::KeySeq;
 
-void Check(const Status& s, std::string_view name, std::string_view procedure) {
-  if (s.ok()) return;
-  throw FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
-                   std::string(name), std::string(procedure));
-}
-
-template <typename T>
-T Checked(Result<T> r, std::string_view name, std::string_view procedure) {
-  Check(r.status(), name, procedure);
-  return std::move(*r);
-}
-
 data::WorkArea& Chart(BookingContext& ctx) {
   data::WorkArea* chart = ctx.session.Find(ko::kYearAlias);
   if (chart == nullptr) {
@@ -161,19 +149,19 @@ int MakroPruef(BookingContext& ctx, const std::string& entry_text, bool money) {
   data::WorkArea& chart = Chart(ctx);
   const std::string entry(Trim(entry_text));
   const bool by_name = !entry.empty() && !(entry[0] >= '0' && entry[0] <= '9');
-  Check(chart.SetOrder(by_name ? 2 : 1), "RAHMEN", "MAKROPRUEF");
-  Check(chart.Seek(Value::Char(by_name ? StrIndexKey(entry) : Upper(entry)), true), "RAHMEN",
-        "MAKROPRUEF");
+  CheckIo(chart.SetOrder(by_name ? 2 : 1), "RAHMEN", "MAKROPRUEF");
+  CheckIo(chart.Seek(Value::Char(by_name ? StrIndexKey(entry) : Upper(entry)), true), "RAHMEN",
+          "MAKROPRUEF");
   const bool exact = !by_name && chart.Found() && Trim(chart.Raw(ko::kKontonr)) == Upper(entry);
   ShowName(ctx, money, exact ? chart.Raw(ko::kKonto) : std::string_view());
-  if (chart.Eof()) Check(chart.Skip(-1), "RAHMEN", "MAKROPRUEF");
+  if (chart.Eof()) CheckIo(chart.Skip(-1), "RAHMEN", "MAKROPRUEF");
   int result = 3;
   if (!exact || entry.empty()) {
     AccountList(ctx, chart, !by_name, money);
     result = 2;
   }
-  Check(chart.SetOrder(1), "RAHMEN", "MAKROPRUEF");
-  Check(ctx.session.Select("MAKRO"), "MAKRO", "MAKROPRUEF");
+  CheckIo(chart.SetOrder(1), "RAHMEN", "MAKROPRUEF");
+  CheckIo(ctx.session.Select("MAKRO"), "MAKRO", "MAKROPRUEF");
   MakroWind(ctx);
   return result;
 }
@@ -213,7 +201,7 @@ void CodeList(BookingContext& ctx, data::WorkArea& steuer) {
   s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
   screen::Nachricht(s, 1, Dos("Bitte wählen Sie einen Steuersatz  <F1>=Hilfe"));
   MaskKeysOff off(s);
-  Check(steuer.GoTop(), stx::kFile, "MAKRO_ST");
+  CheckIo(steuer.GoTop(), stx::kFile, "MAKRO_ST");
   screen::WorkAreaSource source(steuer, ctx.session.scope());
   screen::ListSpec spec;
   spec.yo = 15, spec.xo = 35, spec.yu = 20, spec.xu = 73;
@@ -237,11 +225,11 @@ int MakroSt(BookingContext& ctx, const std::string& code) {
   use.alias = "STEUER";
   use.exclusive = !ctx.g.s_netz;
   use.indexes = {
-      {Checked(ctx.dirs.NewFileInProgramDir(stx::kByMatch.file), stx::kByMatch.file, "MAKRO_ST"),
+      {CheckedIo(ctx.dirs.NewFileInProgramDir(stx::kByMatch.file), stx::kByMatch.file, "MAKRO_ST"),
        std::string(stx::kByMatch.key)}};
-  const std::string path = Checked(ctx.dirs.FindInProgramDir(stx::kFile), stx::kFile, "MAKRO_ST");
+  const std::string path = CheckedIo(ctx.dirs.FindInProgramDir(stx::kFile), stx::kFile, "MAKRO_ST");
   const int area = ctx.session.FreeArea();
-  data::WorkArea& steuer = *Checked(ctx.session.UseIn(area, path, use), stx::kFile, "MAKRO_ST");
+  data::WorkArea& steuer = *CheckedIo(ctx.session.UseIn(area, path, use), stx::kFile, "MAKRO_ST");
   Status s = steuer.Seek(Value::Char(CodeKey(code)));
   int result = 3;
   if (s.ok() && !steuer.Found()) {
@@ -249,10 +237,10 @@ int MakroSt(BookingContext& ctx, const std::string& code) {
     result = 2;
   }
   Status closed = ctx.session.Close(area);
-  Check(s, stx::kFile, "MAKRO_ST");
-  Check(closed, stx::kFile, "MAKRO_ST");
+  CheckIo(s, stx::kFile, "MAKRO_ST");
+  CheckIo(closed, stx::kFile, "MAKRO_ST");
   screen::Nachricht(ctx.s, 1, EntryLine());
-  Check(ctx.session.Select("MAKRO"), "MAKRO", "MAKRO_ST");
+  CheckIo(ctx.session.Select("MAKRO"), "MAKRO", "MAKRO_ST");
   MakroWind(ctx);
   return result;
 }
@@ -270,8 +258,9 @@ std::string Quoted(std::string_view text) {
 int CheckMoneyAccount(BookingContext& ctx, MacroMaskState& st, data::WorkArea& makro) {
   data::WorkArea& chart = Chart(ctx);
   const std::string own = PadRight(Upper(TrimRight(makro.Raw(mk::kKontonr))), 6);
-  Check(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + Quoted(own)), "RAHMEN", "MAKRO_UF");
-  Check(chart.GoTop(), "RAHMEN", "MAKRO_UF");
+  CheckIo(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + Quoted(own)), "RAHMEN",
+          "MAKRO_UF");
+  CheckIo(chart.GoTop(), "RAHMEN", "MAKRO_UF");
   int result;
   if (chart.Eof()) {
     screen::Warnung(ctx.s, Dos("Diese Buchung ist nicht möglich, da Sie im"),
@@ -281,9 +270,9 @@ int CheckMoneyAccount(BookingContext& ctx, MacroMaskState& st, data::WorkArea& m
     result = MakroPruef(ctx, std::string(makro.Raw(mk::kGegen)), true) == 3 ? screen::kMaskEnd
                                                                             : screen::kMaskGoOn;
   }
-  Check(chart.SetFilter(""), "RAHMEN", "MAKRO_UF");
-  Check(chart.GoTop(), "RAHMEN", "MAKRO_UF");
-  Check(ctx.session.Select("MAKRO"), "MAKRO", "MAKRO_UF");
+  CheckIo(chart.SetFilter(""), "RAHMEN", "MAKRO_UF");
+  CheckIo(chart.GoTop(), "RAHMEN", "MAKRO_UF");
+  CheckIo(ctx.session.Select("MAKRO"), "MAKRO", "MAKRO_UF");
   if (result == screen::kMaskEnd) st.saved = true;
   return result;
 }
@@ -293,10 +282,10 @@ class MacroVariables : public screen::MaskVariables {
  public:
   explicit MacroVariables(data::WorkArea& makro) : makro_(makro) {}
   Value Get(std::string_view name) override {
-    return Checked(makro_.Get(name), name, "MAKRO_MASK");
+    return CheckedIo(makro_.Get(name), name, "MAKRO_MASK");
   }
   void Set(std::string_view name, const Value& value) override {
-    Check(makro_.Put(name, value), name, "MAKRO_MASK");
+    CheckIo(makro_.Put(name, value), name, "MAKRO_MASK");
   }
 
  private:
@@ -332,8 +321,8 @@ screen::MaskSpec MacroMask(BookingContext& ctx, MacroMaskState& st, bool miteing
 }
 
 void StepBack(BookingContext& ctx, data::WorkArea& makro) {
-  Check(makro.Skip(-1), mk::kFile, "MAKRO_MASK");
-  Check(screen::SatzEnd1(ctx.s, makro), mk::kFile, "MAKRO_MASK");
+  CheckIo(makro.Skip(-1), mk::kFile, "MAKRO_MASK");
+  CheckIo(screen::SatzEnd1(ctx.s, makro), mk::kFile, "MAKRO_MASK");
 }
 
 // MAKRO_MASK: the mask on the current macro.
@@ -353,15 +342,15 @@ void MakroMask(BookingContext& ctx, data::WorkArea& makro, bool miteingabe,
   } else if (programm == "buchen" && !st.saved) {
     // A new macro that was not completed goes again: no macro without its
     // text and money account is left behind.
-    Check(makro.Delete(), mk::kFile, "MAKRO_MASK");
+    CheckIo(makro.Delete(), mk::kFile, "MAKRO_MASK");
     StepBack(ctx, makro);
   }
-  Check(makro.Flush(), mk::kFile, "MAKRO_MASK");
+  CheckIo(makro.Flush(), mk::kFile, "MAKRO_MASK");
   s.SetColor(colour);
 }
 
 void MakroBuch(BookingContext& ctx, data::WorkArea& makro) {
-  Check(makro.AppendBlank(), mk::kFile, "MAKRO_BUCH");
+  CheckIo(makro.AppendBlank(), mk::kFile, "MAKRO_BUCH");
   screen::Nachricht(ctx.s, 1, Dos("<RETURN>=Auswahlliste  <F1>=Hilfe  <ESC>=Abbruch"));
   MakroMask(ctx, makro, true, "buchen");
 }
@@ -376,8 +365,8 @@ void MakroLoes(BookingContext& ctx, data::WorkArea& makro) {
   ctx.s.Brumm();
   MakroMask(ctx, makro, false, "loeschen");
   if (screen::Antwort(ctx.s)) {
-    Check(makro.Delete(), mk::kFile, "MAKRO_LOES");
-    Check(makro.Flush(), mk::kFile, "MAKRO_LOES");
+    CheckIo(makro.Delete(), mk::kFile, "MAKRO_LOES");
+    CheckIo(makro.Flush(), mk::kFile, "MAKRO_LOES");
     StepBack(ctx, makro);
   }
   screen::Nachricht(ctx.s, 1, ctx.g.std_nr2);
@@ -396,7 +385,7 @@ int MakroWahl(MacroList& l, int mode) {
   screen::Screen& s = l.ctx.s;
   const int key = s.input().LastKey();
   if (key == K_ESC) {
-    Check(l.makro.GoBottom(), mk::kFile, "MAKROWAHL");
+    CheckIo(l.makro.GoBottom(), mk::kFile, "MAKROWAHL");
     if (l.makro.Eof()) s.input().Keyboard(KeySeq{});
     return screen::kListClose;
   }
@@ -458,7 +447,7 @@ int Makro1(BookingContext& ctx, data::WorkArea& makro, std::optional<booking::Ma
       ctx.g.makro = false;
       result = screen::kListClose;
     } else if (key == K_ENTER) {
-      chosen = Checked(ReadMacro(makro), mk::kFile, "MAKRO_1");
+      chosen = CheckedIo(ReadMacro(makro), mk::kFile, "MAKRO_1");
       KeySeq keys(6, screen::K_DEL);
       for (int c : screen::KeysOf(chosen->kontonr)) keys.push_back(c);
       keys.push_back(K_ENTER);
@@ -483,7 +472,7 @@ std::optional<booking::Macro> ChooseMacro(BookingContext& ctx, data::WorkArea& m
   std::optional<booking::Macro> chosen;
   {
     MaskKeysOff off(s);
-    Check(makro.GoTop(), mk::kFile, "MAKROTEXT");
+    CheckIo(makro.GoTop(), mk::kFile, "MAKROTEXT");
     screen::WorkAreaSource source(makro, ctx.session.scope());
     screen::ListSpec spec;
     spec.yo = 14, spec.xo = 30, spec.yu = 20, spec.xu = 76;
@@ -504,12 +493,12 @@ std::optional<booking::Macro> ChooseMacro(BookingContext& ctx, data::WorkArea& m
 
 void TakeMacro(BookingContext& ctx, const booking::Macro& m) {
   data::WorkArea& j = *ctx.journal;
-  Check(j.Put(bu::kKontonr, Value::Char(m.kontonr)), bu::kFile, "MAKROTEXT");
-  Check(j.Put(bu::kDatum, Value::FromDate(ctx.g.nummer.mmerk_dat)), bu::kFile, "MAKROTEXT");
-  Check(j.Put(bu::kText, Value::Char(m.text)), bu::kFile, "MAKROTEXT");
-  Check(j.Put(bu::kBetrag, Value::Number(m.betrag, 2)), bu::kFile, "MAKROTEXT");
-  Check(j.PutRaw(bu::kSteuersatz, m.steuersatz), bu::kFile, "MAKROTEXT");
-  Check(j.Put(bu::kGegen, Value::Char(m.gegen)), bu::kFile, "MAKROTEXT");
+  CheckIo(j.Put(bu::kKontonr, Value::Char(m.kontonr)), bu::kFile, "MAKROTEXT");
+  CheckIo(j.Put(bu::kDatum, Value::FromDate(ctx.g.nummer.mmerk_dat)), bu::kFile, "MAKROTEXT");
+  CheckIo(j.Put(bu::kText, Value::Char(m.text)), bu::kFile, "MAKROTEXT");
+  CheckIo(j.Put(bu::kBetrag, Value::Number(m.betrag, 2)), bu::kFile, "MAKROTEXT");
+  CheckIo(j.PutRaw(bu::kSteuersatz, m.steuersatz), bu::kFile, "MAKROTEXT");
+  CheckIo(j.Put(bu::kGegen, Value::Char(m.gegen)), bu::kFile, "MAKROTEXT");
 }
 
 void BindF2(BookingContext& ctx) {
@@ -540,10 +529,10 @@ int EaMakro(BookingContext& ctx) {
   screen::Nachricht(s, 1, ctx.g.std_nr1);
   screen::Nachricht(s, 24, Dos("Standardbuchungen eingeben/ändern"));
   data::WorkArea& makro =
-      *Checked(OpenMacros(ctx.session, ctx.dirs, ctx.g.s_netz), mk::kFile, "EA_MAKRO");
-  Check(makro.SetRelation(Chart(ctx), "kontonr"), mk::kFile, "EA_MAKRO");
-  Check(ctx.session.Select(makro.number()), mk::kFile, "EA_MAKRO");
-  Check(makro.GoBottom(), mk::kFile, "EA_MAKRO");
+      *CheckedIo(OpenMacros(ctx.session, ctx.dirs, ctx.g.s_netz), mk::kFile, "EA_MAKRO");
+  CheckIo(makro.SetRelation(Chart(ctx), "kontonr"), mk::kFile, "EA_MAKRO");
+  CheckIo(ctx.session.Select(makro.number()), mk::kFile, "EA_MAKRO");
+  CheckIo(makro.GoBottom(), mk::kFile, "EA_MAKRO");
   MacroList l{ctx, makro};
   bool show = true;
   if (makro.Eof()) {
@@ -557,7 +546,7 @@ int EaMakro(BookingContext& ctx) {
   screen::MandLeer(s);
   screen::Nachricht(s, 24, ctx.g.std_nr3);
   makro.ClearRelations();
-  Check(ctx.session.Close(makro.number()), mk::kFile, "EA_MAKRO");
+  CheckIo(ctx.session.Close(makro.number()), mk::kFile, "EA_MAKRO");
   ctx.session.Select(ko::kYearAlias);
   return 0;
 }
@@ -575,8 +564,8 @@ void Makrotext(BookingContext& ctx) {
     s.hot_keys().BindDirect(k, {});
   }
   data::WorkArea& makro =
-      *Checked(OpenMacros(ctx.session, ctx.dirs, ctx.g.s_netz), mk::kFile, "MAKROTEXT");
-  Check(makro.GoTop(), mk::kFile, "MAKROTEXT");
+      *CheckedIo(OpenMacros(ctx.session, ctx.dirs, ctx.g.s_netz), mk::kFile, "MAKROTEXT");
+  CheckIo(makro.GoTop(), mk::kFile, "MAKROTEXT");
   std::optional<booking::Macro> chosen;
   if (makro.Eof()) {
     screen::Nachricht(s, 1, "Es sind noch keine Buchungstexte vorhanden - beliebige Taste");
@@ -585,9 +574,9 @@ void Makrotext(BookingContext& ctx) {
   } else {
     chosen = ChooseMacro(ctx, makro);
   }
-  Check(ctx.session.Close(makro.number()), mk::kFile, "MAKROTEXT");
+  CheckIo(ctx.session.Close(makro.number()), mk::kFile, "MAKROTEXT");
   ctx.session.Select(selected);
-  if (j.RecNo() != recno) Check(j.Goto(recno), bu::kFile, "MAKROTEXT");
+  if (j.RecNo() != recno) CheckIo(j.Goto(recno), bu::kFile, "MAKROTEXT");
   s.SetColor(colour);
   if (chosen) TakeMacro(ctx, *chosen);
   s.SetCursorShape(cursor == screen::CursorShape::off ? screen::CursorShape::normal : cursor);

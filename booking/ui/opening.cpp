@@ -20,18 +20,6 @@ namespace {
 namespace ko = data::konten;
 using expr::Value;
 
-void Check(const Status& s, std::string_view name, std::string_view procedure) {
-  if (s.ok()) return;
-  throw FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
-                   std::string(name), std::string(procedure));
-}
-
-template <typename T>
-T Checked(Result<T> r, std::string_view name, std::string_view procedure) {
-  Check(r.status(), name, procedure);
-  return std::move(*r);
-}
-
 std::string ListHelp() {
   return Dos("<PFEILTASTEN>=Auswahl  <RETURN>=Anfangsbestand eintragen  <F1>=Hilfe");
 }
@@ -54,7 +42,8 @@ void AbNeu(BookingContext& ctx, data::WorkArea& chart, int row) {
   const std::string getaktiv = s.colors.f_getaktiv;
   s.colors.f_getaktiv = "W/N+";
   s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_getaktiv + ",,," + s.colors.f_hinterhe);
-  Value amount = Value::Number(Checked(OpeningBalance(chart), "RAHMEN", "AB_NEU").Round(2), 2, 12);
+  Value amount =
+      Value::Number(CheckedIo(OpeningBalance(chart), "RAHMEN", "AB_NEU").Round(2), 2, 12);
   screen::FieldEditOptions opt;
   opt.attr = s.color().enhanced;
   opt.escape = false;
@@ -64,8 +53,8 @@ void AbNeu(BookingContext& ctx, data::WorkArea& chart, int row) {
                     screen::Picture::Parse(komma ? "@E 999999999.99" : "999999999.99"), opt);
   s.SetCursorShape(screen::CursorShape::off);
   s.colors.f_getaktiv = getaktiv;
-  Check(chart.Goto(recno), "RAHMEN", "AB_NEU");
-  Check(SetOpeningBalance(chart, amount.number()), "RAHMEN", "AB_NEU");
+  CheckIo(chart.Goto(recno), "RAHMEN", "AB_NEU");
+  CheckIo(SetOpeningBalance(chart, amount.number()), "RAHMEN", "AB_NEU");
   s.SetColor(colour);
   screen::Nachricht(s, 1, ListHelp());
 }
@@ -79,14 +68,14 @@ void BookAll(BookingContext& ctx, data::WorkArea& chart) {
   s.Say(12, 22, Dos("        Konten-Bestände aktualisiert "));
   s.Beep();
   data::WorkArea& journal =
-      *Checked(OpenJournal(ctx.session, ctx.dirs, ctx.g.s_netz), "BUCHEN.DBF", "AB_WAHL");
+      *CheckedIo(OpenJournal(ctx.session, ctx.dirs, ctx.g.s_netz), "BUCHEN.DBF", "AB_WAHL");
   Result<OpeningRun> run = WriteOpeningBookings(chart, journal, ctx.g.kbr_dat, [&s](int count) {
     s.Say(12, 23, Money::FromInt(count).Format(6, 0));
   });
   journal.ClearRelations();
   Status closed = ctx.session.Close(journal.number());
-  Check(run.status(), "BUCHEN.DBF", "AB_WAHL");
-  Check(closed, "BUCHEN.DBF", "AB_WAHL");
+  CheckIo(run.status(), "BUCHEN.DBF", "AB_WAHL");
+  CheckIo(closed, "BUCHEN.DBF", "AB_WAHL");
   ctx.session.Select(ko::kYearAlias);
 }
 
@@ -138,8 +127,8 @@ int AbListe(BookingContext& ctx) {
   s.Clear({7, 1, 7, 78});
   s.Say(7, 2, Dos("Eröffnungsbuchungen"));
   s.Say(8, 0, "\xC3" + std::string(78, '\xC4') + "\xB4");
-  Check(chart.SetOrder(1), "RAHMEN", "AB_LISTE");
-  Check(chart.GoTop(), "RAHMEN", "AB_LISTE");
+  CheckIo(chart.SetOrder(1), "RAHMEN", "AB_LISTE");
+  CheckIo(chart.GoTop(), "RAHMEN", "AB_LISTE");
   const int kal_jahr = std::atoi(ctx.g.kal_jahr.c_str());
   ctx.g.neu_datum = Date::Ymd(kal_jahr > 0 ? kal_jahr : ctx.g.kbr_dat.year(), 1, 1);
   ctx.session.Select(chart.number());
@@ -155,7 +144,7 @@ int AbListe(BookingContext& ctx) {
   screen::Liste(s, source, spec);
   s.SetColor(colour);
   ctx.g.neu_datum = ctx.g.kbr_dat;
-  Check(screen::SatzEnd1(s, chart), "RAHMEN", "AB_LISTE");
+  CheckIo(screen::SatzEnd1(s, chart), "RAHMEN", "AB_LISTE");
   if (!alt_s.empty()) s.hot_keys().SetKey(screen::K_ALT_S, alt_s);
   screen::Nachricht(s, 1, ctx.g.std_nr1);
   screen::Nachricht(s, 24, ctx.g.std_nr3);
