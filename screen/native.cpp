@@ -1,25 +1,12 @@
 #include "screen/native.h"
 
+#include "base/text.h"
 #include "screen/colors.h"
 
 namespace vx::screen {
 namespace {
 
 constexpr size_t kMaxSayLength = 255;
-
-// The upper case of menu hot letters: a-z and the three umlauts.
-char HotUpper(char c) {
-  switch (static_cast<unsigned char>(c)) {
-    case 0x84:
-      return static_cast<char>(0x8E);
-    case 0x94:
-      return static_cast<char>(0x99);
-    case 0x81:
-      return static_cast<char>(0x9A);
-    default:
-      return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-}
 
 }  // namespace
 
@@ -69,7 +56,7 @@ std::string Hotkey(std::string_view text) {
   if (!text.empty() && text.front() == '-') return "";
   size_t hash = text.find('#');
   if (hash == std::string_view::npos || hash + 1 >= text.size()) return "";
-  return std::string(1, HotUpper(text[hash + 1]));
+  return std::string(1, StrIndexUpper(text[hash + 1]));
 }
 
 int Abreit(const std::vector<std::string>& texts) {
