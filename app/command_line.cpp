@@ -25,6 +25,25 @@ CommandLine ParseInstall(const std::vector<std::string>& args, size_t i) {
   return c;
 }
 
+// "--demo DIR [--bookings N]" from args[i] on.
+CommandLine ParseDemo(const std::vector<std::string>& args, size_t i) {
+  if (i + 1 >= args.size() || args[i + 1].starts_with("-"))
+    return Error("--demo braucht ein Verzeichnis");
+  CommandLine c;
+  c.action = CommandLine::Action::demo;
+  c.dir = args[i + 1];
+  size_t rest = i + 2;
+  if (rest == args.size()) return c;
+  if (args[rest] != "--bookings" || rest + 2 != args.size())
+    return Error("nach --demo " + c.dir + " ist nur --bookings ANZAHL erlaubt");
+  const std::string& n = args[rest + 1];
+  if (n.empty() || n.size() > 8 || n.find_first_not_of("0123456789") != std::string::npos)
+    return Error("--bookings braucht eine Anzahl von 1 bis 99999999: " + n);
+  c.bookings = std::stoll(n);
+  if (c.bookings < 1) return Error("--bookings braucht eine Anzahl von 1 bis 99999999: " + n);
+  return c;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -45,6 +64,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return ParseInstall(rest, 0);
     } else if (options && a == "--install") {
       return ParseInstall(args, i);
+    } else if (options && a == "--demo") {
+      return ParseDemo(args, i);
     } else if (options && a.size() > 1 && a[0] == '-') {
       return Error("unbekannte Option " + a);
     } else if (have_word) {
@@ -60,6 +81,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Aufruf: vxkbr [WORT]\n"
          "       vxkbr --install VERZEICHNIS\n"
+         "       vxkbr --demo VERZEICHNIS [--bookings ANZAHL]\n"
          "\n"
          "VX-KBR 1.36, Einnahme-Überschuß-Rechnung. Das Programm arbeitet im\n"
          "aktuellen Verzeichnis (dem Programmverzeichnis mit den Stammdateien).\n"
@@ -69,6 +91,9 @@ std::string UsageText() {
          "                      kleinem \"sw\", startet auch das Grafikprogramm\n"
          "                      schwarz-weiß\n"
          "  --install VERZ      legt ein vollständiges Programmverzeichnis an\n"
+         "  --demo VERZ         legt ein Programmverzeichnis mit einem Beispiel-\n"
+         "                      Mandanten und einem gebuchten Jahr an\n"
+         "  --bookings ANZAHL   Zahl der Beispielbuchungen (Vorgabe 600)\n"
          "  -h, --help          zeigt diese Hilfe\n"
          "  -V, --version       zeigt die Version\n";
 }

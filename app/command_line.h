@@ -2,6 +2,9 @@
 //   vxkbr [WORT]          run in the current directory; a word containing
 //                         "sw" chooses black and white
 //   vxkbr --install DIR   create a complete program directory
+//   vxkbr --demo DIR [--bookings N]
+//                         a program directory with a demo client and a
+//                         year of N bookings (default 600)
 //   vxkbr --help | -h     usage
 //   vxkbr --version | -V  program name and version
 #pragma once
@@ -12,11 +15,12 @@
 namespace vx::app {
 
 struct CommandLine {
-  enum class Action { run, install, help, version, error };
+  enum class Action { run, install, demo, help, version, error };
   Action action = Action::run;
-  std::string word;   // run: the display word ("" when absent)
-  std::string dir;    // install: the directory to create
-  std::string error;  // error: what is wrong, for the user
+  std::string word;          // run: the display word ("" when absent)
+  std::string dir;           // install, demo: the directory to create or fill
+  long long bookings = 600;  // demo: how many bookings
+  std::string error;         // error: what is wrong, for the user
 };
 
 // Parses the arguments after the program name. "--" ends the options, so a

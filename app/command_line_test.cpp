@@ -26,6 +26,12 @@ TEST(CommandLine, ParsesEveryForm) {
       {{"--install=/tmp/y"}, A::install, "", "/tmp/y"},
       {{"--install"}, A::error, "", ""},
       {{"--install", "a", "b"}, A::error, "", ""},
+      {{"--demo", "/tmp/d"}, A::demo, "", "/tmp/d"},
+      {{"--demo", "/tmp/d", "--bookings", "100000"}, A::demo, "", "/tmp/d"},
+      {{"--demo"}, A::error, "", ""},
+      {{"--demo", "/tmp/d", "--bookings"}, A::error, "", ""},
+      {{"--demo", "/tmp/d", "--bookings", "0"}, A::error, "", ""},
+      {{"--demo", "/tmp/d", "--bookings", "12x"}, A::error, "", ""},
       {{"--farbe"}, A::error, "", ""},
       {{"sw", "zwei"}, A::error, "", ""},
   };
@@ -39,6 +45,8 @@ TEST(CommandLine, ParsesEveryForm) {
     EXPECT_EQ(c.dir, r.dir);
     EXPECT_EQ(c.error.empty(), r.action != A::error);
   }
+  EXPECT_EQ(ParseCommandLine({"--demo", "d", "--bookings", "100000"}).bookings, 100000);
+  EXPECT_EQ(ParseCommandLine({"--demo", "d"}).bookings, 600);
 }
 
 }  // namespace

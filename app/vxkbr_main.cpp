@@ -12,6 +12,7 @@
 #include "app/subsystems.h"
 #include "base/cp437.h"
 #include "base/error.h"
+#include "booking/demo.h"
 #include "data/fs.h"
 #include "data/installer.h"
 #include "screen/ncurses_terminal.h"
@@ -39,6 +40,18 @@ int Install(const std::string& dir) {
   }
   std::printf("Programmverzeichnis %s angelegt. Starten mit: cd %s && vxkbr\n", dir.c_str(),
               dir.c_str());
+  return 0;
+}
+
+int Demo(const std::string& dir, long long bookings) {
+  Status s = booking::MakeDemo(dir, bookings);
+  if (!s.ok()) {
+    std::fprintf(stderr, "vxkbr: Beispieldaten in %s nicht angelegt: %s\n", dir.c_str(),
+                 cp437::ToUtf8(s.message()).c_str());
+    return 1;
+  }
+  std::printf("Beispielmandant mit %lld Buchungen in %s angelegt. Starten mit: cd %s && vxkbr\n",
+              bookings, dir.c_str(), dir.c_str());
   return 0;
 }
 
@@ -87,6 +100,8 @@ int VxkbrMain(int argc, char** argv) {
       return 2;
     case CommandLine::Action::install:
       return Install(c.dir);
+    case CommandLine::Action::demo:
+      return Demo(c.dir, c.bookings);
     case CommandLine::Action::run:
       return Run(c.word);
   }
