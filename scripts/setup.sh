@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing VX-KBR needs on Debian, when it
-# is missing. Runs apt-get as root, or through sudo.
+# Installs what building and running VX-KBR needs on Debian, when it is
+# missing; with --test also the other programs the tests read our files with
+# (dbfread, GDAL, LibreOffice Calc). Runs apt-get as root, or through sudo.
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config git libgtest-dev libgmock-dev
-          libncurses-dev libsodium-dev tmux libbenchmark-dev python3-dbfread gdal-bin)
+          libncurses-dev libsodium-dev tmux libbenchmark-dev)
+if [ "${1:-}" = "--test" ]; then
+  packages+=(python3-dbfread gdal-bin libreoffice-calc-nogui libreoffice-base-drivers)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
