@@ -8,23 +8,12 @@ namespace vx::booking {
 namespace mk = data::makro;
 
 Result<data::WorkArea*> OpenMacros(data::Session& session, const data::Dirs& dirs, bool shared) {
-  Result<std::string> path = dirs.Find(mk::kFile);
-  if (!path.ok()) return path.status();
-  data::UseOptions use;
-  use.alias = "MAKRO";
-  use.exclusive = !shared;
-  for (const data::IndexRef& i : data::IndexesOf(data::TableId::makro)) {
-    Result<std::string> file = dirs.NewFile(i.file);
-    if (!file.ok()) return file.status();
-    use.indexes.push_back({*file, i.key});
-  }
-  const int area = session.FreeArea();
-  if (area == 0) return Status::Invalid("kein freier Arbeitsbereich");
-  Result<data::WorkArea*> opened = session.UseIn(area, *path, use);
+  Result<data::WorkArea*> opened =
+      data::UseTable(session, dirs, data::TableId::makro, "MAKRO", shared);
   if (!opened.ok()) return opened;
   Status s = (*opened)->SetOrder(kMacroByText);
   if (!s.ok()) {
-    session.Close(area);
+    session.Close((*opened)->number());
     return s;
   }
   return opened;

@@ -204,4 +204,21 @@ Date SessionScope::Today() const {
   return session_.outer_ != nullptr ? session_.outer_->Today() : Date::Today();
 }
 
+Result<WorkArea*> UseTable(Session& session, const Dirs& dirs, TableId id, std::string alias,
+                           bool shared) {
+  Result<std::string> path = dirs.Find(Spec(id).file);
+  if (!path.ok()) return path.status();
+  UseOptions use;
+  use.alias = std::move(alias);
+  use.exclusive = !shared;
+  for (const IndexRef& i : IndexesOf(id)) {
+    Result<std::string> file = dirs.NewFile(i.file);
+    if (!file.ok()) return file.status();
+    use.indexes.push_back({*file, i.key});
+  }
+  const int area = session.FreeArea();
+  if (area == 0) return Status::Invalid("kein freier Arbeitsbereich");
+  return session.UseIn(area, *path, use);
+}
+
 }  // namespace vx::data

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "data/dirs.h"
 #include "data/expr/environment.h"
 #include "data/files.h"
 #include "data/fs.h"
@@ -126,5 +127,12 @@ class SessionScope : public expr::Environment {
  private:
   Session& session_;
 };
+
+// Table `id` of the current directory of `dirs` (found regardless of case)
+// opened in a free area as `alias`, exclusive unless `shared`, with all its
+// indexes (those missing built as new files there). Fails as Dirs::Find
+// and Session::UseIn do; invalid when no area is free.
+Result<WorkArea*> UseTable(Session& session, const Dirs& dirs, TableId id, std::string alias,
+                           bool shared);
 
 }  // namespace vx::data
