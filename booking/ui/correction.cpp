@@ -174,17 +174,11 @@ void Change(BookingContext& ctx, const Before& b) {
 // The open items of the year, for the return of a part payment.
 void GiveBack(BookingContext& ctx, int64_t op_nr) {
   screen::Bittewarte(ctx.s, Dos("Offener Posten wird geprüft und korrigiert"));
-  data::UseOptions use;
-  use.alias = "OFFPOST";
-  use.exclusive = !ctx.g.s_netz;
-  for (const data::IndexRef& i : data::IndexesOf(data::TableId::offpost)) {
-    use.indexes.push_back({CheckedIo(ctx.dirs.NewFile(i.file), i.file, "JL_LOESCHE"), i.key});
-  }
-  const std::string path = CheckedIo(ctx.dirs.Find(op::kFile), op::kFile, "JL_LOESCHE");
-  const int area = ctx.session.FreeArea();
-  data::WorkArea* offpost = CheckedIo(ctx.session.UseIn(area, path, use), op::kFile, "JL_LOESCHE");
+  data::WorkArea* offpost = CheckedIo(
+      data::UseTable(ctx.session, ctx.dirs, data::TableId::offpost, "OFFPOST", ctx.g.s_netz),
+      op::kFile, "JL_LOESCHE");
   Status s = GiveBackPartPayment(*offpost, op_nr);
-  Status closed = ctx.session.Close(area);
+  Status closed = ctx.session.Close(offpost->number());
   // A part payment no longer in the open items has nothing to give back.
   if (s.code() != Code::not_found) CheckIo(s, op::kFile, "JL_LOESCHE");
   CheckIo(closed, op::kFile, "JL_LOESCHE");
