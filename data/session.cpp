@@ -221,4 +221,13 @@ Result<WorkArea*> UseTable(Session& session, const Dirs& dirs, TableId id, std::
   return session.UseIn(area, *path, use);
 }
 
+WorkArea& AreaOf(Session& session, std::string_view alias, std::string_view procedure) {
+  WorkArea* area = session.Find(alias);
+  if (area == nullptr) {
+    throw FatalError(ErrorKind::undefined, "Alias " + std::string(alias) + " nicht gefunden",
+                     std::string(alias), std::string(procedure));
+  }
+  return *area;
+}
+
 }  // namespace vx::data

@@ -135,4 +135,8 @@ class SessionScope : public expr::Environment {
 Result<WorkArea*> UseTable(Session& session, const Dirs& dirs, TableId id, std::string alias,
                            bool shared);
 
+// The area open as `alias`, which `procedure` needs: when no area has it,
+// a program error (FatalError undefined, "Alias RAHMEN nicht gefunden").
+WorkArea& AreaOf(Session& session, std::string_view alias, std::string_view procedure);
+
 }  // namespace vx::data

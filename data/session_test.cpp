@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "data/dirs.h"
 #include "data/files.h"
 #include "data/mem_fs.h"
@@ -52,6 +53,22 @@ TEST_F(UseTableTest, AMissingTableIsNotFoundAndUsesNoArea) {
   EXPECT_EQ(a.status().code(), Code::not_found);
   EXPECT_EQ(session_.FreeArea(), free);
   EXPECT_EQ(session_.Find("MAKRO"), nullptr);
+}
+
+TEST_F(UseTableTest, AreaOfAnAliasNoAreaHasIsAProgramError) {
+  CreateTable(TableId::makro, "p/01/2026/MAKRO.DBF");
+  Result<WorkArea*> a = UseTable(session_, dirs_, TableId::makro, "MAKRO", false);
+  ASSERT_TRUE(a.ok()) << a.status().ToString();
+  EXPECT_EQ(&AreaOf(session_, "makro", "MAKRO_UF"), *a);
+  try {
+    AreaOf(session_, "RAHMEN", "AB_LISTE");
+    FAIL() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::undefined);
+    EXPECT_EQ(e.description(), "Alias RAHMEN nicht gefunden");
+    EXPECT_EQ(e.name(), "RAHMEN");
+    EXPECT_EQ(e.procedure(), "AB_LISTE");
+  }
 }
 
 }  // namespace

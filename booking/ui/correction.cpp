@@ -20,12 +20,7 @@ namespace op = data::offpost;
 using rules::AccountKind;
 
 data::WorkArea& Chart(BookingContext& ctx, std::string_view procedure) {
-  data::WorkArea* chart = ctx.session.Find(ko::kYearAlias);
-  if (chart == nullptr) {
-    throw FatalError(ErrorKind::undefined, "Alias RAHMEN nicht gefunden", "RAHMEN",
-                     std::string(procedure));
-  }
-  return *chart;
+  return data::AreaOf(ctx.session, ko::kYearAlias, procedure);
 }
 
 void Warn(BookingContext& ctx, const Refusal& r) { screen::Warnung(ctx.s, r.zeile_1, r.zeile_2); }

@@ -30,19 +30,11 @@ using screen::K_ESC;
 using screen::KeySeq;
 
 data::WorkArea& Chart(BookingContext& ctx) {
-  data::WorkArea* chart = ctx.session.Find(ko::kYearAlias);
-  if (chart == nullptr) {
-    throw FatalError(ErrorKind::undefined, "Alias RAHMEN nicht gefunden", "RAHMEN", "MAKRO");
-  }
-  return *chart;
+  return data::AreaOf(ctx.session, ko::kYearAlias, "MAKRO");
 }
 
 data::WorkArea& Makro(BookingContext& ctx) {
-  data::WorkArea* m = ctx.session.Find("MAKRO");
-  if (m == nullptr) {
-    throw FatalError(ErrorKind::undefined, "Alias MAKRO nicht gefunden", "MAKRO", "MAKRO_UF");
-  }
-  return *m;
+  return data::AreaOf(ctx.session, "MAKRO", "MAKRO_UF");
 }
 
 std::string EntryLine() {

@@ -116,11 +116,7 @@ std::string UnbindAltS(screen::HotKeys& keys) {
 
 int AbListe(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
-  data::WorkArea* found = ctx.session.Find(ko::kYearAlias);
-  if (found == nullptr) {
-    throw FatalError(ErrorKind::undefined, "Alias RAHMEN nicht gefunden", "RAHMEN", "AB_LISTE");
-  }
-  data::WorkArea& chart = *found;
+  data::WorkArea& chart = data::AreaOf(ctx.session, ko::kYearAlias, "AB_LISTE");
   screen::Nachricht(s, 1, ListHelp());
   screen::Nachricht(s, 24, Dos("Anfangsbestände eintragen"));
   const std::string alt_s = UnbindAltS(s.hot_keys());
