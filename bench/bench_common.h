@@ -62,6 +62,15 @@ T Take(Result<T> r) {
   return std::move(*r);
 }
 
+// The directory the run works in: argument `i` when given and not empty,
+// else a fresh one "/tmp/NAME_XXXXXX".
+inline std::string RunDir(int argc, char** argv, int i, const std::string& name) {
+  if (argc > i && argv[i][0] != '\0') return argv[i];
+  std::string tmpl = "/tmp/" + name + "_XXXXXX";
+  if (mkdtemp(tmpl.data()) == nullptr) Die(Status::Io("mkdtemp " + tmpl));
+  return tmpl;
+}
+
 // Writes fields of a record of `t` by name.
 class RecordWriter {
  public:

@@ -55,11 +55,7 @@ void Report(const char* what, double seconds, double floor, uint64_t n) {
 
 int main(int argc, char** argv) {
   const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
-  std::string dir = argc > 2 ? argv[2] : "";
-  if (dir.empty()) {
-    char tmpl[] = "/tmp/vx_data_bench.XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
+  const std::string dir = RunDir(argc, argv, 2, "vx_data_bench");
   const std::string path = dir + "/BUCHEN.DBF";
   FileSystem& fs = DefaultFileSystem();
   std::printf("journal of %d lines in %s\n", lines, dir.c_str());

@@ -107,11 +107,7 @@ void Row(const char* what, double seconds, double floor) {
 
 int main(int argc, char** argv) {
   const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
-  std::string dir = argc > 2 ? argv[2] : "";
-  if (dir.empty()) {
-    char tmpl[] = "/tmp/vx_liste_bench_XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
+  const std::string dir = RunDir(argc, argv, 2, "vx_liste_bench");
   PosixFileSystem fs;
   const std::string path = JoinPath(dir, "BUCHEN.DBF");
   double t0 = Now();
