@@ -59,26 +59,7 @@ ErrorLines RawLines(const FatalError& e) {
 }  // namespace
 
 FatalError StatusError(const Status& s, std::string name, std::string procedure) {
-  ErrorKind kind = ErrorKind::internal;
-  int os = 0;
-  switch (s.code()) {
-    case Code::not_found:
-      kind = ErrorKind::missing_file;
-      os = ENOENT;
-      break;
-    case Code::corrupt:
-      kind = ErrorKind::corrupt;
-      break;
-    case Code::io:
-    case Code::locked:
-      kind = ErrorKind::io;
-      break;
-    default:
-      break;
-  }
-  FatalError e(kind, s.message(), std::move(name), std::move(procedure));
-  if (os) e.SetOsError(os);
-  return e;
+  return StatusFatal(s, std::move(name), std::move(procedure));
 }
 
 int DosErrorNumber(const FatalError& e) {
