@@ -29,11 +29,7 @@ using screen::K_ENTER;
 constexpr int kAltB = 304;
 constexpr int kAltN = 305;
 
-void Check(const Status& s, std::string_view procedure) {
-  if (s.ok()) return;
-  throw FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
-                   std::string(bu::kFile), std::string(procedure));
-}
+void Check(const Status& s, std::string_view procedure) { CheckIo(s, bu::kFile, procedure); }
 
 // What the list of each booking kind opens and shows.
 struct KindSpec {

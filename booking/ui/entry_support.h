@@ -13,21 +13,16 @@
 #include "base/text.h"
 #include "booking/ui/entry.h"
 #include "data/files.h"
+#include "data/session.h"
 
 namespace vx::booking::ui::entry_support {
 
 inline void Check(const Status& s, std::string_view name, std::string_view procedure) {
-  if (s.ok()) return;
-  throw FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
-                   std::string(name), std::string(procedure));
+  CheckIo(s, name, procedure);
 }
 
 inline data::WorkArea& Chart(BookingContext& ctx) {
-  data::WorkArea* chart = ctx.session.Find(data::konten::kYearAlias);
-  if (chart == nullptr) {
-    throw FatalError(ErrorKind::undefined, "Alias RAHMEN nicht gefunden", "RAHMEN", "BUCH_UF");
-  }
-  return *chart;
+  return data::AreaOf(ctx.session, data::konten::kYearAlias, "BUCH_UF");
 }
 
 inline std::string Field(BookingContext& ctx, std::string_view name) {
