@@ -1,5 +1,6 @@
 #include "booking/journal.h"
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "booking/posting_store.h"
 #include "data/files.h"
@@ -45,22 +46,10 @@ Result<data::WorkArea*> OpenBookingArea(data::Session& session, const data::Dirs
                                         data::TableId id, std::string_view alias, int order,
                                         bool shared) {
   data::WorkArea* chart = session.Find(ko::kYearAlias);
-  if (chart == nullptr) return Status::NotFound("Kontenrahmen (RAHMEN) nicht geöffnet");
-  const data::TableSpec& spec = data::Spec(id);
-  Result<std::string> path = dirs.Find(spec.file);
-  if (!path.ok()) return path.status();
-  data::UseOptions use;
-  use.alias = std::string(alias);
-  use.exclusive = !shared;
-  for (const data::IndexRef& i : data::IndexesOf(id)) {
-    Result<std::string> file = dirs.NewFile(i.file);
-    if (!file.ok()) return file.status();
-    use.indexes.push_back({*file, i.key});
-  }
-  const int area = session.FreeArea();
-  if (area == 0) return Status::Invalid("kein freier Arbeitsbereich");
-  Result<data::WorkArea*> opened = session.UseIn(area, *path, use);
+  if (chart == nullptr) return Status::NotFound(Dos("Kontenrahmen (RAHMEN) nicht geöffnet"));
+  Result<data::WorkArea*> opened = data::UseTable(session, dirs, id, std::string(alias), shared);
   if (!opened.ok()) return opened;
+  const int area = (*opened)->number();
   data::WorkArea& j = **opened;
   Status s = j.SetRelation(*chart, "kontonr");
   if (s.ok()) s = j.SetOrder(order);
