@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/cp437.h"
 #include "base/text.h"
 
 namespace vx::app {
@@ -33,7 +34,7 @@ std::string Header(const std::string& name, char type, unsigned lo, unsigned hi)
 
 Status AppendVar(std::string& out, const MemVar& v) {
   if (v.name.empty() || v.name.size() > 10)
-    return Status::Invalid("Variablenname ungültig: \"" + v.name + "\"");
+    return Status::Invalid(Dos("Variablenname ungültig: \"") + v.name + "\"");
   if (const auto* s = std::get_if<std::string>(&v.value)) {
     if (s->size() > 65534) return Status::Invalid("Text zu lang: " + v.name);
     size_t len = s->size() + 1;

@@ -3,6 +3,7 @@
 #include <array>
 #include <map>
 
+#include "base/cp437.h"
 #include "base/text.h"
 
 namespace vx::booking {
@@ -170,7 +171,8 @@ Status PostingStore::PostStatistics(const rules::PostingPlan& plan) {
   auto load = [&](int code) -> Status {
     if (records.count(code) != 0) return Status::Ok();
     VX_RETURN_IF_ERROR(st.Goto(static_cast<uint32_t>(code) + 1));
-    if (st.Eof()) return Status::NotFound("Steuerschlüssel " + std::to_string(code) + " fehlt");
+    if (st.Eof())
+      return Status::NotFound(Dos("Steuerschlüssel ") + std::to_string(code) + " fehlt");
     records[code] = st.RecNo();
     return ReadStatistics(st, ledger.statistics[code]);
   };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "data/files.h"
 #include "data/paths.h"
@@ -49,8 +50,8 @@ std::string Dirs::CurrentPath() const { return FullPath(current_); }
 Result<std::string> Dirs::Resolve(std::string_view path) const {
   std::string p = SlashPath(path);
   auto outside = [&] {
-    return Status::Invalid("Pfad außerhalb des Programmverzeichnisses: \"" + std::string(path) +
-                           "\"");
+    return Status::Invalid(Dos("Pfad außerhalb des Programmverzeichnisses: \"") +
+                           std::string(path) + "\"");
   };
   std::vector<std::string> parts;
   if (!p.empty() && p.front() == '/') {

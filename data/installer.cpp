@@ -82,7 +82,7 @@ const TableTemplate* FindTable(const Plan& plan, std::string_view file) {
 Status CheckComplete(const Plan& plan) {
   for (const TableSpec& spec : AllTables()) {
     if (Required(spec) && FindTable(plan, spec.file) == nullptr) {
-      return Status::Invalid("Vorlage für " + std::string(spec.file) + " fehlt");
+      return Status::Invalid(Dos("Vorlage für ") + std::string(spec.file) + " fehlt");
     }
   }
   for (const TemplateRecord& r : FindTable(plan, kr::kFile)->records) {
@@ -90,7 +90,7 @@ Status CheckComplete(const Plan& plan) {
       if (v.field != kr::kRahmname) continue;
       VX_RETURN_IF_ERROR(CheckChartName(v.text));
       if (FindTable(plan, ChartFileName(v.text)) == nullptr) {
-        return Status::Invalid("Vorlage für den Kontenrahmen " + v.text + " fehlt");
+        return Status::Invalid(Dos("Vorlage für den Kontenrahmen ") + v.text + " fehlt");
       }
     }
   }

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cctype>
 
+#include "base/cp437.h"
 #include "base/text.h"
 
 namespace vx::data {
@@ -27,7 +28,7 @@ constexpr std::string_view kReservedStems[] = {
 
 Status CheckFileName(std::string_view name) {
   auto invalid = [&] {
-    return Status::Invalid("Unzulässiger Dateiname: \"" + std::string(name) + "\"");
+    return Status::Invalid(Dos("Unzulässiger Dateiname: \"") + std::string(name) + "\"");
   };
   if (name.empty() || name.size() > 255 || name == "." || name == "..") return invalid();
   for (char c : name) {
@@ -71,10 +72,10 @@ std::string ClientDirName(int client) {
 
 Status CheckClientYear(std::string_view client, std::string_view year) {
   if (client.size() != 2 || !IsDigits(client) || client == "00") {
-    return Status::Invalid("Unzulässige Mandanten-Nummer: \"" + std::string(client) + "\"");
+    return Status::Invalid(Dos("Unzulässige Mandanten-Nummer: \"") + std::string(client) + "\"");
   }
   if (year.size() != 4 || !IsDigits(year)) {
-    return Status::Invalid("Unzulässiger Jahrgang: \"" + std::string(year) + "\"");
+    return Status::Invalid(Dos("Unzulässiger Jahrgang: \"") + std::string(year) + "\"");
   }
   return Status::Ok();
 }
@@ -100,7 +101,8 @@ YearPaths Datvar(std::string_view client, std::string_view year, std::string_vie
 Status CheckChartName(std::string_view chart) {
   std::string_view name = Trim(chart);
   auto invalid = [&] {
-    return Status::Invalid("Unzulässiger Name des Kontenrahmens: \"" + std::string(name) + "\"");
+    return Status::Invalid(Dos("Unzulässiger Name des Kontenrahmens: \"") + std::string(name) +
+                           "\"");
   };
   if (name.empty() || name.size() > 8 || name.find('.') != std::string_view::npos) return invalid();
   if (!CheckFileName(name).ok()) return invalid();

@@ -1,5 +1,6 @@
 #include "master/chart_rules.h"
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "data/paths.h"
 
@@ -15,7 +16,7 @@ bool UnsafeChar(char c) {
 }
 
 Status Refused(std::string_view name) {
-  return Status::Invalid("Unzulässiger Name des Kontenrahmens: \"" + std::string(name) + "\"");
+  return Status::Invalid(Dos("Unzulässiger Name des Kontenrahmens: \"") + std::string(name) + "\"");
 }
 
 }  // namespace

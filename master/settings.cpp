@@ -1,5 +1,6 @@
 #include "master/settings.h"
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "data/files.h"
 #include "master/password.h"
@@ -53,7 +54,7 @@ Result<std::string> PasswordToStore(std::string_view stored, std::string_view ty
       PadRight(t, kPasswordLength) == PasswordPlaceholder(stored))
     return std::string(TrimRight(stored));
   std::string hash = HashPassword(t);
-  if (hash.empty()) return Status::Io("Das Passwort kann nicht verschlüsselt werden");
+  if (hash.empty()) return Status::Io(Dos("Das Passwort kann nicht verschlüsselt werden"));
   return hash;
 }
 
@@ -79,7 +80,7 @@ Status SaveSettings(data::WorkArea& param, const app::Globals& g) {
     int i = param.FieldIndex(f.field);
     if (i < 0) return Missing(f.field);
     if (static_cast<size_t>(param.field(i).length) < (g.*f.global).size())
-      return Status::Invalid("PARAM01.DBF: Wert zu lang für Feld " + std::string(f.field));
+      return Status::Invalid(Dos("PARAM01.DBF: Wert zu lang für Feld ") + std::string(f.field));
   }
   if (param.FieldIndex(p::kGwg) < 0) return Missing(p::kGwg);
   if (param.FieldIndex(p::kLaenge) < 0) return Missing(p::kLaenge);
@@ -93,7 +94,7 @@ Status SavePassword(data::WorkArea& param, std::string_view stored) {
   int i = param.FieldIndex(p::kBelegNr);
   if (i < 0) return Missing(p::kBelegNr);
   if (static_cast<size_t>(param.field(i).length) < stored.size())
-    return Status::Invalid("PARAM01.DBF: Feld BELEG_NR zu kurz für das Passwort");
+    return Status::Invalid(Dos("PARAM01.DBF: Feld BELEG_NR zu kurz für das Passwort"));
   VX_RETURN_IF_ERROR(param.PutRaw(i, stored));
   return param.Flush();
 }

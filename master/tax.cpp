@@ -1,5 +1,6 @@
 #include "master/tax.h"
 
+#include "base/cp437.h"
 #include "data/files.h"
 
 namespace vx::master {
@@ -32,7 +33,7 @@ rules::TaxCode TaxCodeOf(const TaxRecord& r) { return {r.a_satz, r.datum, r.n_sa
 
 Status WriteTaxRecord(data::WorkArea& steuer, const TaxRecord& r, bool aktuell) {
   if (IsFixedTaxRecord(steuer.RecNo()))
-    return Status::Invalid("Dieser Steuersatz kann nicht geändert werden");
+    return Status::Invalid(Dos("Dieser Steuersatz kann nicht geändert werden"));
   if (aktuell) {
     VX_RETURN_IF_ERROR(steuer.Put(st::kASatz, expr::Value::Number(r.a_satz, 2)));
     VX_RETURN_IF_ERROR(steuer.Put(st::kBemerkung, expr::Value::Char(r.bemerkung)));
