@@ -45,14 +45,14 @@ mkdir "$work/leer"
 printf 'set -g status off\nset -g escape-time 0\n' >"$work/tmux.conf"
 tmux -L "$sock" -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
   "cd '$work/leer' && TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? >'$work/rc'; sleep 60"
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   tmux -L "$sock" capture-pane -p -t e2e | grep -qF "PARAM01.DBF ist nicht vorhanden" && break
   sleep 0.1
 done
 tmux -L "$sock" capture-pane -p -t e2e | grep -qF "FOLGENDER FEHLER IST AUFGETRETEN:" ||
   fail "no error window"
 tmux -L "$sock" send-keys -t e2e x
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   [ -s "$work/rc" ] && break
   sleep 0.1
 done

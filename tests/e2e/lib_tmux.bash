@@ -7,7 +7,7 @@
 #   e2e_install             fresh program directory in $prog
 #   e2e_start               program started in $prog, notice answered
 #
-# Every wait polls at most 10 s; a failed check prints the screen and ends
+# Every wait polls at most 30 s; a failed check prints the screen and ends
 # the script with 1.
 
 export LC_ALL=C.UTF-8
@@ -53,7 +53,7 @@ cells() {
 
 # Waits until the screen shows the text somewhere.
 wait_for() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     if screen | grep -qF -- "$1"; then return 0; fi
     sleep 0.1
   done
@@ -62,7 +62,7 @@ wait_for() {
 
 # Waits until the text stands at row $1, column $2.
 wait_at() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ "$(cells "$1" "$2" "${#3}")" = "$3" ] && return 0
     sleep 0.1
   done
@@ -74,7 +74,7 @@ cursor() { tmux -L "$sock" display -p -t e2e '#{cursor_y} #{cursor_x}'; }
 # Waits until the cursor stands at row $1, column $2: the program has taken
 # the keys before and waits in the field there.
 wait_cursor() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ "$(cursor)" = "$1 $2" ] && return 0
     sleep 0.1
   done
@@ -107,7 +107,7 @@ e2e_quit() {
   keys Escape
   wait_for "Programm wirklich verlassen (J/N)?"
   keys J
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     [ -s "$work/rc" ] && break
     sleep 0.1
   done

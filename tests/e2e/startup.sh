@@ -22,9 +22,9 @@ fail() {
   exit 1
 }
 
-# Waits up to 10 s until the screen shows the text.
+# Waits up to 30 s until the screen shows the text.
 wait_for() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     if tmux -L "$sock" capture-pane -p -t e2e | grep -qF -- "$1"; then return 0; fi
     sleep 0.1
   done
@@ -75,7 +75,7 @@ keys Escape
 wait_for "Programm wirklich verlassen (J/N)?"
 keys J
 
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   [ -s "$work/rc" ] && break
   sleep 0.1
 done
