@@ -154,6 +154,8 @@ void Change(BookingContext& ctx, const Before& b) {
   BindGrossNet(ctx, false);
   EntryState st;
   st.i_betragn = b.values.betrag_n;
+  st.i_gegen = b.values.gegen;
+  st.i_gegen_effect = b.art == AccountKind::income ? b.values.betrag : -b.values.betrag;
   st.st_art = b.art;
   const app::YearNumbering counters = ctx.g.nummer;
   BMaske(ctx, st, true, "aendern");

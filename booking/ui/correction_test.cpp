@@ -94,6 +94,25 @@ TEST_F(CorrectionDialogTest, ChangeFrom16To7PercentMovesEveryPosting) {
   ExpectConsistent("after the change");
 }
 
+// A money account that may not go negative: the change of a payment is
+// checked against the balance without the old payment (its gross amount),
+// so lowering a payment that took the account to 0 is allowed.
+TEST_F(CorrectionDialogTest, OverdraftCheckOfAChangeUndoesTheOldGrossAmount) {
+  ASSERT_TRUE(chart_->SetOrder(1).ok());
+  ASSERT_TRUE(chart_->Seek(expr::Value::Char("1200")).ok());
+  ASSERT_TRUE(chart_->Found());
+  ASSERT_TRUE(chart_->Put("NEGATIV", expr::Value::Char("N")).ok());
+  ASSERT_TRUE(chart_->Put("EB", expr::Value::Number(M(11600), 2, 14)).ok());
+  ASSERT_TRUE(chart_->Commit().ok());
+  Book(kExpense16);  // the bank account is at 0.00 now
+  RunList(Join({ChangeMenu(),
+                Fields({nullptr, nullptr, nullptr, nullptr, "110", nullptr, nullptr}),
+                {'j', K_ESC, K_ESC}}));
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].betrag, M(11000));
+}
+
 TEST_F(CorrectionDialogTest, RefusedChangesBringTheOldValuesBack) {
   const struct {
     const char* what;

@@ -259,7 +259,9 @@ bool WouldGoNegative(BookingContext& ctx, const EntryState& st, data::WorkArea& 
   Check(eb.status(), "RAHMEN", "BUCH_UF");
   const rules::VatSplit split = rules::Stored(
       rules::Split(st.st_betrag, st.st_berechn, ctx.g.b_buch == "J"), ctx.g.b_buch == "J");
-  const Money balance = eb->number() + st.i_betragn;
+  Money balance = eb->number();
+  if (st.programm == "aendern" && Field(ctx, bu::kGegen) == st.i_gegen)
+    balance -= st.i_gegen_effect;
   const Money after =
       st.st_art == AccountKind::income ? balance + split.gross : balance - split.gross;
   return after.Sign() < 0;

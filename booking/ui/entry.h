@@ -50,7 +50,12 @@ struct EntryState {
   Money st_berechn;      // the rate in percent
   std::string st_match;  // the tax code
   std::string programm = "buchen";
-  Money i_betragn;        // the old net amount of a booking being changed
+  Money i_betragn;  // the old net amount of a booking being changed
+  // What the booking being changed did to its money account i_gegen (the
+  // gross amount, plus for income, minus otherwise); the overdraft check
+  // of that account undoes it first.
+  std::string i_gegen;
+  Money i_gegen_effect;
   bool aend_afa = false;  // the tax of an asset booking was changed by hand
   // The values that passed their field checks; saving needs them unchanged
   // (a field left with cursor-up is not checked).
