@@ -149,7 +149,7 @@ void RebuildAccumulator::Add(const LineView& l) {
     Money net = l.net.Round(2);
     if (own >= 0) accounts_[own].saldo[m] += net;
     int money = Find(l.money_account);
-    if (money >= 0 && accounts_[money].kind == rules::AccountKind::money) {
+    if (own >= 0 && money >= 0 && accounts_[money].kind == rules::AccountKind::money) {
       accounts_[money].saldo[m] += income ? net : -net;
     }
   }

@@ -15,9 +15,11 @@ void SumMonths(const KindMap& kinds, const std::vector<JournalLine>& journal, Le
     Money net = l.net.Round(2);
     auto own = kinds.find(l.account);
     if (own != kinds.end()) ledger.accounts[l.account].saldo[l.month - 1] += net;
+    // A line whose own account is not in the chart has no kind, so the
+    // money account neither receives nor pays it.
     auto money = kinds.find(l.money_account);
-    if (money == kinds.end() || money->second != AccountKind::money) continue;
-    bool income = own != kinds.end() && own->second == AccountKind::income;
+    if (own == kinds.end() || money == kinds.end() || money->second != AccountKind::money) continue;
+    bool income = own->second == AccountKind::income;
     ledger.accounts[l.money_account].saldo[l.month - 1] += income ? net : -net;
   }
 }

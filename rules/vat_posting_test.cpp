@@ -239,6 +239,7 @@ TEST(BalanceRebuildTest, OpeningBalanceAndMoneyAccount) {
       {3, "1000", "9000", true, false, false, 0, M("100"), Money(), M("100")},
       {4, "8400", "1000", true, false, false, 1, M("116"), M("16"), M("100")},
       {4, "171", "1000", false, false, false, 0, M("16"), Money(), M("16")},
+      {5, "9999", "1000", true, false, false, 0, M("30"), Money(), M("30")},  // not in the chart
   };
   Ledger l = Rebuild(chart, j, "161");
   const AccountBalances& cash = l.accounts["1000"];
