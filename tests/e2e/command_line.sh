@@ -4,20 +4,8 @@
 # the window's lines on the terminal.
 set -euo pipefail
 
-bin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-work="$(mktemp -d)"
-sock="vxkbr-e2e-cl-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null >&2 || true
-  exit 1
-}
+source "$(dirname "$0")/lib_tmux.bash"
+e2e_init "$1" cl
 
 expect_rc() {  # expected code, then the command
   local want="$1"
@@ -42,20 +30,10 @@ expect_rc 1 "$bin" --install "$work/prog"
 [ -s "$work/err" ] || fail "no message when installing over a program directory"
 
 mkdir "$work/leer"
-printf 'set -g status off\nset -g escape-time 0\n' >"$work/tmux.conf"
-tmux -L "$sock" -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
-  "cd '$work/leer' && TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? >'$work/rc'; sleep 60"
-for _ in $(seq 1 300); do
-  tmux -L "$sock" capture-pane -p -t e2e | grep -qF "PARAM01.DBF ist nicht vorhanden" && break
-  sleep 0.1
-done
-tmux -L "$sock" capture-pane -p -t e2e | grep -qF "FOLGENDER FEHLER IST AUFGETRETEN:" ||
-  fail "no error window"
-tmux -L "$sock" send-keys -t e2e x
-for _ in $(seq 1 300); do
-  [ -s "$work/rc" ] && break
-  sleep 0.1
-done
-[ "$(cat "$work/rc" 2>/dev/null)" = 1 ] || fail "exit code $(cat "$work/rc" 2>/dev/null)"
+e2e_launch "$work/leer"
+wait_for "PARAM01.DBF ist nicht vorhanden"
+screen | grep -qF "FOLGENDER FEHLER IST AUFGETRETEN:" || fail "no error window"
+keys x
+e2e_expect_exit 1
 grep -qF "PARAM01.DBF ist nicht vorhanden" "$work/stderr" || fail "stderr: $(cat "$work/stderr")"
 echo "e2e command line: ok"

@@ -94,12 +94,28 @@ e2e_install() {
 # Starts the program in the program directory and answers the data-safety
 # notice; returns when the main menu waits.
 e2e_start() {
-  tmux -L "$sock" -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
-    "cd '$prog' && TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? >'$work/rc'; sleep 60"
+  e2e_launch "$prog"
   wait_for "ACHTUNG!  Wichtiger Hinweis:"
   keys J
   wait_at 24 35 "Hauptmen"
   wait_at 1 2 "<PFEILE>/<RETURN>=Auswahl"
+}
+
+# Starts the program in directory $1 in the tmux session; its exit code
+# goes to $work/rc, its error output to $work/stderr.
+e2e_launch() {
+  tmux -L "$sock" -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
+    "cd '$1' && TERM=xterm-256color '$bin' 2>'$work/stderr'; echo \$? >'$work/rc'; sleep 60"
+}
+
+# Waits until the program has ended and checks its exit code against $1.
+e2e_expect_exit() {
+  for _ in $(seq 1 300); do
+    [ -s "$work/rc" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/rc" ] || fail "program did not end"
+  [ "$(cat "$work/rc")" = "$1" ] || fail "exit code $(cat "$work/rc"): $(cat "$work/stderr")"
 }
 
 # Esc on the bar, J to the question; the program must end with exit code 0.
@@ -107,12 +123,7 @@ e2e_quit() {
   keys Escape
   wait_for "Programm wirklich verlassen (J/N)?"
   keys J
-  for _ in $(seq 1 300); do
-    [ -s "$work/rc" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/rc" ] || fail "program did not end"
-  [ "$(cat "$work/rc")" = 0 ] || fail "exit code $(cat "$work/rc"): $(cat "$work/stderr")"
+  e2e_expect_exit 0
 }
 
 # Prints the records of a DBF table, one line each: the fields named in

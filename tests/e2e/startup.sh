@@ -6,32 +6,8 @@
 # exit code 0.
 set -euo pipefail
 
-bin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
-work="$(mktemp -d)"
-sock="vxkbr-e2e-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null >&2 || true
-  exit 1
-}
-
-# Waits up to 30 s until the screen shows the text.
-wait_for() {
-  for _ in $(seq 1 300); do
-    if tmux -L "$sock" capture-pane -p -t e2e | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
-  done
-  fail "screen does not show: $1"
-}
-
-keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
+source "$(dirname "$0")/lib_tmux.bash"
+e2e_init "$1" startup
 
 # A left click at screen row and column (0-based), as an xterm sends it
 # with SGR mouse reporting.
@@ -41,12 +17,9 @@ click() {
   keys -l $'\e'"[<0;${c};${r}m"
 }
 
-"$bin" --install "$work/prog" >/dev/null || fail "--install"
-[ -e "$work/prog/PARAM01.DBF" ] || fail "no PARAM01.DBF after --install"
-
-printf 'set -g status off\nset -g escape-time 0\n' >"$work/tmux.conf"
-tmux -L "$sock" -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 \
-  "cd '$work/prog' && TERM=xterm-256color '$bin'; echo \$? >'$work/rc'; sleep 60"
+e2e_install
+[ -e "$prog/PARAM01.DBF" ] || fail "no PARAM01.DBF after --install"
+e2e_launch "$prog"
 
 wait_for "ACHTUNG!  Wichtiger Hinweis:"
 wait_for "Press any key to continue..."
@@ -71,18 +44,8 @@ keys Enter
 wait_for "Bitte legen Sie zuerst einen Mandanten an"
 keys x
 sleep 0.3
-keys Escape
-wait_for "Programm wirklich verlassen (J/N)?"
-keys J
-
-for _ in $(seq 1 300); do
-  [ -s "$work/rc" ] && break
-  sleep 0.1
-done
-[ -s "$work/rc" ] || fail "program did not end"
-rc="$(cat "$work/rc")"
-[ "$rc" = 0 ] || fail "exit code $rc"
+e2e_quit
 for f in HILFE.NTX KR.NTX NUMMER.NTX IND_DRUC.NTX; do
-  [ -e "$work/prog/$f" ] || fail "master index $f not built"
+  [ -e "$prog/$f" ] || fail "master index $f not built"
 done
 echo "e2e startup: ok"
