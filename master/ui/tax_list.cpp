@@ -200,32 +200,4 @@ int St1(Context& c, int mode, int zeilen) {
   return screen::kListClose;
 }
 
-void MwstAend(Context& c, TaxAmounts& a, bool brutto) {
-  screen::Screen& s = c.s;
-  screen::Nachricht(s, 1, Dos("Ändern Sie bitte den Steuerbetrag !"));
-  std::vector<EntryField> f(1);
-  f[0].row = 16;
-  f[0].col = 52;
-  f[0].value = expr::Value::Number(a.m_steuer.Round(2), 2, 14);
-  f[0].picture = Picture::Parse(c.g.strich == "J" ? "@E 99999999999.99" : "99999999999.99");
-  screen::ColorSpec colour = screen::ParseColor(s.colors.menufarbe);
-  f[0].edit_attr = colour.enhanced;
-  f[0].shown_attr = s.normal();
-  s.SetCursorShape(screen::CursorShape::normal);
-  ReadEntry(s, f, 0, c.g.kbr_dat);
-  s.SetCursorShape(screen::CursorShape::off);
-  if (Ask(s, "Steueränderung übernehmen (J/N) ?", Sound::beep)) a.m_steuer = f[0].value.number();
-  if (brutto)
-    a.m_netto = a.m_brutto - a.m_steuer;
-  else
-    a.m_brutto = a.m_netto + a.m_steuer;
-  const Picture shown = Picture::Parse("99999999999.99");
-  screen::ShowField(s, 16, 52, expr::Value::Number(a.m_steuer.Round(2), 2, 14), shown, false,
-                    s.normal());
-  const Money other = brutto ? a.m_netto : a.m_brutto;
-  screen::ShowField(s, 18, 52, expr::Value::Number(other.Round(2), 2, 14), shown, false,
-                    s.normal());
-  s.input().Keyboard(screen::KeySeq{screen::K_ENTER});
-}
-
 }  // namespace vx::master::ui

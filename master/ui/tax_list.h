@@ -28,20 +28,4 @@ void StAendern(Context& c, data::WorkArea& match, bool aktuell);
 // so the code field of the entry receives the chosen code. Other keys: 1.
 int St1(Context& c, int mode, int zeilen);
 
-// The amounts of the tax display of the booking entry.
-struct TaxAmounts {
-  Money m_steuer;  // the tax
-  Money m_brutto;  // gross
-  Money m_netto;   // net
-};
-
-// MWSTB_AEND (`brutto`, gross entry) and MWSTN_AEND (net entry), the F3
-// handlers of the tax display: the tax is edited at (16, 52) and taken after
-// "Steueränderung übernehmen (J/N) ?" = J; then the net (gross entry) or
-// gross amount (net entry) follows from it, also when the answer is no. Tax
-// and the other amount are shown at (16, 52) and (18, 52) and Return is
-// queued to accept the display. Nothing stops a tax larger than the gross
-// amount: the net amount is negative then.
-void MwstAend(Context& c, TaxAmounts& a, bool brutto);
-
 }  // namespace vx::master::ui

@@ -121,38 +121,6 @@ TEST_F(TaxListTest, EditingAsksForTheSetPassword) {
   EXPECT_EQ(Record(2).a_satz, Money::FromInt(19));
 }
 
-// The tax shown during booking entry overwritten with F3, in both modes;
-// the other amount follows whatever the answer.
-TEST(MwstAend, OtherAmountFollowsTheTax) {
-  struct Row {
-    const char* name;
-    bool brutto;
-    const char* typed;
-    const char* answer;
-    int64_t steuer, brutto_cents, netto_cents;
-  } rows[] = {
-      {"gross taken", true, "20", "j", 2000, 11900, 9900},
-      {"gross refused", true, "20", "n", 1900, 11900, 10000},
-      {"gross larger than amount", true, "200", "j", 20000, 11900, -8100},
-      {"net taken", false, "20", "j", 2000, 12000, 10000},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    testing::DialogBed b;
-    b.g.strich = "N";
-    TaxAmounts a{Money::FromCents(1900), Money::FromCents(11900), Money::FromCents(10000)};
-    b.t.Key(25);  // Ctrl+Y
-    b.t.Type(r.typed);
-    b.t.Key(K_ENTER);
-    b.t.Type(r.answer);
-    MwstAend(b.c, a, r.brutto);
-    EXPECT_EQ(a.m_steuer, Money::FromCents(r.steuer));
-    EXPECT_EQ(a.m_brutto, Money::FromCents(r.brutto_cents));
-    EXPECT_EQ(a.m_netto, Money::FromCents(r.netto_cents));
-    EXPECT_EQ(b.s.input().NextKey(), K_ENTER);  // queued to accept the display
-  }
-}
-
 TEST_F(TaxListTest, ChoiceOfACodeTypesItIntoTheEntry) {
   data::UseOptions use;
   use.alias = "MATCH";
