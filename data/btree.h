@@ -83,7 +83,8 @@ class BTree {
   Result<std::string_view> EntryAt(TreePos pos);
 
   // Replaces the whole tree by `n` entries stored one after another in
-  // `sorted` (ascending, no duplicates), written sequentially from page 1.
+  // `sorted` (ascending, no duplicates), written sequentially from page 1
+  // (a TreeLoader given all entries at once).
   // REQUIRES: the cache is empty of dirty pages of this file.
   Status Build(const char* sorted, size_t n);
 
@@ -126,9 +127,7 @@ class BTree {
   Status RebalanceInner(std::vector<PathStep>& path, size_t level, uint8_t* parent);
   Status ShrinkRoot();
 
-  Status WriteLeaves(const char* sorted, size_t n, std::vector<std::string>* firsts,
-                     std::vector<uint32_t>* pages);
-  Status WriteInnerLevel(std::vector<std::string>* firsts, std::vector<uint32_t>* pages);
+  friend class TreeLoader;
   Status CheckFreeList();
   Status CheckNode(uint32_t page, int level, const std::string* low, const std::string* high,
                    uint64_t* entries, uint32_t* prev_leaf);
@@ -138,6 +137,61 @@ class BTree {
   TreeShape shape_;
   uint64_t version_ = 0;
   uint32_t check_visits_ = 0;
+};
+
+// The bulk build of a tree whose number of entries is known in advance,
+// from entries given in ascending order in pieces of any size. Every page
+// number follows from that number: leaves 1..L, each spread evenly and
+// filled to nine tenths, then each inner level after the one below it, the
+// root last. Leaves are written in groups, an inner page as soon as its
+// last child is known, so the loader holds a group of leaves and one page
+// per level, however many entries come.
+//
+// Invariant: after Finish() returned ok the tree holds exactly the entries
+// added, in pages byte for byte those of Build() of the same entries.
+class TreeLoader {
+ public:
+  // Starts replacing the tree by `n` entries (forgetting its cached pages).
+  // REQUIRES: as Build(); nothing else uses the tree until Finish().
+  TreeLoader(BTree& tree, size_t n);
+
+  // The next `count` entries, stored one after another: ascending, above
+  // every entry added before, no duplicates. Invalid when more than the
+  // announced number come; io when a write fails (the loader then refuses
+  // every further call).
+  Status Add(const char* entries, size_t count);
+  // Writes what is left and gives the tree its shape. Invalid when fewer
+  // entries than announced came.
+  Status Finish();
+
+ private:
+  // One inner level: its node being filled and where its pages start.
+  struct Level {
+    size_t children = 0;  // pages of the level below
+    size_t nodes = 0;
+    uint32_t first_page = 0;
+    size_t node = 0;   // the node being filled
+    size_t taken = 0;  // children it has
+    std::vector<uint8_t> page;
+  };
+
+  void StartLeaf();
+  Status FlushLeaves();
+  Status AddChild(size_t level, const uint8_t* first, uint32_t page);
+
+  BTree& tree_;
+  size_t n_;
+  size_t e_;
+  size_t page_size_;
+  size_t leaves_ = 0;
+  uint32_t pages_ = 1;  // pages of the finished file, the header included
+  std::vector<Level> levels_;
+  std::vector<uint8_t> chunk_;  // the group of leaves being filled
+  size_t chunk_start_ = 0;      // its first leaf
+  size_t leaf_ = 0;             // the leaf being filled
+  size_t in_leaf_ = 0;          // entries it has
+  size_t added_ = 0;
+  Status status_;
 };
 
 }  // namespace vx::data

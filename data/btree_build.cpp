@@ -31,82 +31,130 @@ size_t ShareOf(size_t i, size_t n, size_t pages) { return n / pages + (i < n % p
 }  // namespace
 
 Status BTree::Build(const char* sorted, size_t n) {
-  cache_.Discard();
-  shape_ = TreeShape{};
-  ++version_;
-  if (n == 0) return Status::Ok();
-  std::vector<std::string> firsts;
-  std::vector<uint32_t> pages;
-  VX_RETURN_IF_ERROR(WriteLeaves(sorted, n, &firsts, &pages));
-  shape_.height = 1;
-  while (pages.size() > 1) {
-    VX_RETURN_IF_ERROR(WriteInnerLevel(&firsts, &pages));
-    ++shape_.height;
-  }
-  shape_.root = pages[0];
-  shape_.entries = static_cast<uint32_t>(n);
-  return Status::Ok();
+  TreeLoader loader(*this, n);
+  VX_RETURN_IF_ERROR(loader.Add(sorted, n));
+  return loader.Finish();
 }
 
-Status BTree::WriteLeaves(const char* sorted, size_t n, std::vector<std::string>* firsts,
-                          std::vector<uint32_t>* pages) {
-  const size_t e = static_cast<size_t>(entry_size_);
-  const size_t ps = cache_.page_size();
-  const size_t leaves = PagesFor(n, BuildFill(LeafCapacity()));
-  if (leaves + 1 >= UINT32_MAX) return Status::Io(cache_.io().path() + ": index is full");
-  std::vector<uint8_t> chunk(std::min(leaves, kBuildChunk) * ps);
-  size_t done = 0;
-  for (size_t start = 0; start < leaves; start += kBuildChunk) {
-    const size_t count = std::min(kBuildChunk, leaves - start);
-    std::fill(chunk.begin(), chunk.begin() + count * ps, 0);
-    for (size_t i = 0; i < count; ++i) {
-      const size_t leaf = start + i;
-      const size_t k = ShareOf(leaf, n, leaves);
-      uint8_t* p = chunk.data() + i * ps;
-      const uint32_t no = static_cast<uint32_t>(leaf + 1);
-      InitNode(p, kLeaf);
-      SetCount(p, static_cast<int>(k));
-      SetLink1(p, leaf + 1 < leaves ? no + 1 : 0);
-      SetLink2(p, leaf > 0 ? no - 1 : 0);
-      std::memcpy(p + kNodeHeader, sorted + done * e, k * e);
-      firsts->emplace_back(sorted + done * e, e);
-      pages->push_back(no);
-      done += k;
+TreeLoader::TreeLoader(BTree& tree, size_t n)
+    : tree_(tree),
+      n_(n),
+      e_(static_cast<size_t>(tree.entry_size_)),
+      page_size_(tree.cache_.page_size()) {
+  tree_.cache_.Discard();
+  tree_.shape_ = TreeShape{};
+  ++tree_.version_;
+  if (n == 0) return;
+  leaves_ = PagesFor(n, BuildFill(tree_.LeafCapacity()));
+  if (leaves_ + 1 >= UINT32_MAX) {
+    status_ = Status::Io(tree_.cache_.io().path() + ": index is full");
+    return;
+  }
+  uint64_t next = leaves_ + 1;
+  const size_t fanout = BuildFill(tree_.InnerCapacity()) + 1;
+  for (size_t children = leaves_; children > 1;) {
+    Level level;
+    level.children = children;
+    level.nodes = PagesFor(children, fanout);
+    level.first_page = static_cast<uint32_t>(next);
+    level.page.assign(page_size_, 0);
+    next += level.nodes;
+    children = level.nodes;
+    levels_.push_back(std::move(level));
+  }
+  pages_ = static_cast<uint32_t>(next);
+  chunk_.assign(std::min(leaves_, kBuildChunk) * page_size_, 0);
+}
+
+// Sets up the header of leaf leaf_ in the group; its entries follow.
+void TreeLoader::StartLeaf() {
+  uint8_t* p = chunk_.data() + (leaf_ - chunk_start_) * page_size_;
+  const uint32_t no = static_cast<uint32_t>(leaf_ + 1);
+  InitNode(p, kLeaf);
+  SetCount(p, static_cast<int>(ShareOf(leaf_, n_, leaves_)));
+  SetLink1(p, leaf_ + 1 < leaves_ ? no + 1 : 0);
+  SetLink2(p, leaf_ > 0 ? no - 1 : 0);
+}
+
+Status TreeLoader::Add(const char* entries, size_t count) {
+  VX_RETURN_IF_ERROR(status_);
+  if (count > n_ - added_) {
+    status_ = Status::Invalid(tree_.cache_.io().path() + ": more index entries than announced");
+    return status_;
+  }
+  added_ += count;
+  while (count > 0) {
+    const size_t want = ShareOf(leaf_, n_, leaves_);
+    uint8_t* p = chunk_.data() + (leaf_ - chunk_start_) * page_size_;
+    if (in_leaf_ == 0) {
+      StartLeaf();
+      status_ =
+          AddChild(0, reinterpret_cast<const uint8_t*>(entries), static_cast<uint32_t>(leaf_ + 1));
+      VX_RETURN_IF_ERROR(status_);
     }
-    VX_RETURN_IF_ERROR(cache_.WritePages(static_cast<uint32_t>(start + 1), chunk.data(), count));
+    const size_t take = std::min(want - in_leaf_, count);
+    std::memcpy(p + BTree::kNodeHeader + in_leaf_ * e_, entries, take * e_);
+    in_leaf_ += take;
+    entries += take * e_;
+    count -= take;
+    if (in_leaf_ < want) break;
+    in_leaf_ = 0;
+    ++leaf_;
+    if (leaf_ - chunk_start_ == kBuildChunk || leaf_ == leaves_) {
+      status_ = FlushLeaves();
+      VX_RETURN_IF_ERROR(status_);
+    }
   }
-  shape_.pages = static_cast<uint32_t>(leaves + 1);
   return Status::Ok();
 }
 
-Status BTree::WriteInnerLevel(std::vector<std::string>* firsts, std::vector<uint32_t>* pages) {
-  const size_t e = static_cast<size_t>(entry_size_);
-  const size_t ps = cache_.page_size();
-  const size_t children = pages->size();
-  const size_t nodes = PagesFor(children, BuildFill(InnerCapacity()) + 1);
-  std::vector<uint8_t> buf(nodes * ps, 0);
-  std::vector<std::string> up_firsts;
-  std::vector<uint32_t> up_pages;
-  size_t c = 0;
-  for (size_t i = 0; i < nodes; ++i) {
-    const size_t k = ShareOf(i, children, nodes);
-    uint8_t* p = buf.data() + i * ps;
-    NodeView v(p, entry_size_);
+// Writes the group of leaves [chunk_start_, leaf_) and starts the next.
+Status TreeLoader::FlushLeaves() {
+  const size_t count = leaf_ - chunk_start_;
+  VX_RETURN_IF_ERROR(
+      tree_.cache_.WritePages(static_cast<uint32_t>(chunk_start_ + 1), chunk_.data(), count));
+  std::fill(chunk_.begin(), chunk_.begin() + count * page_size_, 0);
+  chunk_start_ = leaf_;
+  return Status::Ok();
+}
+
+// Page `page` of the level below starts with the entry `first`: it becomes
+// the next child of this level's node, the node's separator before it
+// unless it is the node's first child (whose first entry goes up a level).
+Status TreeLoader::AddChild(size_t level, const uint8_t* first, uint32_t page) {
+  if (level == levels_.size()) return Status::Ok();  // the root has no parent
+  Level& l = levels_[level];
+  uint8_t* p = l.page.data();
+  NodeView v(p, static_cast<int>(e_));
+  if (l.taken == 0) {
     InitNode(p, kInner);
-    SetCount(p, static_cast<int>(k - 1));
-    up_firsts.push_back(std::move((*firsts)[c]));
-    up_pages.push_back(shape_.pages + static_cast<uint32_t>(i));
-    v.set_child(0, (*pages)[c]);
-    for (size_t j = 1; j < k; ++j) {
-      std::memcpy(v.item(static_cast<int>(j - 1)), (*firsts)[c + j].data(), e);
-      v.set_child(static_cast<int>(j), (*pages)[c + j]);
-    }
-    c += k;
+    SetCount(p, static_cast<int>(ShareOf(l.node, l.children, l.nodes) - 1));
+    v.set_child(0, page);
+    VX_RETURN_IF_ERROR(AddChild(level + 1, first, l.first_page + static_cast<uint32_t>(l.node)));
+  } else {
+    std::memcpy(v.item(static_cast<int>(l.taken - 1)), first, e_);
+    v.set_child(static_cast<int>(l.taken), page);
   }
-  VX_RETURN_IF_ERROR(cache_.WritePages(shape_.pages, buf.data(), nodes));
-  shape_.pages += static_cast<uint32_t>(nodes);
-  *firsts = std::move(up_firsts);
-  *pages = std::move(up_pages);
+  if (++l.taken < ShareOf(l.node, l.children, l.nodes)) return Status::Ok();
+  VX_RETURN_IF_ERROR(tree_.cache_.WritePages(l.first_page + static_cast<uint32_t>(l.node), p, 1));
+  std::fill(l.page.begin(), l.page.end(), 0);
+  l.taken = 0;
+  ++l.node;
+  return Status::Ok();
+}
+
+Status TreeLoader::Finish() {
+  VX_RETURN_IF_ERROR(status_);
+  if (added_ != n_) {
+    status_ = Status::Invalid(tree_.cache_.io().path() + ": fewer index entries than announced");
+    return status_;
+  }
+  if (n_ == 0) return Status::Ok();
+  TreeShape& shape = tree_.shape_;
+  shape.pages = pages_;
+  shape.height = static_cast<uint32_t>(levels_.size() + 1);
+  shape.root = levels_.empty() ? 1 : levels_.back().first_page;
+  shape.entries = static_cast<uint32_t>(n_);
   return Status::Ok();
 }
 

@@ -113,7 +113,7 @@ IndexFile::IndexFile(std::unique_ptr<File> io, uint32_t page_size, const IndexOp
 }
 
 IndexFile::~IndexFile() {
-  if (broken_.ok()) (void)Sync();
+  if (broken_.ok() && !loader_) (void)Sync();
 }
 
 Result<std::unique_ptr<IndexFile>> IndexFile::Create(std::unique_ptr<File> io,
@@ -207,6 +207,7 @@ Status IndexFile::WriteHeader(bool writing) {
 // the middle of a change is seen on the next open.
 Status IndexFile::BeginWrite() {
   VX_RETURN_IF_ERROR(broken_);
+  VX_RETURN_IF_ERROR(NotBuilding());
   if (writing_) return Status::Ok();
   VX_RETURN_IF_ERROR(LockWriter());
   VX_RETURN_IF_ERROR(WriteHeader(true));
@@ -272,14 +273,45 @@ Status IndexFile::Erase(std::string_view key, uint32_t recno) {
 }
 
 Status IndexFile::Build(const char* sorted, size_t n) {
+  VX_RETURN_IF_ERROR(BeginBuild(n));
+  VX_RETURN_IF_ERROR(AddSorted(sorted, n));
+  return FinishBuild();
+}
+
+Status IndexFile::NotBuilding() const {
+  if (loader_) return Status::Invalid(name() + ": index is being rebuilt");
+  return Status::Ok();
+}
+
+Status IndexFile::BeginBuild(size_t n) {
+  VX_RETURN_IF_ERROR(NotBuilding());
   if (n > UINT32_MAX) return Status::Io(name() + ": too many entries for one index");
   broken_ = Status::Ok();
   writing_ = false;
   VX_RETURN_IF_ERROR(BeginWrite());
-  Status s = tree_->Build(sorted, n);
+  loader_ = std::make_unique<TreeLoader>(*tree_, n);
+  return Status::Ok();
+}
+
+Status IndexFile::AddSorted(const char* entries, size_t count) {
+  if (!loader_) return broken_.ok() ? Status::Invalid(name() + ": no build running") : broken_;
+  const Status s = loader_->Add(entries, count);
+  if (!s.ok()) AbandonBuild(s);
+  return s;
+}
+
+Status IndexFile::FinishBuild() {
+  if (!loader_) return broken_.ok() ? Status::Invalid(name() + ": no build running") : broken_;
+  Status s = loader_->Finish();
+  loader_.reset();
   if (s.ok()) s = io_->Truncate(uint64_t{tree_->shape().pages} * page_size_);
   if (!s.ok()) return Finish(s);
   return Sync();
+}
+
+void IndexFile::AbandonBuild(const Status& why) {
+  loader_.reset();
+  broken_ = why.ok() ? Status::Io(name() + ": rebuild abandoned") : why;
 }
 
 Status IndexFile::Sync() {

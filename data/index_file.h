@@ -137,6 +137,17 @@ class IndexFile {
   // duplicates, writing the pages sequentially; then syncs.
   Status Build(const char* sorted, size_t n);
 
+  // The same in pieces, for entries that do not fit in memory at once:
+  // BeginBuild(n), then AddSorted() with the n entries in ascending order
+  // in pieces of any size, then FinishBuild(). The file becomes byte for
+  // byte the one Build() writes. From BeginBuild() on the file is marked
+  // half-written and takes no other change; a failure or AbandonBuild()
+  // leaves it so (the next open rebuilds it).
+  Status BeginBuild(size_t n);
+  Status AddSorted(const char* entries, size_t count);
+  Status FinishBuild();
+  void AbandonBuild(const Status& why);
+
   // Writes every changed page, then the header with the writing flag
   // cleared, each followed by a sync of the file.
   Status Sync();
@@ -172,12 +183,14 @@ class IndexFile {
   // Bounds the cache after an operation; on a failed change the file stays
   // marked half-written and refuses further changes.
   Status Finish(Status s);
+  Status NotBuilding() const;
   uint64_t version() const { return version_base_ + tree_->version(); }
 
   std::unique_ptr<File> io_;
   uint32_t page_size_;
   PageCache cache_;
   std::unique_ptr<BTree> tree_;
+  std::unique_ptr<TreeLoader> loader_;  // while a build runs
   IndexIdentity identity_;
   TableState table_;
   bool table_changed_ = false;

@@ -11,7 +11,7 @@ namespace {
 
 struct Item {
   uint64_t prefix;  // the first (up to) eight key bytes, big-endian
-  uint32_t recno;
+  uint32_t index;   // of the key, counted from 1
 };
 
 uint64_t PrefixOf(const char* key, size_t length) {
@@ -50,9 +50,11 @@ T* RadixSort(T* a, T* tmp, size_t n, int first, Key key) {
   return a;
 }
 
-void PutEntry(const char* keys, size_t len, uint32_t recno, char* out) {
-  std::memcpy(out, keys + size_t{recno - 1} * len, len);
-  PutRecno(recno, out + len);
+// The entry of the i-th key (counted from 1), whose record number is
+// i + base.
+void PutEntry(const char* keys, size_t len, uint32_t i, uint32_t base, char* out) {
+  std::memcpy(out, keys + size_t{i - 1} * len, len);
+  PutRecno(i + base, out + len);
 }
 
 bool Ascending(const char* keys, uint32_t n, size_t len) {
@@ -111,28 +113,31 @@ Packing PackingOf(const char* keys, uint32_t n, size_t len, KeyType type) {
   return k;
 }
 
-// Entry emission in sorted order; `recno_of` gives the record of item i.
-template <typename T, typename Recno>
-BigArray<char> Emit(const char* keys, const T* items, uint32_t n, size_t len, Recno recno_of) {
+// Entry emission in sorted order; `index_of` gives the key (counted from 1)
+// of item i.
+template <typename T, typename Index>
+BigArray<char> Emit(const char* keys, const T* items, uint32_t n, size_t len, uint32_t base,
+                    Index index_of) {
   BigArray<char> entries(size_t{n} * (len + kRecnoLength));
   char* out = entries.data();
   for (uint32_t i = 0; i < n; ++i, out += len + kRecnoLength) {
-    PutEntry(keys, len, recno_of(items[i]), out);
+    PutEntry(keys, len, index_of(items[i]), base, out);
   }
   return entries;
 }
 
-BigArray<char> SortPacked(const char* keys, uint32_t n, size_t len, const Packing& k) {
+BigArray<char> SortPacked(const char* keys, uint32_t n, size_t len, uint32_t base,
+                          const Packing& k) {
   BigArray<uint64_t> items(n), tmp(n);
   for (uint32_t i = 0; i < n; ++i) {
     items[i] = (uint64_t{k.Pack(PrefixOf(keys + i * len, len))} << 32) | (i + 1);
   }
   const uint64_t* sorted =
       RadixSort(items.data(), tmp.data(), n, 4, [](uint64_t v) { return v >> 32; });
-  return Emit(keys, sorted, n, len, [](uint64_t v) { return static_cast<uint32_t>(v); });
+  return Emit(keys, sorted, n, len, base, [](uint64_t v) { return static_cast<uint32_t>(v); });
 }
 
-BigArray<char> SortWide(const char* keys, uint32_t n, size_t len) {
+BigArray<char> SortWide(const char* keys, uint32_t n, size_t len, uint32_t base) {
   BigArray<Item> items(n), tmp(n);
   for (uint32_t i = 0; i < n; ++i) items[i] = {PrefixOf(keys + i * len, len), i + 1};
   Item* sorted =
@@ -140,33 +145,35 @@ BigArray<char> SortWide(const char* keys, uint32_t n, size_t len) {
   if (len > 8) {  // runs of equal first bytes by the whole key
     auto less = [&](const Item& a, const Item& b) {
       const int c =
-          std::memcmp(keys + size_t{a.recno - 1} * len, keys + size_t{b.recno - 1} * len, len);
-      return c != 0 ? c < 0 : a.recno < b.recno;
+          std::memcmp(keys + size_t{a.index - 1} * len, keys + size_t{b.index - 1} * len, len);
+      return c != 0 ? c < 0 : a.index < b.index;
     };
     for (uint32_t i = 0, j; i < n; i = j) {
       for (j = i + 1; j < n && sorted[j].prefix == sorted[i].prefix;) ++j;
       if (j - i > 1) std::sort(sorted + i, sorted + j, less);
     }
   }
-  return Emit(keys, sorted, n, len, [](const Item& it) { return it.recno; });
+  return Emit(keys, sorted, n, len, base, [](const Item& it) { return it.index; });
 }
 
 }  // namespace
 
-BigArray<char> SortedEntries(const char* keys, uint32_t n, int key_length, KeyType type) {
+BigArray<char> SortedEntries(const char* keys, uint32_t n, int key_length, KeyType type,
+                             uint32_t first) {
   const size_t len = static_cast<size_t>(key_length);
+  const uint32_t base = first - 1;
   if (Ascending(keys, n, len)) {
     BigArray<char> entries(size_t{n} * (len + kRecnoLength));
-    for (uint32_t r = 1; r <= n; ++r) {
-      PutEntry(keys, len, r, entries.data() + size_t{r - 1} * (len + kRecnoLength));
+    for (uint32_t i = 1; i <= n; ++i) {
+      PutEntry(keys, len, i, base, entries.data() + size_t{i - 1} * (len + kRecnoLength));
     }
     return entries;
   }
   if (len <= 8) {
     const Packing k = PackingOf(keys, n, len, type);
-    if (k.possible) return SortPacked(keys, n, len, k);
+    if (k.possible) return SortPacked(keys, n, len, base, k);
   }
-  return SortWide(keys, n, len);
+  return SortWide(keys, n, len, base);
 }
 
 }  // namespace vx::data

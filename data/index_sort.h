@@ -15,9 +15,12 @@
 
 namespace vx::data {
 
-// `keys` holds n keys of `key_length` bytes, the key of record r at
-// (r - 1) * key_length. Returns the n entries (key + record number, see
-// index_key.h) in index order: by key bytes, equal keys by record number.
-BigArray<char> SortedEntries(const char* keys, uint32_t n, int key_length, KeyType type);
+// `keys` holds the keys of n consecutive records from record `first` on,
+// `key_length` bytes each, the key of record r at (r - first) * key_length.
+// Returns the n entries (key + record number, see index_key.h) in index
+// order: by key bytes, equal keys by record number.
+// REQUIRES: first + n - 1 <= UINT32_MAX.
+BigArray<char> SortedEntries(const char* keys, uint32_t n, int key_length, KeyType type,
+                             uint32_t first = 1);
 
 }  // namespace vx::data

@@ -1,13 +1,16 @@
 #include "data/order.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <span>
 #include <thread>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "data/index_sort.h"
 #include "data/mem_fs.h"
+#include "data/sort_runs.h"
 
 namespace vx::data {
 
@@ -47,12 +50,30 @@ Status OutOfMemoryAsStatus(const std::string& file, Work work) {
 // Below this many records a rebuild is quicker without threads.
 constexpr uint32_t kRecordsPerThread = 65536;
 
-Status KeysOfKnown(std::span<Order* const> orders, const KnownRecord& known, KeyArrays& keys) {
+// What sorting a key takes besides the key and its entry: the radix sort's
+// two arrays of 16 bytes per key at most (see index_sort.cpp).
+constexpr size_t kSortBytesPerKey = 32;
+
+std::atomic<size_t> g_rebuild_budget{kDefaultRebuildBudget};
+
+// The memory per record of a rebuild in memory: for each order the key,
+// the entry and the sort's arrays.
+size_t BytesPerRecord(std::span<Order* const> orders) {
+  size_t bytes = 0;
+  for (const Order* o : orders) {
+    bytes += 2 * static_cast<size_t>(o->key_length()) + kRecnoLength + kSortBytesPerKey;
+  }
+  return bytes;
+}
+
+// The key of record r of order o goes to keys[o] + (r - base) * key length.
+Status KeysOfKnown(std::span<Order* const> orders, const KnownRecord& known, KeyArrays& keys,
+                   uint32_t base) {
   try {
     for (size_t o = 0; o < orders.size(); ++o) {
       const KeyBuilder& key = orders[o]->key_builder();
       key.Build(known.bytes, known.recno,
-                keys[o].data() + size_t{known.recno - 1} * static_cast<size_t>(key.length()));
+                keys[o].data() + size_t{known.recno - base} * static_cast<size_t>(key.length()));
     }
   } catch (const FatalError& e) {
     return Status::Invalid("index key fails on record " + std::to_string(known.recno) + ": " +
@@ -64,12 +85,12 @@ Status KeysOfKnown(std::span<Order* const> orders, const KnownRecord& known, Key
 // Reads records [first, last] straight from the table file in blocks of
 // about 1 MB and writes each record's key of each order into `keys`.
 Status KeysOfRange(Table& table, std::span<Order* const> orders, const KnownRecord* known,
-                   KeyArrays& keys, uint32_t first, uint32_t last) {
+                   KeyArrays& keys, uint32_t base, uint32_t first, uint32_t last) {
   Result<std::unique_ptr<File>> file = table.fs().Open(table.path(), OpenMode::read_only);
   if (!file.ok()) return file.status();
   const size_t len = table.record_length();
   const uint32_t block = static_cast<uint32_t>(std::max<size_t>(1, (size_t{1} << 20) / len));
-  std::vector<char> buf(block * len);
+  std::vector<char> buf(std::min(block, last - first + 1) * len);
   try {
     for (uint32_t r = first; r <= last; r += block) {
       const uint32_t count = std::min(block, last - r + 1);
@@ -81,9 +102,10 @@ Status KeysOfRange(Table& table, std::span<Order* const> orders, const KnownReco
         for (uint32_t i = 0; i < count; ++i) {
           if (known && known->recno == r + i) continue;
           key.Build(std::string_view(buf.data() + i * len, len), r + i,
-                    keys[o].data() + size_t{r + i - 1} * k);
+                    keys[o].data() + size_t{r + i - base} * k);
         }
       }
+      if (r > last - count) break;  // r + block would pass UINT32_MAX
     }
   } catch (const FatalError& e) {
     return Status::Invalid(table.path() + ": index key fails on a record: " + e.description());
@@ -91,34 +113,156 @@ Status KeysOfRange(Table& table, std::span<Order* const> orders, const KnownReco
   return Status::Ok();
 }
 
-// The keys of every record for each order: one pass over the table, its
-// records shared out among a few threads. `known`, when given, is a record
-// as the table holds it or is about to hold it (a change whose index
-// update failed may come before the table's write); it may be the record
-// after the last.
-Status ReadKeys(Table& table, std::span<Order* const> orders, const KnownRecord* known,
-                KeyArrays* keys) {
-  const uint32_t stored = table.record_count();
-  const uint32_t n = known ? std::max(stored, known->recno) : stored;
-  for (Order* o : orders) keys->emplace_back(size_t{n} * static_cast<size_t>(o->key_length()));
-  if (known) VX_RETURN_IF_ERROR(KeysOfKnown(orders, *known, *keys));
-  if (stored == 0) return Status::Ok();
+// The keys of records [first, last] for each order, the key of record r at
+// (r - first) * key length: one pass over the table, its records shared
+// out among a few threads. `known`, when given, is a record as the table
+// holds it or is about to hold it (a change whose index update failed may
+// come before the table's write); it may be the record after the last.
+Status ReadSlice(Table& table, std::span<Order* const> orders, const KnownRecord* known,
+                 KeyArrays& keys, uint32_t first, uint32_t last) {
+  if (known && known->recno >= first && known->recno <= last) {
+    VX_RETURN_IF_ERROR(KeysOfKnown(orders, *known, keys, first));
+  }
+  const uint32_t stored = std::min(last, table.record_count());
+  if (stored < first) return Status::Ok();
+  const uint32_t count = stored - first + 1;
   const uint32_t threads = std::clamp<uint32_t>(
-      std::min(std::thread::hardware_concurrency(), stored / kRecordsPerThread + 1), 1, 8);
-  if (threads == 1) return KeysOfRange(table, orders, known, *keys, 1, stored);
+      std::min(std::thread::hardware_concurrency(), count / kRecordsPerThread + 1), 1, 8);
+  if (threads == 1) return KeysOfRange(table, orders, known, keys, first, first, stored);
   std::vector<Status> results(threads);
   std::vector<std::thread> workers;
   for (uint32_t t = 0; t < threads; ++t) {
-    const uint32_t first = static_cast<uint32_t>(uint64_t{stored} * t / threads) + 1;
-    const uint32_t last = static_cast<uint32_t>(uint64_t{stored} * (t + 1) / threads);
-    workers.emplace_back([&, t, first, last] {
+    const uint32_t from = first + static_cast<uint32_t>(uint64_t{count} * t / threads);
+    const uint32_t to = first + static_cast<uint32_t>(uint64_t{count} * (t + 1) / threads) - 1;
+    workers.emplace_back([&, t, from, to] {
       results[t] = OutOfMemoryAsStatus(
-          table.path(), [&] { return KeysOfRange(table, orders, known, *keys, first, last); });
+          table.path(), [&] { return KeysOfRange(table, orders, known, keys, first, from, to); });
     });
   }
   for (std::thread& w : workers) w.join();
   for (const Status& s : results) VX_RETURN_IF_ERROR(s);
   return Status::Ok();
+}
+
+// The keys of every record for each order (see ReadSlice).
+Status ReadKeys(Table& table, std::span<Order* const> orders, const KnownRecord* known, uint32_t n,
+                KeyArrays* keys) {
+  for (Order* o : orders) keys->emplace_back(size_t{n} * static_cast<size_t>(o->key_length()));
+  if (n == 0) return Status::Ok();
+  return ReadSlice(table, orders, known, *keys, 1, n);
+}
+
+// Runs work(o) for every order, on threads of their own when `parallel`.
+template <typename Work>
+Status ForEachOrder(std::span<Order* const> orders, bool parallel, Work work) {
+  std::vector<Status> results(orders.size());
+  auto run = [&](size_t o) {
+    results[o] = OutOfMemoryAsStatus(orders[o]->path(), [&] { return work(o); });
+  };
+  std::vector<std::thread> threads;
+  for (size_t o = 1; o < orders.size(); ++o) {
+    if (parallel) {
+      threads.emplace_back(run, o);
+    } else {
+      run(o);
+    }
+  }
+  run(0);
+  for (std::thread& t : threads) t.join();
+  for (const Status& s : results) VX_RETURN_IF_ERROR(s);
+  return Status::Ok();
+}
+
+// The work files of the orders; should two indexes share a name but for
+// the extension, the later ones number theirs.
+std::vector<std::string> WorkFilesOf(std::span<Order* const> orders) {
+  std::vector<std::string> names;
+  for (size_t o = 0; o < orders.size(); ++o) {
+    std::string name = RebuildWorkFile(orders[o]->path());
+    for (const std::string& other : names) {
+      if (Upper(other) == Upper(name)) name = WithExtension(name, ".SR" + std::to_string(o));
+    }
+    names.push_back(std::move(name));
+  }
+  return names;
+}
+
+// The sorted runs of every order: the table read in slices of `slice`
+// records, each slice's keys sorted and appended to the order's work file.
+Status WriteRuns(Table& table, std::span<Order* const> orders, const KnownRecord* known, uint32_t n,
+                 uint32_t slice, std::vector<std::unique_ptr<RunFile>>& runs) {
+  KeyArrays keys;
+  for (Order* o : orders) keys.emplace_back(size_t{slice} * static_cast<size_t>(o->key_length()));
+  for (uint64_t first = 1; first <= n; first += slice) {
+    const uint32_t from = static_cast<uint32_t>(first);
+    const uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(n, first + slice - 1));
+    VX_RETURN_IF_ERROR(ReadSlice(table, orders, known, keys, from, to));
+    const uint32_t count = to - from + 1;
+    VX_RETURN_IF_ERROR(ForEachOrder(orders, count >= kRecordsPerThread, [&](size_t o) {
+      const BigArray<char> entries = SortedEntries(keys[o].data(), count, orders[o]->key_length(),
+                                                   orders[o]->key_type(), from);
+      return runs[o]->Append(entries.data(), count);
+    }));
+  }
+  return Status::Ok();
+}
+
+// A rebuild whose keys do not fit the budget: the runs of every order
+// written to its work file, then merged into its index.
+Status RebuildInSlices(Table& table, std::span<Order* const> orders, const KnownRecord* known,
+                       const TableState& state, size_t budget, size_t per_record) {
+  const uint32_t n = state.records;
+  const uint32_t slice = static_cast<uint32_t>(std::clamp<uint64_t>(budget / per_record, 1, n));
+  const std::vector<std::string> work = WorkFilesOf(orders);
+  std::vector<std::unique_ptr<RunFile>> runs(orders.size());
+  std::vector<bool> building(orders.size(), false);
+  Status s = Status::Ok();
+  // The indexes are marked as being written (and, shared, locked) before
+  // their work files are touched.
+  for (size_t o = 0; o < orders.size() && s.ok(); ++o) {
+    IndexFile& f = orders[o]->file();
+    f.SetTableState(state);
+    s = f.BeginBuild(n);
+    building[o] = s.ok();
+  }
+  for (size_t o = 0; o < orders.size() && s.ok(); ++o) {
+    Result<std::unique_ptr<File>> f = table.fs().Create(work[o]);
+    if (!f.ok()) {
+      s = f.status();
+    } else {
+      runs[o] = std::make_unique<RunFile>(
+          std::move(*f), static_cast<size_t>(orders[o]->key_length()) + kRecnoLength);
+    }
+  }
+  if (s.ok()) {
+    s = OutOfMemoryAsStatus(table.path(),
+                            [&] { return WriteRuns(table, orders, known, n, slice, runs); });
+  }
+  if (s.ok()) {
+    const size_t memory = budget / orders.size();
+    s = ForEachOrder(orders, n >= kRecordsPerThread, [&](size_t o) {
+      IndexFile& f = orders[o]->file();
+      VX_RETURN_IF_ERROR(runs[o]->Merge(
+          memory, [&f](const char* entries, size_t count) { return f.AddSorted(entries, count); }));
+      building[o] = false;
+      return f.FinishBuild();
+    });
+  }
+  for (size_t o = 0; o < orders.size(); ++o) {
+    if (building[o]) orders[o]->file().AbandonBuild(s);
+    runs[o].reset();
+    (void)table.fs().Remove(work[o]);
+  }
+  return s;
+}
+
+// A work file a crash left behind goes with the next rebuild (not while
+// another workstation may be using it).
+void RemoveLeftovers(Table& table, std::span<Order* const> orders) {
+  if (table.shared()) return;
+  for (const std::string& work : WorkFilesOf(orders)) {
+    if (table.fs().Exists(work)) (void)table.fs().Remove(work);
+  }
 }
 
 }  // namespace
@@ -269,40 +413,40 @@ Status Order::RebuildAll(Table& table, std::span<Order* const> orders) {
   return RebuildWith(table, orders, nullptr);
 }
 
+void SetRebuildBudget(size_t bytes) { g_rebuild_budget = bytes; }
+
+size_t RebuildBudget() { return g_rebuild_budget; }
+
+std::string RebuildWorkFile(const std::string& index_path) {
+  return WithExtension(index_path, ".SRT");
+}
+
 // One pass over the table builds the keys of every order; then each order
-// sorts its keys and writes its index on a thread of its own.
+// sorts its keys and writes its index on a thread of its own. Keys beyond
+// the budget go through work files (RebuildInSlices).
 Status Order::RebuildWith(Table& table, std::span<Order* const> orders, const KnownRecord* known) {
   if (orders.empty()) return Status::Ok();
   if (table.shared()) VX_RETURN_IF_ERROR(table.Refresh());
   Result<TableState> state = CurrentTableState(table);
   if (!state.ok()) return state.status();
   if (known) state->records = std::max(state->records, known->recno);
-  KeyArrays keys;
-  VX_RETURN_IF_ERROR(
-      OutOfMemoryAsStatus(table.path(), [&] { return ReadKeys(table, orders, known, &keys); }));
-  std::vector<Status> results(orders.size());
-  auto build = [&](size_t o) {
-    results[o] = OutOfMemoryAsStatus(orders[o]->path(), [&] {
-      const BigArray<char> entries = SortedEntries(keys[o].data(), state->records,
-                                                   orders[o]->key_length(), orders[o]->key_type());
-      keys[o] = BigArray<char>();
-      IndexFile& f = *orders[o]->file_;
-      f.SetTableState(*state);
-      return f.Build(entries.data(), state->records);
-    });
-  };
-  std::vector<std::thread> threads;
-  const bool parallel = state->records >= kRecordsPerThread;
-  for (size_t o = 1; o < orders.size(); ++o) {
-    if (parallel) {
-      threads.emplace_back(build, o);
-    } else {
-      build(o);
-    }
+  const size_t per_record = BytesPerRecord(orders);
+  const size_t budget = RebuildBudget();
+  if (uint64_t{state->records} * per_record > budget) {
+    return RebuildInSlices(table, orders, known, *state, budget, per_record);
   }
-  build(0);
-  for (std::thread& t : threads) t.join();
-  for (const Status& s : results) VX_RETURN_IF_ERROR(s);
+  KeyArrays keys;
+  VX_RETURN_IF_ERROR(OutOfMemoryAsStatus(
+      table.path(), [&] { return ReadKeys(table, orders, known, state->records, &keys); }));
+  VX_RETURN_IF_ERROR(ForEachOrder(orders, state->records >= kRecordsPerThread, [&](size_t o) {
+    const BigArray<char> entries = SortedEntries(keys[o].data(), state->records,
+                                                 orders[o]->key_length(), orders[o]->key_type());
+    keys[o] = BigArray<char>();
+    IndexFile& f = *orders[o]->file_;
+    f.SetTableState(*state);
+    return f.Build(entries.data(), state->records);
+  }));
+  RemoveLeftovers(table, orders);
   return Status::Ok();
 }
 

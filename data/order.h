@@ -37,6 +37,22 @@ namespace vx::data {
 // and record length) as it is on the disk.
 Result<TableState> CurrentTableState(Table& table);
 
+// The memory one rebuild (all the orders it builds together) uses for
+// keys, sorting and merging, in bytes. When the keys of the whole table do
+// not fit, the table is read in slices of consecutive records; each slice
+// is sorted and written as a run to a work file beside each index (see
+// RebuildWorkFile), and the runs are merged straight into the index's
+// pages. The work files are removed when the rebuild ends, whether it
+// succeeded or not. On top of the budget each index being written holds
+// 64 pages. Process-wide; tests and benchmarks change it.
+inline constexpr size_t kDefaultRebuildBudget = size_t{32} << 20;
+void SetRebuildBudget(size_t bytes);
+size_t RebuildBudget();
+// The work file of a rebuild of the index `index_path`: the same name with
+// the extension ".SRT" (no file of the program has it). One left by a crash
+// is overwritten by the next rebuild.
+std::string RebuildWorkFile(const std::string& index_path);
+
 // A record as the table holds it or is about to hold it.
 struct KnownRecord {
   uint32_t recno;

@@ -1,0 +1,183 @@
+#include "data/sort_runs.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vx::data {
+
+namespace {
+
+// Reads one run of the work file a buffer at a time.
+class RunReader {
+ public:
+  RunReader(File& file, const SortedRun& run, size_t entry_size, size_t buffer_entries)
+      : file_(file),
+        offset_(run.offset),
+        left_(run.count),
+        e_(entry_size),
+        cap_(buffer_entries),
+        buf_(std::min<uint64_t>(run.count, buffer_entries) * entry_size) {}
+
+  // The current entry; nullptr past the end. Valid until Advance().
+  const char* current() const { return cur_ < end_ ? cur_ : nullptr; }
+  // The rest of the buffer: [current(), current() + buffered() entries).
+  size_t buffered() const { return static_cast<size_t>(end_ - cur_) / e_; }
+
+  // Fills the buffer when it is used up; a run that is over stays empty.
+  Status Fill() {
+    if (cur_ < end_ || left_ == 0) return Status::Ok();
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(left_, cap_));
+    VX_RETURN_IF_ERROR(file_.ReadExact(offset_, buf_.data(), n * e_));
+    offset_ += n * e_;
+    left_ -= n;
+    cur_ = buf_.data();
+    end_ = cur_ + n * e_;
+    return Status::Ok();
+  }
+  // Steps over `n` buffered entries and refills when they were the last.
+  Status Advance(size_t n = 1) {
+    cur_ += n * e_;
+    return Fill();
+  }
+
+ private:
+  File& file_;
+  uint64_t offset_;
+  uint64_t left_;
+  size_t e_;
+  size_t cap_;
+  std::vector<char> buf_;
+  const char* cur_ = nullptr;
+  const char* end_ = nullptr;
+};
+
+// Collects entries into pieces of a buffer's size for the sink.
+class PieceWriter {
+ public:
+  PieceWriter(const EntrySink& sink, size_t entry_size, size_t buffer_entries)
+      : sink_(sink), e_(entry_size), buf_(buffer_entries * entry_size) {}
+
+  Status Put(const char* entry) {
+    std::memcpy(buf_.data() + used_, entry, e_);
+    used_ += e_;
+    return used_ == buf_.size() ? Flush() : Status::Ok();
+  }
+  Status Flush() {
+    if (used_ == 0) return Status::Ok();
+    const size_t n = used_ / e_;
+    used_ = 0;
+    return sink_(buf_.data(), n);
+  }
+
+ private:
+  const EntrySink& sink_;
+  size_t e_;
+  std::vector<char> buf_;
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+RunFile::RunFile(std::unique_ptr<File> file, size_t entry_size)
+    : file_(std::move(file)), e_(entry_size) {}
+
+Status RunFile::Append(const char* entries, size_t count) {
+  const size_t bytes = count * e_;
+  VX_RETURN_IF_ERROR(file_->WriteAt(end_, entries, bytes));
+  runs_.push_back({end_, count, std::string(entries, e_), std::string(entries + bytes - e_, e_)});
+  end_ += bytes;
+  return Status::Ok();
+}
+
+// The buffer of each of `runs` runs (and of the output) in entries.
+size_t RunFile::BufferFor(size_t memory, size_t runs) const {
+  const size_t share = memory / (runs + 1);
+  return std::max(kMinBufferEntries, std::min(share, kMaxBuffer) / e_);
+}
+
+Status RunFile::Merge(size_t memory, const EntrySink& sink) {
+  const size_t buffers = memory / (kMinBufferEntries * e_);
+  const size_t fan_in = buffers > 3 ? buffers - 1 : 2;
+  while (runs_.size() > fan_in) {
+    std::vector<SortedRun> longer;
+    for (size_t i = 0; i < runs_.size(); i += fan_in) {
+      const std::span<const SortedRun> group(runs_.data() + i, std::min(fan_in, runs_.size() - i));
+      SortedRun run{end_, 0, "", ""};
+      const EntrySink append = [&](const char* entries, size_t count) {
+        VX_RETURN_IF_ERROR(file_->WriteAt(end_, entries, count * e_));
+        if (run.count == 0) run.first.assign(entries, e_);
+        run.last.assign(entries + (count - 1) * e_, e_);
+        run.count += count;
+        end_ += count * e_;
+        return Status::Ok();
+      };
+      VX_RETURN_IF_ERROR(MergeGroup(group, BufferFor(memory, group.size()), append));
+      longer.push_back(std::move(run));
+    }
+    runs_ = std::move(longer);
+  }
+  return MergeGroup(runs_, BufferFor(memory, runs_.size()), sink);
+}
+
+Status RunFile::MergeGroup(std::span<const SortedRun> runs, size_t buffer, const EntrySink& sink) {
+  for (size_t i = 1; i < runs.size(); ++i) {
+    if (runs[i - 1].last >= runs[i].first) return HeapMerge(runs, buffer, sink);
+  }
+  return Copy(runs, buffer, sink);
+}
+
+// Runs that do not overlap, passed on a buffer at a time.
+Status RunFile::Copy(std::span<const SortedRun> runs, size_t buffer, const EntrySink& sink) {
+  for (const SortedRun& run : runs) {
+    RunReader r(*file_, run, e_, buffer);
+    VX_RETURN_IF_ERROR(r.Fill());
+    while (r.current() != nullptr) {
+      const size_t n = r.buffered();
+      VX_RETURN_IF_ERROR(sink(r.current(), n));
+      VX_RETURN_IF_ERROR(r.Advance(n));
+    }
+  }
+  return Status::Ok();
+}
+
+// A binary heap of the runs by their current entry; the smallest goes out,
+// its run moves on and sinks to its place.
+Status RunFile::HeapMerge(std::span<const SortedRun> runs, size_t buffer, const EntrySink& sink) {
+  std::vector<std::unique_ptr<RunReader>> readers;
+  std::vector<RunReader*> heap;
+  for (const SortedRun& run : runs) {
+    readers.push_back(std::make_unique<RunReader>(*file_, run, e_, buffer));
+    VX_RETURN_IF_ERROR(readers.back()->Fill());
+    if (readers.back()->current() != nullptr) heap.push_back(readers.back().get());
+  }
+  const size_t e = e_;
+  const auto greater = [e](const RunReader* a, const RunReader* b) {
+    return std::memcmp(a->current(), b->current(), e) > 0;
+  };
+  std::make_heap(heap.begin(), heap.end(), greater);
+  PieceWriter out(sink, e_, buffer);
+  while (!heap.empty()) {
+    RunReader* top = heap.front();
+    VX_RETURN_IF_ERROR(out.Put(top->current()));
+    VX_RETURN_IF_ERROR(top->Advance());
+    if (top->current() == nullptr) {
+      std::pop_heap(heap.begin(), heap.end(), greater);
+      heap.pop_back();
+      continue;
+    }
+    // Sift the top down to its place.
+    const size_t n = heap.size();
+    size_t i = 0;
+    for (;;) {
+      size_t c = 2 * i + 1;
+      if (c >= n) break;
+      if (c + 1 < n && greater(heap[c], heap[c + 1])) ++c;
+      if (!greater(heap[i], heap[c])) break;
+      std::swap(heap[i], heap[c]);
+      i = c;
+    }
+  }
+  return out.Flush();
+}
+
+}  // namespace vx::data
