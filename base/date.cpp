@@ -69,10 +69,12 @@ std::optional<Date> Date::FromDtos(std::string_view t) {
   if (n == std::string_view::npos) return Date();
   if (t.find_first_not_of("0 \0", 0, 3) == std::string_view::npos) return Date();
   if (t.size() != 8 || !AllDigits(t)) return std::nullopt;
-  int y = std::atoi(std::string(t.substr(0, 4)).c_str());
-  int m = std::atoi(std::string(t.substr(4, 2)).c_str());
-  int d = std::atoi(std::string(t.substr(6, 2)).c_str());
-  return FromYmd(y, m, d);
+  auto number = [t](size_t from, size_t count) {
+    int v = 0;
+    for (size_t i = from; i < from + count; ++i) v = v * 10 + (t[i] - '0');
+    return v;
+  };
+  return FromYmd(number(0, 4), number(4, 2), number(6, 2));
 }
 
 std::optional<Date> Date::ParseGerman(std::string_view t, Date pivot) {

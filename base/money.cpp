@@ -1,5 +1,6 @@
 #include "base/money.h"
 
+#include <array>
 #include <cassert>
 #include <cmath>
 
@@ -31,7 +32,9 @@ std::optional<Money> Money::Parse(std::string_view t, char decimal) {
     while (i < n && t[i] == ' ') ++i;
   }
   const char thousands = decimal == ',' ? '.' : '\0';
-  __int128 units = 0;
+  // At most INT64_MAX / kOne whole units: ten times that still fits.
+  constexpr int64_t kMaxUnits = INT64_MAX / kOne;
+  int64_t units = 0;
   int64_t frac = 0;
   int frac_digits = 0;
   bool digits = false, in_frac = false, round_up = false;
@@ -41,7 +44,7 @@ std::optional<Money> Money::Parse(std::string_view t, char decimal) {
       digits = true;
       if (!in_frac) {
         units = units * 10 + (c - '0');
-        if (units > (__int128)INT64_MAX / kOne) return std::nullopt;
+        if (units > kMaxUnits) return std::nullopt;
       } else if (frac_digits < kScale) {
         frac = frac * 10 + (c - '0');
         ++frac_digits;
@@ -62,7 +65,10 @@ std::optional<Money> Money::Parse(std::string_view t, char decimal) {
     frac *= 10;
     ++frac_digits;
   }
-  int64_t micros = static_cast<int64_t>(units) * kOne + frac + (round_up ? 1 : 0);
+  // The largest unit count leaves less than one unit of room.
+  const int64_t whole = units * kOne;
+  if (frac + (round_up ? 1 : 0) > INT64_MAX - whole) return std::nullopt;
+  int64_t micros = whole + frac + (round_up ? 1 : 0);
   return FromMicros(neg ? -micros : micros);
 }
 
@@ -70,8 +76,20 @@ Money Money::Round(int decimals) const {
   if (decimals >= kScale) return *this;
   int drop = kScale - decimals;
   if (drop > 18) return Money();
-  __int128 unit = 1;
-  for (int k = 0; k < drop; ++k) unit *= 10;
+  static constexpr std::array<int64_t, 19> kPowers = [] {
+    std::array<int64_t, 19> p{};
+    p[0] = 1;
+    for (size_t k = 1; k < p.size(); ++k) p[k] = p[k - 1] * 10;
+    return p;
+  }();
+  const int64_t unit = kPowers[drop];
+  // Away from the ends of the range the rounded value fits a word.
+  if (micros_ > -(INT64_MAX - unit) && micros_ < INT64_MAX - unit) {
+    int64_t q = micros_ / unit;
+    const int64_t r = micros_ % unit;
+    if (2 * (r < 0 ? -r : r) >= unit) q += micros_ < 0 ? -1 : 1;
+    return FromMicros(q * unit);
+  }
   return FromMicros(static_cast<int64_t>(DivRound(micros_, unit) * unit));
 }
 

@@ -34,6 +34,16 @@ TEST(MoneyTest, ParsesFieldTextAndRejectsGarbage) {
     EXPECT_FALSE(Money::Parse(bad)) << bad;
 }
 
+// The largest amount parses exactly; one micro-unit more (also by
+// rounding a seventh decimal) is refused rather than wrapped around.
+TEST(MoneyTest, ParseRefusesAmountsBeyondTheRange) {
+  EXPECT_EQ(Money::Parse("9223372036854.775807")->micros(), INT64_MAX);
+  EXPECT_EQ(Money::Parse("-9223372036854.775807")->micros(), -INT64_MAX);
+  for (const char* big : {"9223372036854.775808", "9223372036854.7758075", "9223372036855",
+                          "99999999999999999999"})
+    EXPECT_FALSE(Money::Parse(big)) << big;
+}
+
 TEST(MoneyTest, SumsAreExact) {
   Money sum;
   for (int i = 0; i < 10; ++i) sum += *Money::Parse("0.10");
