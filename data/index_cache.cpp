@@ -52,6 +52,7 @@ PageCache::PageCache(File& io, uint32_t page_size, size_t capacity)
 }
 
 PageCache::Frame& PageCache::Insert(uint32_t page_no) {
+  last_bytes_ = nullptr;
   Frame& f = frames_[page_no];
   if (f.bytes.empty()) {
     f.bytes.assign(page_size_, 0);
@@ -66,10 +67,13 @@ PageCache::Frame& PageCache::Insert(uint32_t page_no) {
 void PageCache::Touch(Frame& f) { lru_.splice(lru_.begin(), lru_, f.lru); }
 
 Result<uint8_t*> PageCache::Get(uint32_t page_no) {
+  if (last_bytes_ != nullptr && last_page_ == page_no) return last_bytes_;
   auto it = frames_.find(page_no);
   if (it != frames_.end()) {
     Touch(it->second);
-    return it->second.bytes.data();
+    last_page_ = page_no;
+    last_bytes_ = it->second.bytes.data();
+    return last_bytes_;
   }
   std::vector<uint8_t> bytes(page_size_);
   const uint64_t offset = uint64_t{page_no} * page_size_;
@@ -81,7 +85,9 @@ Result<uint8_t*> PageCache::Get(uint32_t page_no) {
   }
   Frame& f = Insert(page_no);
   f.bytes = std::move(bytes);
-  return f.bytes.data();
+  last_page_ = page_no;
+  last_bytes_ = f.bytes.data();
+  return last_bytes_;
 }
 
 uint8_t* PageCache::Fresh(uint32_t page_no) {
@@ -123,6 +129,7 @@ Status PageCache::Flush() {
 Status PageCache::Trim() {
   if (frames_.size() <= capacity_) return Status::Ok();
   VX_RETURN_IF_ERROR(Flush());
+  last_bytes_ = nullptr;
   while (frames_.size() > capacity_) {
     frames_.erase(lru_.back());
     lru_.pop_back();
@@ -134,6 +141,7 @@ Status PageCache::Trim() {
 void PageCache::Discard() {
   frames_.clear();
   lru_.clear();
+  last_bytes_ = nullptr;
   dirty_count_ = 0;
   ++epoch_;
 }
@@ -148,6 +156,7 @@ Status PageCache::WritePages(uint32_t first, uint8_t* pages, size_t count) {
       if (it->second.dirty) --dirty_count_;
       lru_.erase(it->second.lru);
       frames_.erase(it);
+      last_bytes_ = nullptr;
       ++epoch_;
     }
   }

@@ -81,6 +81,12 @@ class PageCache {
   bool verify_ = true;
   std::unordered_map<uint32_t, Frame> frames_;
   std::list<uint32_t> lru_;  // most recently used first
+  // The page the last Get() returned: a scan asks for the same leaf again
+  // and again, and this spares it the map lookup and the LRU move (it is
+  // the most recently used page already). Cleared whenever a frame is
+  // added or dropped.
+  uint32_t last_page_ = 0;
+  uint8_t* last_bytes_ = nullptr;
   size_t dirty_count_ = 0;
   uint64_t epoch_ = 0;
   uint64_t pages_written_ = 0;
