@@ -1,7 +1,9 @@
 #include "booking/balance_correction.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
+#include <thread>
 
 #include "base/cp437.h"
 #include "base/text.h"
@@ -21,8 +23,9 @@ namespace kk = data::korrekt;
 
 // Temporary indexes older runs may have left in the year directory.
 constexpr std::string_view kTempIndexes[] = {"X_JL.NTX", "Y_JL.NTX", "X_SATZ.NTX"};
-// The name a copy is written under before it is renamed into place.
-constexpr std::string_view kCopyTemp = "KORCOPY.TMP";
+// The journal copied for BUCHEN.KOR while the clean-up walks it; taken
+// into place when the clean-up changed nothing.
+constexpr std::string_view kPendingJournalBackup = "BUCHEN.CPY";
 // How often the rewrite reports a running count.
 constexpr int64_t kReportEvery = 4096;
 
@@ -48,10 +51,18 @@ Status RemoveIfThere(data::FileSystem& fs, const std::string& path) {
   return fs.Remove(*found);
 }
 
+// The name a copy to `to` is written under before it is renamed into
+// place: its base name with the extension ".CPY".
+std::string CopyTemp(const std::string& to) {
+  std::string name = data::BaseName(to);
+  name = name.substr(0, name.find('.')) + ".CPY";
+  return data::JoinPath(data::DirName(to), name);
+}
+
 // Copies `from` to `to` through a temporary file renamed into place, so
 // `to` is never half-written; `sync` makes the copy durable first.
 Status CopyInto(data::FileSystem& fs, const std::string& from, const std::string& to, bool sync) {
-  const std::string temp = data::JoinPath(data::DirName(to), kCopyTemp);
+  const std::string temp = CopyTemp(to);
   Result<std::unique_ptr<data::File>> in = fs.Open(from, data::OpenMode::read_only);
   if (!in.ok()) return in.status();
   Result<std::unique_ptr<data::File>> out = fs.Create(temp);
@@ -77,6 +88,27 @@ Status SyncFile(data::FileSystem& fs, const std::string& path) {
   if (!f.ok()) return f.status();
   return (*f)->Sync();
 }
+
+// A copy made on a thread of its own while the caller goes on reading.
+class BackgroundCopy {
+ public:
+  BackgroundCopy(data::FileSystem& fs, std::string from, std::string to)
+      : thread_([this, &fs, from = std::move(from), to = std::move(to)] {
+          result_ = CopyInto(fs, from, to, false);
+        }) {}
+  ~BackgroundCopy() { Finish(); }
+  BackgroundCopy(const BackgroundCopy&) = delete;
+  BackgroundCopy& operator=(const BackgroundCopy&) = delete;
+
+  Status Finish() {
+    if (thread_.joinable()) thread_.join();
+    return result_;
+  }
+
+ private:
+  Status result_;
+  std::thread thread_;
+};
 
 // Replaces the index files of `table` by new ones built in one pass.
 Status BuildIndexes(data::FileSystem& fs, data::Table& table,
@@ -121,22 +153,57 @@ bool IsTaxLineBeleg(std::string_view beleg) { return IsBlank(beleg); }
 RebuildAccumulator::RebuildAccumulator(const std::vector<rules::ChartAccount>& chart,
                                        std::string input_tax_account)
     : input_tax_account_(std::move(input_tax_account)) {
+  size_t size = 16;
+  while (size < 2 * chart.size()) {
+    size *= 2;
+    --slot_shift_;
+  }
+  slots_.resize(size);
   for (const rules::ChartAccount& c : chart) {
-    if (index_.emplace(c.account, static_cast<int>(accounts_.size())).second) {
-      numbers_.push_back(c.account);
-      accounts_.push_back({c.kind, {}, Money(), false});
+    if (Find(c.account) >= 0) continue;  // the first of equal numbers counts
+    const int id = static_cast<int>(accounts_.size());
+    numbers_.push_back(c.account);
+    accounts_.push_back({c.kind, {}, Money(), false});
+    uint64_t key;
+    if (!Pack(c.account, &key)) {
+      long_.emplace(c.account, id);
+      continue;
+    }
+    for (size_t i = SlotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].account < 0) {
+        slots_[i] = {key, id};
+        break;
+      }
     }
   }
 }
 
+bool RebuildAccumulator::Pack(std::string_view account, uint64_t* key) {
+  if (account.size() > 7) return false;
+  uint64_t k = account.size();
+  for (char c : account) k = (k << 8) | static_cast<uint8_t>(c);
+  *key = k * 0x9E3779B97F4A7C15ull;  // a bijection whose top bits mix every byte
+  return true;
+}
+
 int RebuildAccumulator::Find(std::string_view account) const {
-  auto it = index_.find(account);
-  return it == index_.end() ? -1 : it->second;
+  uint64_t key;
+  if (!Pack(account, &key)) {
+    auto it = long_.find(account);
+    return it == long_.end() ? -1 : it->second;
+  }
+  for (size_t i = SlotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].account < 0) return -1;
+    if (slots_[i].key == key) return slots_[i].account;
+  }
 }
 
 void RebuildAccumulator::Add(const LineView& l) {
+  AddResolved(l, Find(l.account), Find(l.money_account));
+}
+
+void RebuildAccumulator::AddResolved(const LineView& l, int own, int money) {
   const bool in_year = l.month >= 1 && l.month <= 12;
-  const int own = Find(l.account);
   if (l.opening_text && own >= 0) {
     accounts_[own].opening = l.gross;
     accounts_[own].has_opening = true;
@@ -148,7 +215,6 @@ void RebuildAccumulator::Add(const LineView& l) {
   if (!l.opening_balance) {
     Money net = l.net.Round(2);
     if (own >= 0) accounts_[own].saldo[m] += net;
-    int money = Find(l.money_account);
     if (own >= 0 && money >= 0 && accounts_[money].kind == rules::AccountKind::money) {
       accounts_[money].saldo[m] += income ? net : -net;
     }
@@ -326,13 +392,16 @@ struct HeldLine {
   uint32_t recno = 0;
   std::string account, money_account;
   LineView view;
-  void Take(uint32_t n, const LineView& v) {
+  int own = -1, money = -1;
+  void Take(uint32_t n, const LineView& v, int own_account, int money_account_id) {
     recno = n;
     account = v.account;
     money_account = v.money_account;
     view = v;
     view.account = account;
     view.money_account = money_account;
+    own = own_account;
+    money = money_account_id;
   }
 };
 
@@ -343,13 +412,71 @@ struct Before {
   bool opening = false;
 };
 
-Result<bool> HasDeleted(data::Table& t) {
-  for (uint32_t n = 1; n <= t.record_count(); ++n) {
-    Result<const char*> rec = t.Peek(n);
-    if (!rec.ok()) return rec.status();
-    if ((*rec)[0] == '*') return true;
+// Journal lines in date order are taken a block at a time: their records
+// are copied out of the table, decoded on a few threads, then judged and
+// summed in order. A block bounds the memory of the walk.
+constexpr size_t kWalkBlock = 32768;
+// Lines one decoding thread takes at least.
+constexpr size_t kLinesPerThread = 4096;
+
+struct DecodedLine {
+  uint32_t recno = 0;
+  bool deleted = false;
+  bool readable = false;
+  LineView view;  // points into the block's record copies
+  int own = -1, money = -1;
+};
+
+void DecodeRange(const data::Table& t, const JournalFields& f, const RebuildAccumulator& acc,
+                 const char* records, DecodedLine* lines, size_t first, size_t last) {
+  const size_t len = t.record_length();
+  for (size_t i = first; i < last; ++i) {
+    DecodedLine& d = lines[i];
+    const char* rec = records + i * len;
+    d.deleted = rec[0] == '*';
+    if (d.deleted) continue;
+    d.readable = ReadLine(t, f, rec, &d.view);
+    if (!d.readable) continue;
+    d.own = acc.Find(d.view.account);
+    d.money = acc.Find(d.view.money_account);
   }
-  return false;
+}
+
+// Starts the decoding of `n` lines on threads of their own.
+std::vector<std::thread> StartDecoding(const data::Table& t, const JournalFields& f,
+                                       const RebuildAccumulator& acc, const char* records,
+                                       DecodedLine* lines, size_t n) {
+  const size_t threads = std::clamp<size_t>(
+      n / kLinesPerThread, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  std::vector<std::thread> workers;
+  for (size_t k = 0; k < threads; ++k) {
+    workers.emplace_back(DecodeRange, std::cref(t), std::cref(f), std::cref(acc), records, lines,
+                         n * k / threads, n * (k + 1) / threads);
+  }
+  return workers;
+}
+
+// The next lines of the walk: their record numbers and record copies.
+struct WalkBlock {
+  std::vector<char> records;
+  std::vector<DecodedLine> lines;
+  size_t n = 0;
+};
+
+Status Gather(data::Order& o, data::Table& t, WalkBlock& b) {
+  const size_t len = t.record_length();
+  b.records.resize(kWalkBlock * len);
+  b.lines.resize(kWalkBlock);
+  for (b.n = 0; b.n < kWalkBlock && o.valid(); ++b.n) {
+    const uint32_t recno = o.recno();
+    Result<const char*> rec = t.Peek(recno);
+    if (!rec.ok()) return rec.status();
+    std::memcpy(b.records.data() + b.n * len, *rec, len);
+    b.lines[b.n] = DecodedLine{};
+    b.lines[b.n].recno = recno;
+    VX_RETURN_IF_ERROR(o.Next());
+  }
+  return Status::Ok();
 }
 
 }  // namespace
@@ -370,43 +497,64 @@ Status BalanceCorrection::Walk(RebuildAccumulator& acc, std::vector<uint32_t>* r
   Before before;
   HeldLine held;
   bool holding = false;
-  LineView line;
-  for (Status s = o.First();; s = o.Next()) {
-    if (!s.ok()) return s;
-    if (!o.valid()) break;
-    const uint32_t n = o.recno();
-    Result<const char*> rec = t.Peek(n);
-    if (!rec.ok()) return rec.status();
-    if ((*rec)[0] == '*') {
-      ++*hidden;
-      continue;
-    }
-    if (!ReadLine(t, *f, *rec, &line)) return Unreadable(t, n);
-    if (holding) {
-      holding = false;
-      if (!line.main_line) {
-        acc.Add(held.view);
-        before = {true, true, held.view.opening_balance};
+  // While one block is decoded, the next one is gathered.
+  WalkBlock block, next;
+  VX_RETURN_IF_ERROR(o.First());
+  VX_RETURN_IF_ERROR(Gather(o, t, block));
+  while (block.n > 0) {
+    std::vector<std::thread> workers =
+        StartDecoding(t, *f, acc, block.records.data(), block.lines.data(), block.n);
+    const Status gathered = Gather(o, t, next);
+    for (std::thread& w : workers) w.join();
+    VX_RETURN_IF_ERROR(gathered);
+    for (size_t i = 0; i < block.n; ++i) {
+      const DecodedLine& d = block.lines[i];
+      if (d.deleted) {
+        ++*hidden;
+        continue;
+      }
+      if (!d.readable) return Unreadable(t, d.recno);
+      const LineView& line = d.view;
+      if (holding) {
+        holding = false;
+        if (!line.main_line) {
+          acc.AddResolved(held.view, held.own, held.money);
+          before = {true, true, held.view.opening_balance};
+        } else {
+          remove->push_back(held.recno);
+        }
+      }
+      if (line.main_line && !line.tax.IsZero()) {
+        held.Take(d.recno, line, d.own, d.money);
+        holding = true;
+      } else if (line.main_line) {
+        acc.AddResolved(line, d.own, d.money);
+        before = {true, true, line.opening_balance};
+      } else if (before.exists && before.main && !before.opening) {
+        acc.AddResolved(line, d.own, d.money);
+        before = {true, false, false};
       } else {
-        remove->push_back(held.recno);
+        remove->push_back(d.recno);
       }
     }
-    if (line.main_line && !line.tax.IsZero()) {
-      held.Take(n, line);
-      holding = true;
-    } else if (line.main_line) {
-      acc.Add(line);
-      before = {true, true, line.opening_balance};
-    } else if (before.exists && before.main && !before.opening) {
-      acc.Add(line);
-      before = {true, false, false};
-    } else {
-      remove->push_back(n);
-    }
+    std::swap(block, next);
   }
   if (holding) remove->push_back(held.recno);
   return o.Sync();
 }
+
+namespace {
+
+Result<bool> HasDeleted(data::Table& t) {
+  for (uint32_t n = 1; n <= t.record_count(); ++n) {
+    Result<const char*> rec = t.Peek(n);
+    if (!rec.ok()) return rec.status();
+    if ((*rec)[0] == '*') return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 Status BalanceCorrection::RemoveLines(const std::vector<uint32_t>& remove) {
   data::Table& t = *journal_;
@@ -419,20 +567,38 @@ Status BalanceCorrection::RemoveLines(const std::vector<uint32_t>& remove) {
   return t.Pack();
 }
 
+// The journal is copied to BUCHTEST.DBF, and for BUCHEN.KOR, while the
+// walk reads it: neither changes it. The copy must be durable before the
+// journal changes; when nothing changes, the journal itself is the durable
+// original and the second copy is already the safety copy.
 Status BalanceCorrection::CleanUp() {
   VX_RETURN_IF_ERROR(OpenJournal());
   VX_RETURN_IF_ERROR(ReadChart());
+  data::FileSystem& fs = dirs_.fs();
+  const std::string pending = Path(kPendingJournalBackup);
   std::vector<rules::ChartAccount> kinds;
   for (const ChartEntry& e : chart_) kinds.push_back({e.kontonr, e.kind});
   RebuildAccumulator acc(kinds, input_tax_account_);
   std::vector<uint32_t> remove;
   int64_t hidden = 0;
-  VX_RETURN_IF_ERROR(Walk(acc, &remove, &hidden));
-  // The copy must be durable before the journal changes; when nothing
-  // changes, the journal itself is the durable original.
+  Status walked, copied, backed_up;
+  {
+    BackgroundCopy test(fs, journal_->path(), Path(kBuchtestFile));
+    BackgroundCopy backup(fs, journal_->path(), pending);
+    walked = Walk(acc, &remove, &hidden);
+    copied = test.Finish();
+    backed_up = backup.Finish();
+  }
+  VX_RETURN_IF_ERROR(walked);
+  VX_RETURN_IF_ERROR(copied);
   const bool changes = !remove.empty() || hidden > 0;
-  VX_RETURN_IF_ERROR(CopyInto(dirs_.fs(), journal_->path(), Path(kBuchtestFile), changes));
-  if (changes) VX_RETURN_IF_ERROR(RemoveLines(remove));
+  journal_backup_ready_ = backed_up.ok() && !changes;
+  if (!journal_backup_ready_) VX_RETURN_IF_ERROR(RemoveIfThere(fs, pending));
+  if (changes) {
+    VX_RETURN_IF_ERROR(SyncFile(fs, Path(kBuchtestFile)));
+    VX_RETURN_IF_ERROR(RemoveLines(remove));
+  }
+  journal_has_deleted_ = false;
   removed_ = static_cast<int64_t>(remove.size());
   ledger_ = acc.Finish();
   main_lines_ = acc.main_lines();
@@ -447,7 +613,12 @@ Status BalanceCorrection::CleanUp() {
 Status BalanceCorrection::MakeBackups() {
   VX_RETURN_IF_ERROR(data::MakeTmp(dirs_));
   data::FileSystem& fs = dirs_.fs();
-  VX_RETURN_IF_ERROR(CopyInto(fs, journal_->path(), Path(kJournalBackup), false));
+  if (journal_backup_ready_) {
+    VX_RETURN_IF_ERROR(fs.Rename(Path(kPendingJournalBackup), Path(kJournalBackup)));
+    journal_backup_ready_ = false;
+  } else {
+    VX_RETURN_IF_ERROR(CopyInto(fs, journal_->path(), Path(kJournalBackup), false));
+  }
   Result<std::string> chart = dirs_.Find(chart_file_);
   if (!chart.ok()) return chart.status();
   VX_RETURN_IF_ERROR(CopyInto(fs, *chart, Path(kChartBackup), true));
@@ -602,17 +773,20 @@ Status BalanceCorrection::Reindex() {
     std::string file;
     std::vector<data::IndexRef> indexes;
     bool pack;
+    bool clean;  // known to hold no deleted records
   };
-  const Job jobs[] = {{chart_file_, data::ChartIndexes(chart_name_), true},
-                      {std::string(bu::kFile), data::IndexesOf(data::TableId::buchen), true},
-                      {std::string(ms::kFile), data::IndexesOf(data::TableId::mand_st), false}};
+  // After the clean-up the journal holds no deleted records.
+  const Job jobs[] = {
+      {chart_file_, data::ChartIndexes(chart_name_), true, false},
+      {std::string(bu::kFile), data::IndexesOf(data::TableId::buchen), true, !journal_has_deleted_},
+      {std::string(ms::kFile), data::IndexesOf(data::TableId::mand_st), false, false}};
   for (const Job& job : jobs) {
     Result<std::string> path = dirs_.Find(job.file);
     if (!path.ok()) return path.status();
     Result<std::unique_ptr<data::Table>> opened = OpenExclusive(fs, *path);
     if (!opened.ok()) return opened.status();
     data::Table& t = **opened;
-    if (job.pack) {
+    if (job.pack && !job.clean) {
       Result<bool> deleted = HasDeleted(t);
       if (!deleted.ok()) return deleted.status();
       if (*deleted) VX_RETURN_IF_ERROR(t.Pack());
@@ -623,6 +797,7 @@ Status BalanceCorrection::Reindex() {
   for (std::string_view name : kTempIndexes) {
     VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(name)));
   }
+  VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(kPendingJournalBackup)));
   return RemoveIfThere(fs, Path(kk::kFile));
 }
 
@@ -640,6 +815,7 @@ Status BalanceCorrection::Abort() {
     journal_.reset();
   }
   data::FileSystem& fs = dirs_.fs();
+  journal_has_deleted_ = true;  // the restored journal is looked at again
   VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(kk::kFile)));
   const std::pair<std::string_view, std::string> restore[] = {{kJournalBackup, Path(bu::kFile)},
                                                               {kChartBackup, Path(chart_file_)},
@@ -655,7 +831,8 @@ Status BalanceCorrection::Abort() {
 
 Status BalanceCorrection::DeleteBackups() {
   data::FileSystem& fs = dirs_.fs();
-  for (std::string_view name : {kJournalBackup, kChartBackup, kStatisticsBackup, kBuchtestFile}) {
+  for (std::string_view name :
+       {kJournalBackup, kChartBackup, kStatisticsBackup, kBuchtestFile, kPendingJournalBackup}) {
     VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(name)));
   }
   return Status::Ok();

@@ -69,7 +69,14 @@ class RebuildAccumulator {
 
   void Add(const LineView& line);
   void Add(const rules::JournalLine& line);
+  // Add() with the line's account and money account already looked up
+  // (`own` = Find(line.account), `money` = Find(line.money_account)).
+  void AddResolved(const LineView& line, int own, int money);
   rules::Ledger Finish() const;
+
+  // The accumulator's number of an account of the chart, -1 for others.
+  // Only reads: threads may look accounts up while nobody adds.
+  int Find(std::string_view account) const;
 
   // Lines seen of each kind the rewrite counts.
   int64_t main_lines() const { return main_lines_; }
@@ -84,7 +91,14 @@ class RebuildAccumulator {
     Money opening;
     bool has_opening = false;
   };
-  int Find(std::string_view account) const;
+  // Account numbers of up to seven bytes (the field holds six), packed with
+  // their length into a word, are found in an open-addressing table without
+  // hashing a string; longer ones go through `long_`.
+  static bool Pack(std::string_view account, uint64_t* key);
+  struct Slot {
+    uint64_t key = 0;
+    int account = -1;
+  };
 
   // Looked up by string_view without building a string.
   struct Hash {
@@ -94,7 +108,10 @@ class RebuildAccumulator {
 
   std::vector<std::string> numbers_;
   std::vector<Account> accounts_;
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> index_;
+  size_t SlotOf(uint64_t key) const { return static_cast<size_t>(key >> slot_shift_); }
+  std::vector<Slot> slots_;  // a power of two, at most half full
+  int slot_shift_ = 60;      // 64 - log2(slots_.size())
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> long_;
   std::string input_tax_account_;
   std::unordered_map<int, rules::TaxStatistics> statistics_;
   int64_t main_lines_ = 0, coded_main_lines_ = 0, tax_main_lines_ = 0, opening_lines_ = 0;
@@ -213,6 +230,8 @@ class BalanceCorrection {
   std::string input_tax_account_;
   rules::Ledger ledger_;
   int64_t removed_ = 0;
+  bool journal_backup_ready_ = false;  // BUCHEN.CPY holds the journal as it stays
+  bool journal_has_deleted_ = true;    // false once the clean-up packed it
   int64_t main_lines_ = 0, coded_main_lines_ = 0, tax_main_lines_ = 0, opening_lines_ = 0;
 };
 

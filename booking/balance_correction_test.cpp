@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "base/cp437.h"
@@ -182,6 +184,33 @@ TEST_F(BalanceCorrectionTest, CleanUpRemovesInconsistentLines) {
     auto test = s.Use(YearFile("BUCHTEST.DBF"));
     ASSERT_TRUE(test.ok()) << test.status().ToString();
     EXPECT_EQ((*test)->RecCount(), std::string_view(r.lines).size()) << r.what;
+  }
+}
+
+// BUCHEN.KOR is the journal after the clean-up, whether the copy taken
+// during the walk could be kept (nothing removed) or had to be redone.
+TEST_F(BalanceCorrectionTest, JournalSafetyCopyHoldsTheCleanedJournal) {
+  auto bytes = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  for (const char* lines : {"TxN", "TN"}) {
+    std::filesystem::remove(YearFile("BUCHEN.DBF"));
+    std::filesystem::copy_file(prog_ / "BUCHEN.DBF", prog_ / "01" / "2026" / "BUCHEN.DBF");
+    RawLines(lines);
+    BalanceCorrection run(dirs_, "DATEV-03");
+    ASSERT_TRUE(run.CleanUp().ok()) << lines;
+    ASSERT_TRUE(run.MakeBackups().ok()) << lines;
+    EXPECT_FALSE(Exists("BUCHEN.CPY")) << lines;
+    ASSERT_TRUE(Exists("BUCHEN.KOR")) << lines;
+    EXPECT_EQ(bytes(YearFile("BUCHEN.KOR")), bytes(YearFile("BUCHEN.DBF"))) << lines;
+    bool stopped = false;
+    ASSERT_TRUE(run.CheckAccounts([](const AccountCheck&) { return true; }, &stopped).ok());
+    ASSERT_TRUE(run.Rewrite({}).ok()) << lines;
+    ASSERT_TRUE(run.DeleteBackups().ok()) << lines;
+    for (const char* gone : {"BUCHEN.KOR", "BUCHEN.CPY", "BUCHTEST.DBF", "BUCHTEST.CPY"}) {
+      EXPECT_FALSE(Exists(gone)) << lines << " " << gone;
+    }
   }
 }
 
