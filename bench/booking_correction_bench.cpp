@@ -11,8 +11,10 @@
 // growth of the child's peak over what it started with.
 //
 //   vx_booking_correction_bench [bookings ...] [--dir DIR] [--templates DIR]
+//                               [--no-ledger]
 //   (default 100000 1000000 bookings, a fresh /tmp dir, the templates found
-//   beside the program or ./templates)
+//   beside the program or ./templates; --no-ledger leaves out ledger and
+//   hledger, which take minutes at 1 000 000 bookings)
 //
 // Prints a Markdown table (the figures of bench/booking.md).
 #include <sys/resource.h>
@@ -174,7 +176,7 @@ void Row(const char* what, double s, double floor, long kb = -1) {
 }
 
 void Bench(int64_t bookings, const std::filesystem::path& base,
-           const std::filesystem::path& templates) {
+           const std::filesystem::path& templates, bool with_ledger) {
   const std::filesystem::path dir = base / ("demo" + std::to_string(bookings));
   std::filesystem::remove_all(dir);
   Check(data::Install(data::DefaultFileSystem(), dir.string(), templates.string()));
@@ -223,6 +225,7 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
                           "  account phase", "  rewrite, pack, every index rebuilt"};
   for (int i = 0; i < 4; ++i) Row(parts[i], correction.parts[i], floor.seconds);
   for (const char* tool : {"ledger", "hledger"}) {
+    if (!with_ledger) break;
     if (!Have(tool)) {
       std::printf("| %-44s | %10s | %8s | %8s |\n", (std::string(tool) + " bal").c_str(),
                   "not installed", "", "");
@@ -246,6 +249,7 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
 int main(int argc, char** argv) {
   std::vector<int64_t> sizes;
   std::filesystem::path base;
+  bool with_ledger = true;
   std::filesystem::path templates =
       data::FindTemplatesDir(argv[0]).value_or(std::filesystem::path("templates"));
   for (int i = 1; i < argc; ++i) {
@@ -254,6 +258,8 @@ int main(int argc, char** argv) {
       base = argv[++i];
     } else if (a == "--templates" && i + 1 < argc) {
       templates = argv[++i];
+    } else if (a == "--no-ledger") {
+      with_ledger = false;
     } else {
       sizes.push_back(std::stoll(a));
     }
@@ -265,7 +271,7 @@ int main(int argc, char** argv) {
     if (mkdtemp(tmpl) == nullptr) return 1;
     base = tmpl;
   }
-  for (int64_t n : sizes) Bench(n, base, templates);
+  for (int64_t n : sizes) Bench(n, base, templates, with_ledger);
   if (temp) std::filesystem::remove_all(base);
   return 0;
 }
