@@ -188,6 +188,99 @@ TEST(IndexCursor, FollowsChangesOfTheIndex) {
   }
 }
 
+// A build given its entries in pieces writes the same file, byte for byte,
+// as one given them at once, whatever the pieces; tree sizes from empty
+// through one leaf (exactly full) to four levels of small pages.
+TEST(IndexFileBuild, PiecesGiveTheSameFileAsOneBuild) {
+  // 128-byte pages: a built leaf takes 13 entries of 8 bytes, an inner page 10 children.
+  const IndexOptions small = SmallPages();
+  const size_t e = 4 + kRecnoLength;
+  struct Case {
+    const char* name;
+    uint32_t n;
+    size_t piece;  // entries per AddSorted; 0: pieces of 1, 2, 3, ... entries
+    uint32_t height;
+  };
+  const Case cases[] = {
+      {"empty", 0, 5, 0},
+      {"one entry", 1, 1, 1},
+      {"one full leaf", 13, 4, 1},
+      {"two leaves", 14, 1, 2},
+      {"ten leaves under one root", 130, 7, 2},
+      {"four levels, single entries", 2000, 1, 4},
+      {"four levels, growing pieces", 2000, 0, 4},
+      {"four levels, one piece short of all", 2000, 1999, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string sorted;
+    for (uint32_t i = 0; i < c.n; ++i) {
+      sorted += MakeEntry(std::to_string(1000 + i / 3), i + 1);
+    }
+    MemFileSystem whole_fs, pieces_fs;
+    {
+      auto f = MustCreate(whole_fs, CharIdentity(4), small);
+      ASSERT_TRUE(f->Build(sorted.data(), c.n).ok());
+    }
+    {
+      auto f = MustCreate(pieces_fs, CharIdentity(4), small);
+      ASSERT_TRUE(f->BeginBuild(c.n).ok());
+      size_t step = 1;
+      for (size_t done = 0; done < c.n;) {
+        const size_t k = std::min<size_t>(c.piece == 0 ? step++ : c.piece, c.n - done);
+        ASSERT_TRUE(f->AddSorted(sorted.data() + done * e, k).ok()) << "at " << done;
+        done += k;
+      }
+      ASSERT_TRUE(f->FinishBuild().ok());
+      EXPECT_EQ(f->entries(), c.n);
+      EXPECT_EQ(f->shape().height, c.height);
+      EXPECT_TRUE(f->Check().ok());
+    }
+    EXPECT_EQ(pieces_fs.Contents(kPath), whole_fs.Contents(kPath));
+  }
+}
+
+// A build given more or fewer entries than it announced, or abandoned,
+// fails and leaves the file marked half-written, refusing other changes
+// until then; a new build makes it whole again.
+TEST(IndexFileBuild, WrongCountOrAbandonedBuildLeavesTheFileMarked) {
+  struct Case {
+    const char* name;
+    size_t announced, given;
+    bool abandon;
+  };
+  const Case cases[] = {
+      {"one too many", 20, 21, false}, {"one too few", 20, 19, false}, {"abandoned", 20, 10, true}};
+  std::string sorted;
+  for (uint32_t i = 0; i < 30; ++i) sorted += MakeEntry(std::to_string(1000 + i), i + 1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemFileSystem fs;
+    {
+      auto f = MustCreate(fs, CharIdentity(4), SmallPages());
+      ASSERT_TRUE(f->BeginBuild(c.announced).ok());
+      EXPECT_EQ(f->Insert("1234", 99).code(), Code::invalid);
+      const Status added = f->AddSorted(sorted.data(), c.given);
+      Status s = added;
+      if (c.abandon) {
+        f->AbandonBuild(Status::Io("the work file is gone"));
+      } else if (s.ok()) {
+        s = f->FinishBuild();
+      }
+      if (!c.abandon) {
+        EXPECT_EQ(s.code(), Code::invalid) << s.ToString();
+      }
+      EXPECT_FALSE(f->Sync().ok());
+    }
+    auto f = MustOpen(fs, SmallPages());
+    ASSERT_NE(f, nullptr);
+    EXPECT_FALSE(f->clean_on_open());
+    ASSERT_TRUE(f->Build(sorted.data(), 30).ok());
+    EXPECT_EQ(f->entries(), 30u);
+    EXPECT_TRUE(f->Check().ok());
+  }
+}
+
 // A write that fails at any point, followed by a crash, never leaves an
 // index that opens as clean with other entries than before or after the
 // change: it is damaged, marked half-written, or holds one of the two.
