@@ -101,7 +101,7 @@ void PanelEnd(Program& p, const char* text) {
   s.SetColor(s.colors.f_hilfehel);
   s.Say(21, 11, Dos(text));
   s.Beep();
-  s.input().InkeyFor(3);
+  s.input().NextKeyFor(3);  // a key typed meanwhile ends the pause and stays
   s.SetColor(s.colors.f_hinterdu);
 }
 
@@ -141,7 +141,7 @@ void Dienst02(Program& p) {
   screen::Nachricht(s, 1, "Alle Stammdateien wurden erfolgreich reorganisiert");
   s.Beep();
   s.Flush();
-  s.input().InkeyFor(3);
+  s.input().NextKeyFor(3);  // a key typed meanwhile ends the pause and stays
   ReopenHelp(p);
   s.SetColor(s.colors.f_hinterdu);
 }

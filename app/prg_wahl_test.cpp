@@ -91,9 +91,9 @@ TEST_F(WorkAreaTest, BookingEntriesRunInTheYearAndReopenTheirPullDown) {
   Record("B_LISTE");
   t_.Type("b");
   t_.Key(K_RETURN);  // Geschäftsbuchungen, the highlighted first entry
-  t_.Type(" ");      // ends the 3-second notice of the year reorganisation
-  t_.Type("o");      // the list is open again: Offene-Posten-Buchungen
-  t_.Type("a");      // and again: Anlagebuchungen
+  // Typed ahead: kept through the 3-second notice of the year reorganisation.
+  t_.Type("o");  // the list is open again: Offene-Posten-Buchungen
+  t_.Type("a");  // and again: Anlagebuchungen
   Leave();
   Hauptmenu(p_);
   EXPECT_EQ(choices_, 1);
@@ -127,7 +127,6 @@ TEST_F(WorkAreaTest, TheRegisteredBookingListRunsInTheYear) {
   });
   t_.Type("b");
   t_.Key(K_RETURN);
-  t_.Type(" ");  // the year reorganisation notice
   t_.Type("n");  // the journal is empty: no booking, the list closes
   Leave();
   Hauptmenu(p_);
@@ -178,7 +177,6 @@ TEST_F(WorkAreaTest, EvaluationListsReachDestinationAndReport) {
   });
   t_.Type("a");
   t_.Key(K_RETURN);  // Allgemeine Auswertungen
-  t_.Type(" ");      // the year reorganisation notice
   t_.Type("m");      // Mandanten-Kontenplan
   t_.Key(K_ESC);     // leaves the list; the pull-down opens again
   t_.Type("m");      // Auswertungen Monat

@@ -36,9 +36,9 @@ class StartupTest : public ::testing::Test {
   RunResult Run(std::string_view word = "", const ProgramSetup& setup = {}) {
     return RunVxkbr(t_, prog_, word, kToday, setup);
   }
-  // Accepts the data-safety notice of the first start; the key after it
-  // ends the 3-second notice of the rebuilt indexes.
-  void Accept() { t_.Type("J "); }
+  // Accepts the data-safety notice of the first start. The keys typed
+  // after it wait through the 3-second notice of the rebuilt indexes.
+  void Accept() { t_.Type("J"); }
   void Leave() {
     t_.Key(K_ESC);
     t_.Type("j");
@@ -233,8 +233,7 @@ TEST_F(StartupTest, AltMShowsTheFreeMemoryUntilAKeyAndRestoresTheFooter) {
 TEST_F(StartupTest, DataReorganisationFromTheMenuShowsEveryPart) {
   Accept();
   t_.Type("d");
-  t_.Key(K_RETURN);  // Datenreorganisation
-  t_.Type(" ");      // ends the 3-second closing line
+  t_.Key(K_RETURN);  // Datenreorganisation; the keys typed ahead survive its closing pause
   Leave();
   Leave();
   screen::CellGrid seen;

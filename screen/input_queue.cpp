@@ -50,9 +50,22 @@ KeySeq InputQueue::Tpuffer() {
   return keys;
 }
 
+void InputQueue::DropNext() {
+  if (!pending_.empty())
+    pending_.pop_front();
+  else if (!typed_.empty())
+    typed_.pop_front();
+}
+
+int InputQueue::Front() const {
+  if (!pending_.empty()) return pending_.front();
+  return typed_.empty() ? 0 : typed_.front();
+}
+
 int InputQueue::Take() {
-  last_key_ = pending_.front();
-  pending_.pop_front();
+  std::deque<int>& from = pending_.empty() ? typed_ : pending_;
+  last_key_ = from.front();
+  from.pop_front();
   return last_key_;
 }
 
@@ -63,17 +76,12 @@ std::optional<int> InputQueue::RemainingMs(double seconds, long long start_ms) c
 }
 
 std::optional<InputEvent> InputQueue::ReadEvent(std::optional<int> timeout_ms) {
-  if (typed_) {
-    int key = *typed_;
-    typed_.reset();
-    return InputEvent::Key(key);
-  }
   if (before_wait_) before_wait_();
   return terminal_.Read(timeout_ms);
 }
 
 void InputQueue::Apply(const InputEvent& e) {
-  if (e.kind == InputEvent::Kind::key) pending_.push_back(e.key);
+  if (e.kind == InputEvent::Kind::key) typed_.push_back(e.key);
   if (e.kind == InputEvent::Kind::mouse) mouse_.OnEvent(e.mouse);
 }
 
@@ -85,35 +93,37 @@ bool InputQueue::PollOnce() {
 }
 
 int InputQueue::Inkey() {
-  while (pending_.empty())
+  while (!HasPending())
     if (!PollOnce()) return 0;
   return Take();
 }
 
 int InputQueue::NextKey() {
-  while (pending_.empty())
+  while (!HasPending())
     if (!PollOnce()) return 0;
-  return pending_.front();
+  return Front();
 }
 
-int InputQueue::InkeyFor(double seconds) {
+int InputQueue::NextKeyFor(double seconds) {
   long long start = NowMs();
-  while (pending_.empty()) {
+  while (!HasPending()) {
     std::optional<InputEvent> e = ReadEvent(RemainingMs(seconds, start));
     if (!e) return 0;
     Apply(*e);
   }
-  return Take();
+  return Front();
+}
+
+int InputQueue::InkeyFor(double seconds) {
+  NextKeyFor(seconds);
+  return HasPending() ? Take() : 0;
 }
 
 void InputQueue::PumpMouse() {
-  while (!typed_) {
+  while (typed_.empty()) {
     std::optional<InputEvent> e = terminal_.Read(0);
     if (!e) return;
-    if (e->kind == InputEvent::Kind::key)
-      typed_ = e->key;
-    else
-      Apply(*e);
+    Apply(*e);
   }
 }
 
@@ -130,7 +140,7 @@ int InputQueue::Wait(double seconds) {
   PointerScope pointer(mouse_);
   long long start = NowMs();
   for (;;) {
-    if (!pending_.empty()) {
+    if (HasPending()) {
       int key = Take();
       HotKeys::Action action = hot_keys_.Find(key);
       if (!action) return key;
@@ -139,7 +149,8 @@ int InputQueue::Wait(double seconds) {
     }
     if (buttons_.active()) {
       PumpMouse();
-      if (OfferButton()) continue;
+      OfferButton();
+      if (HasPending()) continue;
     }
     std::optional<InputEvent> e = ReadEvent(RemainingMs(seconds, start));
     if (!e) return 0;

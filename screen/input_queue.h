@@ -2,11 +2,12 @@
 // and keys the program puts in (KEYBOARD) meet here; dialogues hand results to
 // each other through it.
 //
-// Pending keys are the program's buffer. A typed key is taken from the
-// terminal into the buffer only when the buffer is empty and a key is asked
-// for (read or peeked), one key at a time; so filling the buffer replaces what
-// the program put in and at most the one typed key already looked at, never
-// the rest of what the user typed ahead.
+// The buffer holds two runs of keys: first the keys the program put in
+// (KEYBOARD, Prepend), then the keys the user typed that were already taken
+// from the terminal (looked at, or read while looking for mouse reports),
+// followed by whatever is still waiting at the terminal. KEYBOARD and TPUFFER
+// act on the program's run only, so what the user typed ahead is never lost
+// and always comes, in the order typed, after what the program queued.
 //
 // Two kinds of reading: raw reads (Inkey, ReadKey) return the next key as it
 // is; Wait is the wait of menus, lists, masks and message boxes, which runs
@@ -34,14 +35,21 @@ class InputQueue {
   InputQueue(Terminal& terminal, MouseState& mouse, HotKeys& hot_keys, ButtonBar& buttons,
              std::function<void()> before_wait = {});
 
-  // KEYBOARD: the pending keys become `keys` (empty: the buffer is cleared).
+  // KEYBOARD: the keys the program put in become `keys` (empty: they are
+  // cleared); keys the user typed stay behind them.
   void Keyboard(KeySeq keys);
   void Keyboard(std::string_view cp437_text) { Keyboard(KeysOf(cp437_text)); }
   // Puts keys in front of the pending ones (KEYBOARD keys + TPUFFER()).
   void Prepend(const KeySeq& keys);
-  // TPUFFER: removes and returns all pending keys.
+  // Removes the next key of the buffer (NextKey() looked at it) without
+  // making it the last key.
+  void DropNext();
+  // TPUFFER: removes and returns the keys the program put in (a caller puts
+  // them back later; typed keys keep their place behind them).
   KeySeq Tpuffer();
-  bool HasPending() const { return !pending_.empty(); }
+  // True when a key is in the buffer, put in or typed and already taken
+  // from the terminal.
+  bool HasPending() const { return !pending_.empty() || !typed_.empty(); }
 
   // INKEY(): the next key without waiting, 0 when there is none.
   int Inkey();
@@ -52,6 +60,10 @@ class InputQueue {
   int ReadKey() { return InkeyFor(0); }
   // NEXTKEY: the next key without taking it, 0 when there is none.
   int NextKey();
+  // Waits at most `seconds` (0: as long as it takes) for a key and leaves it
+  // in the buffer: the next key, 0 when none came in time (a pause that a
+  // key ends early without being lost).
+  int NextKeyFor(double seconds);
   // LASTKEY: the last key taken (by a read, a wait, or a hot key that ran).
   int LastKey() const { return last_key_; }
 
@@ -71,6 +83,8 @@ class InputQueue {
 
  private:
   int Take();
+  // The buffer's next key, 0 when it is empty.
+  int Front() const;
   // The next event: a key read ahead by PumpMouse, else the terminal's.
   std::optional<InputEvent> ReadEvent(std::optional<int> timeout_ms);
   void Apply(const InputEvent& e);
@@ -86,10 +100,10 @@ class InputQueue {
   HotKeys& hot_keys_;
   ButtonBar& buttons_;
   std::function<void()> before_wait_;
+  // The keys the program put in.
   std::deque<int> pending_;
-  // A key read from the terminal while looking for mouse reports; it counts
-  // as still typed, not as pending in the buffer.
-  std::optional<int> typed_;
+  // Keys typed and taken from the terminal, after pending_.
+  std::deque<int> typed_;
   int last_key_ = 0;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "screen/headless_terminal.h"
 #include "screen/screen.h"
 
@@ -26,12 +28,53 @@ TEST_F(InputQueueTest, KeyboardReplacesPendingAndEmptyClears) {
   EXPECT_EQ(in.Inkey(), 0);
 }
 
-TEST_F(InputQueueTest, KeyboardNeverDropsTypedKeysNotLookedAt) {
-  term.Type("12");
-  EXPECT_EQ(in.NextKey(), '1');  // looked at: now pending in the buffer
-  in.Keyboard({K_ESC});
-  EXPECT_EQ(in.Inkey(), K_ESC);
-  EXPECT_EQ(in.Inkey(), '2');
+// Whatever the program puts in or takes out, the keys the user typed come
+// afterwards in the order typed, also when one was looked at already.
+TEST(InputQueueTypeAhead, TypedKeysSurviveWhatTheProgramQueues) {
+  struct Row {
+    const char* what;
+    bool look;                       // NextKey() before the program acts
+    std::optional<KeySeq> keyboard;  // KEYBOARD with these keys
+    bool prepend_tpuffer;            // TPUFFER taken and put back in front
+    KeySeq want;                     // every key read afterwards
+  } rows[] = {
+      {"keyboard, nothing looked at", false, KeySeq{K_ESC}, false, {K_ESC, '1', '2'}},
+      {"keyboard after a look", true, KeySeq{K_ESC, K_ENTER}, false, {K_ESC, K_ENTER, '1', '2'}},
+      {"cleared after a look", true, KeySeq{}, false, {'1', '2'}},
+      {"tpuffer after a look", true, std::nullopt, true, {'1', '2'}},
+      {"keyboard and tpuffer", true, KeySeq{'a'}, true, {'a', '1', '2'}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    HeadlessTerminal term;
+    Screen screen{term};
+    InputQueue& in = screen.input();
+    term.Type("12");
+    if (r.look) {
+      EXPECT_EQ(in.NextKey(), '1');
+    }
+    if (r.keyboard) in.Keyboard(*r.keyboard);
+    if (r.prepend_tpuffer) in.Prepend(in.Tpuffer());
+    KeySeq got;
+    while (int k = in.Inkey()) got.push_back(k);
+    EXPECT_EQ(got, r.want);
+  }
+}
+
+TEST_F(InputQueueTest, NextKeyForLeavesTheKeyInTheBuffer) {
+  EXPECT_EQ(in.NextKeyFor(3), 0);  // nothing typed: the pause runs out
+  term.Type("x");
+  EXPECT_EQ(in.NextKeyFor(3), 'x');
+  EXPECT_EQ(in.LastKey(), 0);
+  EXPECT_EQ(in.Inkey(), 'x');
+}
+
+TEST_F(InputQueueTest, DropNextRemovesTheLookedAtKeyOnly) {
+  term.Type("ab");
+  EXPECT_EQ(in.NextKey(), 'a');
+  in.DropNext();
+  EXPECT_EQ(in.LastKey(), 0);
+  EXPECT_EQ(in.Inkey(), 'b');
 }
 
 TEST_F(InputQueueTest, NextKeyDoesNotConsumeAndLastKeyFollowsReads) {

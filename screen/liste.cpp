@@ -364,7 +364,7 @@ void ListRun::Up() {
 
 // A held-down key does not pile up once the list cannot move further.
 void ListRun::ClearHeldKey(int key) {
-  if (screen().input().NextKey() == key) screen().input().Keyboard(KeySeq{});
+  if (screen().input().NextKey() == key) screen().input().DropNext();
 }
 
 void ListRun::JumpTo(uint32_t target, int key) {

@@ -171,6 +171,7 @@ std::optional<int> ChoiceKey(Screen& screen, const ChoiceList& list, const Awahl
 bool PassOnSideways(InputQueue& in) {
   int pending = in.NextKey();
   if (!IsSideways(pending)) return false;
+  in.DropNext();
   in.Keyboard(KeySeq{pending == K_LEFT ? K_MENU_LEFT : pending, K_RETURN});
   return true;
 }
