@@ -248,6 +248,31 @@ void RebuildAccumulator::Add(const rules::JournalLine& l) {
   Add(v);
 }
 
+void RebuildAccumulator::Merge(const RebuildAccumulator& later) {
+  for (size_t i = 0; i < accounts_.size(); ++i) {
+    Account& a = accounts_[i];
+    const Account& b = later.accounts_[i];
+    for (int m = 0; m < 12; ++m) a.saldo[m] += b.saldo[m];
+    if (b.has_opening) {
+      a.opening = b.opening;
+      a.has_opening = true;
+    }
+  }
+  for (const auto& [code, b] : later.statistics_) {
+    rules::TaxStatistics& a = statistics_[code];
+    for (int m = 0; m < 12; ++m) {
+      a.vst[m] += b.vst[m];
+      a.ust[m] += b.ust[m];
+      a.eink[m] += b.eink[m];
+      a.verk[m] += b.verk[m];
+    }
+  }
+  main_lines_ += later.main_lines_;
+  coded_main_lines_ += later.coded_main_lines_;
+  tax_main_lines_ += later.tax_main_lines_;
+  opening_lines_ += later.opening_lines_;
+}
+
 rules::Ledger RebuildAccumulator::Finish() const {
   rules::Ledger ledger;
   for (size_t i = 0; i < accounts_.size(); ++i) {
@@ -294,6 +319,41 @@ bool ReadLine(const data::Table& t, const JournalFields& f, const char* rec, Lin
          data::ParseNumeric(Bytes(t, rec, f.betrag_n), &out->net);
 }
 
+namespace {
+
+// Lines one thread of the rebuild takes at least.
+constexpr uint32_t kRebuildLinesPerThread = 65536;
+
+// Adds records [first, last] of `t`, read straight from its file in blocks
+// of about 1 MB; *bad is the first record that cannot be read (0: none).
+Status AddRange(data::Table& t, const JournalFields& f, RebuildAccumulator& acc, uint32_t first,
+                uint32_t last, uint32_t* bad) {
+  *bad = 0;
+  Result<std::unique_ptr<data::File>> file = t.fs().Open(t.path(), data::OpenMode::read_only);
+  if (!file.ok()) return file.status();
+  const size_t len = t.record_length();
+  const uint32_t block = static_cast<uint32_t>(std::max<size_t>(1, (size_t{1} << 20) / len));
+  std::vector<char> buf(block * len);
+  LineView line;
+  for (uint32_t r = first; r <= last; r += block) {
+    const uint32_t count = std::min(block, last - r + 1);
+    VX_RETURN_IF_ERROR(
+        (*file)->ReadExact(t.header_length() + uint64_t{r - 1} * len, buf.data(), count * len));
+    for (uint32_t i = 0; i < count; ++i) {
+      const char* rec = buf.data() + i * len;
+      if (rec[0] == '*') continue;
+      if (!ReadLine(t, f, rec, &line)) {
+        *bad = r + i;
+        return Status::Ok();
+      }
+      acc.Add(line);
+    }
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
 Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string& journal_path,
                                          const ChartKinds& chart) {
   data::TableOptions options;
@@ -303,16 +363,28 @@ Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string
   data::Table& t = **opened;
   Result<JournalFields> f = JournalFieldsOf(t);
   if (!f.ok()) return f.status();
-  RebuildAccumulator acc(chart.accounts, chart.input_tax_account);
-  LineView line;
-  for (uint32_t n = 1; n <= t.record_count(); ++n) {
-    Result<const char*> rec = t.Peek(n);
-    if (!rec.ok()) return rec.status();
-    if ((*rec)[0] == '*') continue;
-    if (!ReadLine(t, *f, *rec, &line)) return Unreadable(t, n);
-    acc.Add(line);
+  const uint32_t n = t.record_count();
+  const uint32_t parts = std::clamp<uint32_t>(
+      n / kRebuildLinesPerThread, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  std::vector<RebuildAccumulator> accs(parts,
+                                       RebuildAccumulator(chart.accounts, chart.input_tax_account));
+  std::vector<Status> results(parts);
+  std::vector<uint32_t> bad(parts, 0);
+  auto part = [&](uint32_t k) {
+    const uint32_t first = static_cast<uint32_t>(uint64_t{n} * k / parts) + 1;
+    const uint32_t last = static_cast<uint32_t>(uint64_t{n} * (k + 1) / parts);
+    if (first <= last) results[k] = AddRange(t, *f, accs[k], first, last, &bad[k]);
+  };
+  std::vector<std::thread> workers;
+  for (uint32_t k = 1; k < parts; ++k) workers.emplace_back(part, k);
+  part(0);
+  for (std::thread& w : workers) w.join();
+  for (uint32_t k = 0; k < parts; ++k) {
+    VX_RETURN_IF_ERROR(results[k]);
+    if (bad[k] != 0) return Unreadable(t, bad[k]);
   }
-  return acc.Finish();
+  for (uint32_t k = 1; k < parts; ++k) accs[0].Merge(accs[k]);
+  return accs[0].Finish();
 }
 
 // --- the run ----------------------------------------------------------------

@@ -73,6 +73,9 @@ class RebuildAccumulator {
   // (`own` = Find(line.account), `money` = Find(line.money_account)).
   void AddResolved(const LineView& line, int own, int money);
   rules::Ledger Finish() const;
+  // Takes in the sums of `later`, made from the lines that follow this
+  // one's (of the same chart): an opening balance there replaces one here.
+  void Merge(const RebuildAccumulator& later);
 
   // The accumulator's number of an account of the chart, -1 for others.
   // Only reads: threads may look accounts up while nobody adds.
@@ -133,7 +136,8 @@ struct ChartKinds {
 };
 
 // Rebuilds the ledger of `chart` from the journal file `journal_path` in
-// one pass in record order, deleted records left out. Errors of the table;
+// one pass in record order, deleted records left out; large journals are
+// read in consecutive parts on a few threads whose sums are merged. Errors of the table;
 // corrupt naming the record when a field cannot be read.
 Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string& journal_path,
                                          const ChartKinds& chart);

@@ -150,6 +150,19 @@ TEST(RebuildAccumulatorTest, EqualsTheRebuildOnRandomJournals) {
     rules::Ledger got = acc.Finish(), want = rules::Rebuild(chart, journal, "161");
     EXPECT_EQ(got.accounts, want.accounts) << "seed " << seed;
     EXPECT_EQ(got.statistics, want.statistics) << "seed " << seed;
+    // The journal summed in three consecutive parts and merged in order,
+    // as the threads of the rebuild do.
+    const size_t cut1 = rng() % journal.size(), cut2 = cut1 + rng() % (journal.size() - cut1);
+    std::vector<RebuildAccumulator> parts(3, RebuildAccumulator(chart, "161"));
+    for (size_t i = 0; i < journal.size(); ++i)
+      parts[i < cut1 ? 0 : i < cut2 ? 1 : 2].Add(journal[i]);
+    parts[0].Merge(parts[1]);
+    parts[0].Merge(parts[2]);
+    rules::Ledger merged = parts[0].Finish();
+    EXPECT_EQ(merged.accounts, want.accounts) << "seed " << seed << " merged";
+    EXPECT_EQ(merged.statistics, want.statistics) << "seed " << seed << " merged";
+    EXPECT_EQ(parts[0].main_lines(), acc.main_lines()) << "seed " << seed;
+    EXPECT_EQ(parts[0].opening_text_lines(), acc.opening_text_lines()) << "seed " << seed;
   }
 }
 

@@ -57,8 +57,11 @@ class DemoTest : public ::testing::Test {
   data::Dirs dirs_;
 };
 
+// Large enough (about 140 000 journal lines) that the rebuild reads its
+// journal in parts on several threads and the correction's walk takes
+// several blocks.
 TEST_F(DemoTest, DemoYearBalancesEqualTheRebuildFromItsJournal) {
-  ASSERT_TRUE(MakeDemo(prog_, 3000, 7, 2026).ok());
+  ASSERT_TRUE(MakeDemo(prog_, 80000, 7, 2026).ok());
   ASSERT_TRUE(dirs_.Cd("01/2026"));
   EXPECT_TRUE(data::MissingYearIndexes(dirs_).empty());
   ChartKinds kinds;
