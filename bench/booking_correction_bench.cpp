@@ -21,6 +21,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -88,9 +90,66 @@ Figure Measure(const std::function<void()>& step, int runs = 1) {
   return best;
 }
 
-// The floor: one pass over the journal, the net amount of every line
-// summed by account and month.
+// The floor, as a plain C program would do it: the journal file read once
+// in 1 MB blocks, and of every line the month taken from the date bytes,
+// the net amount parsed to cents and summed under its account number
+// (packed into a word) in a small open-addressing table. One thread.
 void Floor(const std::string& journal) {
+  data::TableOptions o;
+  o.read_only = true;
+  auto t = data::Table::Open(data::DefaultFileSystem(), journal, o);
+  if (!t.ok()) Die(t.status());
+  data::Table& table = **t;
+  const data::Field& nr = table.fields()[static_cast<size_t>(table.FieldIndex("KONTONR"))];
+  const data::Field& datum = table.fields()[static_cast<size_t>(table.FieldIndex("DATUM"))];
+  const data::Field& net = table.fields()[static_cast<size_t>(table.FieldIndex("BETRAG_N"))];
+  FILE* f = std::fopen(journal.c_str(), "rb");
+  if (f == nullptr) std::exit(2);
+  const size_t len = table.record_length();
+  const size_t per_block = (size_t{1} << 20) / len;
+  std::vector<char> buf(per_block * len);
+  struct Slot {
+    uint64_t key = 0;
+    int64_t cents[12] = {};
+  };
+  std::vector<Slot> slots(4096);
+  std::fseek(f, static_cast<long>(table.header_length()), SEEK_SET);
+  uint64_t left = table.record_count();
+  while (left > 0) {
+    const size_t n = std::min<uint64_t>(left, per_block);
+    if (std::fread(buf.data(), len, n, f) != n) std::exit(2);
+    left -= n;
+    for (size_t i = 0; i < n; ++i) {
+      const char* rec = buf.data() + i * len;
+      if (rec[0] == '*') continue;
+      const char* d = rec + datum.offset;
+      const int month = (d[4] - '0') * 10 + (d[5] - '0');
+      if (month < 1 || month > 12) continue;
+      const char* a = rec + net.offset;
+      int64_t v = 0;
+      bool neg = false;
+      for (int k = 0; k < net.length; ++k) {
+        if (a[k] >= '0' && a[k] <= '9') v = v * 10 + (a[k] - '0');
+        if (a[k] == '-') neg = true;
+      }
+      uint64_t key = 0;
+      for (int k = 0; k < nr.length; ++k)
+        key = (key << 8) | static_cast<uint8_t>(rec[nr.offset + k]);
+      size_t s = (key * 0x9E3779B97F4A7C15ull) >> 52;
+      while (slots[s].key != 0 && slots[s].key != key) s = (s + 1) & 4095;
+      slots[s].key = key;
+      slots[s].cents[month - 1] += neg ? -v : v;
+    }
+  }
+  std::fclose(f);
+  int64_t total = 0;
+  for (const Slot& s : slots) total += s.key != 0;
+  if (total == 0) std::exit(2);
+}
+
+// The same pass through the table layer: every record decoded with the
+// program's field readers, sums by account number string.
+void TablePass(const std::string& journal) {
   data::TableOptions o;
   o.read_only = true;
   auto t = data::Table::Open(data::DefaultFileSystem(), journal, o);
@@ -202,6 +261,7 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
   sync();
 
   Figure floor = Measure([&] { Floor(journal); }, 3);
+  Figure table_pass = Measure([&] { TablePass(journal); }, 3);
   Figure rebuild = Measure(
       [&] {
         auto l = booking::RebuildFromJournal(data::DefaultFileSystem(), journal, kinds);
@@ -215,8 +275,10 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
   std::printf("| %-44s | %10s | %8s | %8s |\n", "step", "time", "floor", "memory");
   std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(12, '-').c_str(),
               std::string(10, '-').c_str(), std::string(10, '-').c_str());
-  Row("floor: read journal, sum per account and month", floor.seconds, floor.seconds,
+  Row("floor: C-style pass, sum per account and month", floor.seconds, floor.seconds,
       floor.rss_growth_kb);
+  Row("the same pass through the table layer", table_pass.seconds, floor.seconds,
+      table_pass.rss_growth_kb);
   Row("rebuild of all balances and statistics", rebuild.seconds, floor.seconds,
       rebuild.rss_growth_kb);
   Row("whole balance correction (pack, reindex)", correction.seconds, floor.seconds,
