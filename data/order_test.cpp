@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 
 #include "data/dbf_field.h"
 #include "data/mem_fs.h"
@@ -632,6 +633,282 @@ TEST_F(OrderTest, SharedIndexFollowsAnotherWriter) {
   ASSERT_TRUE((*ob)->First().ok());
   EXPECT_EQ((*ob)->recno(), *r);
   EXPECT_EQ(std::string((*ob)->key()), "0001  ");
+}
+
+// ---------------------------------------------------------------------------
+// Rebuilds beyond the memory budget: slices sorted into runs of a work file.
+
+// The rebuild budget for one test, the default again afterwards.
+class BudgetScope {
+ public:
+  explicit BudgetScope(size_t bytes) : old_(RebuildBudget()) { SetRebuildBudget(bytes); }
+  ~BudgetScope() { SetRebuildBudget(old_); }
+
+ private:
+  size_t old_;
+};
+
+// A file system that notes which files were created through it.
+class NotingFileSystem : public FileSystem {
+ public:
+  explicit NotingFileSystem(FileSystem& inner) : inner_(inner) {}
+  Result<std::unique_ptr<File>> Open(const std::string& path, OpenMode mode) override {
+    return inner_.Open(path, mode);
+  }
+  Result<std::unique_ptr<File>> Create(const std::string& path) override {
+    created.push_back(path);
+    return inner_.Create(path);
+  }
+  bool Exists(const std::string& path) override { return inner_.Exists(path); }
+  bool IsDirectory(const std::string& path) override { return inner_.IsDirectory(path); }
+  Status Rename(const std::string& from, const std::string& to) override {
+    return inner_.Rename(from, to);
+  }
+  Status Remove(const std::string& path) override { return inner_.Remove(path); }
+  Result<std::vector<std::string>> List(const std::string& dir) override {
+    return inner_.List(dir);
+  }
+  Status MakeDir(const std::string& path) override { return inner_.MakeDir(path); }
+  Status RemoveDir(const std::string& path) override { return inner_.RemoveDir(path); }
+
+  std::vector<std::string> created;
+
+ private:
+  FileSystem& inner_;
+};
+
+class SliceTest : public OrderTest {
+ protected:
+  // The table opened again through noting_.
+  void OpenNoting() {
+    ASSERT_TRUE(table_->Close().ok());
+    auto t = Table::Open(noting_, kTable);
+    ASSERT_TRUE(t.ok()) << t.status().ToString();
+    table_ = std::move(*t);
+  }
+
+  // The index file `path` built for `expression` with the whole table in
+  // memory and with the budget `budget`: both bytes, and whether the
+  // second build went through its work file.
+  struct Built {
+    std::string in_memory, in_slices;
+    bool used_work_file = false;
+  };
+  Built BuildBoth(const char* path, const char* expression, size_t budget) {
+    Built b;
+    for (int pass = 0; pass < 2; ++pass) {
+      BudgetScope scope(pass == 0 ? kDefaultRebuildBudget : budget);
+      (void)fs_.Remove(path);
+      noting_.created.clear();
+      auto o = Order::Create(*table_, path, expression);
+      EXPECT_TRUE(o.ok()) << o.status().ToString();
+      if (!o.ok()) return b;
+      EXPECT_EQ(Scan(**o), Expected(**o)) << (pass == 0 ? "in memory" : "in slices");
+      EXPECT_TRUE((*o)->file().Check().ok());
+      o->reset();
+      (pass == 0 ? b.in_memory : b.in_slices) = fs_.Contents(path);
+      if (pass == 1) {
+        const std::string work = RebuildWorkFile(path);
+        b.used_work_file = std::count(noting_.created.begin(), noting_.created.end(), work) == 1;
+        EXPECT_FALSE(fs_.Exists(work));
+      }
+    }
+    return b;
+  }
+
+  NotingFileSystem noting_{fs_};
+};
+
+// Keys that take every way of the sort, in tables of several sizes, built
+// in slices of one record, of four and of many (merged two runs at a time
+// or all at once): the file is byte for byte the one built in memory.
+TEST_F(SliceTest, RebuildInSlicesWritesTheFileBuiltInMemory) {
+  using Make = Line (*)(std::mt19937 & rng, uint32_t i, uint32_t n);
+  struct Case {
+    const char* name;
+    const char* expression;
+    Make line;
+  };
+  const Case cases[] = {
+      {"long keys with a long common start", "upper(text)+kontonr",
+       [](std::mt19937& r, uint32_t, uint32_t) {
+         return Line{std::to_string(r() % 9), Date(),
+                     "Mueller und Soehne " + std::to_string(r() % 40), 0, Money()};
+       }},
+      {"account numbers", "kontonr",
+       [](std::mt19937& r, uint32_t, uint32_t) {
+         return Line{std::to_string(1000 + r() % 300 * 10), Date(), "", 0, Money()};
+       }},
+      {"amounts, negative and with cents", "betrag",
+       [](std::mt19937& r, uint32_t, uint32_t) {
+         return Line{"1000", Date(), "", 0,
+                     Money::FromCents(static_cast<int64_t>(r() % 200000) - 100000)};
+       }},
+      {"dates, some empty", "datum",
+       [](std::mt19937& r, uint32_t, uint32_t) {
+         return Line{"1000",
+                     r() % 6 == 0 ? Date() : Date::Ymd(1990 + r() % 10, 1 + r() % 12, 1 + r() % 28),
+                     "", 0, Money()};
+       }},
+      {"dates ascending through the table", "dat_index(datum)",
+       [](std::mt19937&, uint32_t i, uint32_t) {
+         return Line{"1000", Date::Ymd(1994, 1, 1).AddDays(static_cast<int>(i / 3)), "", 0,
+                     Money()};
+       }},
+      {"every key the same", "text",
+       [](std::mt19937&, uint32_t, uint32_t) {
+         return Line{"1000", Date(), "Miete", 0, Money()};
+       }},
+      {"keys descending", "kontonr",
+       [](std::mt19937&, uint32_t i, uint32_t n) {
+         return Line{std::to_string(100000 + n - i), Date(), "", 0, Money()};
+       }},
+  };
+  struct Size {
+    uint32_t n;
+    size_t budget;
+  };
+  // Budgets in bytes: 1 gives slices of one record; 4 * 48 slices of four
+  // records of a six-byte key (key, entry and sort arrays of 48 bytes); 8
+  // KiB slices of over a hundred records, whose runs are merged at once.
+  const Size sizes[] = {{1, 1},       {12, 1},       {12, 4 * 48},
+                        {13, 4 * 48}, {500, 4 * 48}, {1000, 8 << 10}};
+  OpenNoting();
+  for (const Case& c : cases) {
+    for (const Size& z : sizes) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(z.n) + " records, budget " +
+                   std::to_string(z.budget));
+      ASSERT_TRUE(table_->Zap().ok());
+      std::mt19937 rng(z.n);
+      for (uint32_t i = 0; i < z.n; ++i) Append(c.line(rng, i, z.n));
+      ASSERT_TRUE(table_->Flush().ok());
+      const Built b = BuildBoth("X.NTX", c.expression, z.budget);
+      EXPECT_TRUE(b.used_work_file);
+      EXPECT_EQ(b.in_slices, b.in_memory);
+    }
+  }
+}
+
+// An empty table is built without a work file under any budget, and the
+// four journal indexes together are built in slices as each alone is.
+TEST_F(SliceTest, EmptyTableAndSeveralIndexesTogether) {
+  OpenNoting();
+  {
+    BudgetScope tiny(1);
+    const Built b = BuildBoth("X.NTX", "kontonr", 1);
+    EXPECT_FALSE(b.used_work_file);
+    EXPECT_EQ(b.in_slices, b.in_memory);
+  }
+  Fill(700, 21);
+  const std::vector<IndexRef> indexes = IndexesOf(TableId::buchen);
+  std::vector<std::string> in_memory;
+  for (int pass = 0; pass < 2; ++pass) {
+    BudgetScope scope(pass == 0 ? kDefaultRebuildBudget : 2000);
+    for (const IndexRef& r : indexes) (void)fs_.Remove(r.file);
+    noting_.created.clear();
+    {
+      auto orders = OpenAll();
+      ASSERT_EQ(orders.size(), 4u);
+      ExpectConsistent(orders, pass == 0 ? "in memory" : "in slices");
+    }
+    for (size_t i = 0; i < 4; ++i) {
+      const std::string& file = indexes[i].file;
+      if (pass == 0) {
+        in_memory.push_back(fs_.Contents(file));
+        continue;
+      }
+      EXPECT_EQ(fs_.Contents(file), in_memory[i]) << file;
+      const std::string work = RebuildWorkFile(file);
+      EXPECT_EQ(std::count(noting_.created.begin(), noting_.created.end(), work), 1) << work;
+      EXPECT_FALSE(fs_.Exists(work)) << work;
+    }
+  }
+}
+
+// A change whose index update runs into an inconsistent index mends it
+// from the table with the record as the change gives it, also when that
+// record comes after the last one stored (the index told first) and the
+// rebuild goes in slices.
+TEST_F(SliceTest, MendingInSlicesTakesTheRecordOfTheChange) {
+  struct Case {
+    const char* name;
+    uint32_t records;
+    size_t budget;
+  };
+  const Case cases[] = {{"new record alone in the last slice", 12, 4 * 48},
+                        {"new record in a slice with others", 13, 4 * 48},
+                        {"slices of one record", 30, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(table_->Zap().ok());
+    std::mt19937 rng(c.records);
+    for (uint32_t i = 0; i < c.records; ++i) Append(RandomLine(rng));
+    ASSERT_TRUE(table_->Flush().ok());
+    auto o = Order::Create(*table_, "BUCHEN.NTX", "kontonr");
+    ASSERT_TRUE(o.ok());
+    BudgetScope scope(c.budget);
+    const uint32_t r = table_->record_count() + 1;
+    const std::string rec = Encode(table_->fields(), Line{"0042", Date(), "", 0, Money()});
+    ASSERT_TRUE((*o)->file().Insert((*o)->KeyOf(rec, r), r).ok());  // a stray entry
+    ASSERT_TRUE((*o)->OnAppend(r, rec).ok());
+    EXPECT_EQ((*o)->file().entries(), r);
+    ASSERT_TRUE(*(*o)->Seek("0042"));
+    EXPECT_EQ((*o)->recno(), r);
+    ASSERT_TRUE(table_->Append(rec.data()).ok());
+    EXPECT_EQ(Scan(**o), Expected(**o));
+    EXPECT_TRUE((*o)->file().Check().ok());
+    EXPECT_FALSE(fs_.Exists(RebuildWorkFile("BUCHEN.NTX")));
+  }
+}
+
+// A rebuild in slices whose N-th write fails, for every N, reports the
+// failure and leaves no work file; with or without a crash after it the
+// next open rebuilds indexes that match the table, overwriting and
+// removing work files a crash might have left.
+TEST_F(SliceTest, EveryFailingWriteOfARebuildInSlicesIsReportedAndMended) {
+  Fill(300, 31);
+  ASSERT_TRUE(table_->Close().ok());
+  table_.reset();
+  const std::vector<IndexRef> indexes = IndexesOf(TableId::buchen);
+  BudgetScope scope(3000);
+  int failed = 0;
+  for (int crash = 0; crash < 2; ++crash) {
+    for (uint64_t n = 1;; ++n) {
+      SCOPED_TRACE((crash ? "crash after write " : "failing write ") + std::to_string(n));
+      for (const IndexRef& r : indexes) (void)fs_.Remove(r.file);
+      Reopen();
+      fs_.FailWriteAt(n);
+      auto orders = Order::OpenAll(*table_, indexes);
+      fs_.FailWriteAt(0);
+      const bool done = orders.ok();
+      if (!done) {
+        ++failed;
+        EXPECT_EQ(orders.status().code(), Code::io) << orders.status().ToString();
+      }
+      for (const IndexRef& r : indexes) EXPECT_FALSE(fs_.Exists(RebuildWorkFile(r.file)));
+      if (orders.ok()) orders->clear();
+      table_.reset();
+      if (done) break;
+      if (crash) fs_.Crash();
+      for (const IndexRef& r : indexes) {
+        fs_.SetContents(RebuildWorkFile(r.file), "left over from a crash");
+      }
+      Reopen();
+      {
+        auto again = OpenAll();
+        ASSERT_EQ(again.size(), 4u);
+        ExpectConsistent(again, "opened again");
+        for (auto& o : again) {  // a leftover goes with the rebuild of its index
+          if (!o->rebuild_reason().empty()) {
+            EXPECT_FALSE(fs_.Exists(RebuildWorkFile(o->path()))) << o->path();
+          }
+        }
+      }
+      table_.reset();
+      ASSERT_LT(n, 3000u) << "the rebuild never succeeds";
+    }
+  }
+  EXPECT_GT(failed, 20);
 }
 
 }  // namespace
