@@ -103,7 +103,8 @@ screen::ChoiceFunction AMakro1(data::WorkArea& chart, bool money) {
         result = screen::kListClose;
       }
     }
-    screen::Pfeile(s, true, 15, 36, 15 + zeilen, 1, pfeil);
+    // An empty list has no side line for arrows: its frame stays as drawn.
+    if (zeilen > 0) screen::Pfeile(s, true, 15, 36, 15 + zeilen, 1, pfeil);
     s.SetColor(before);
     return result;
   };
@@ -180,7 +181,7 @@ screen::ChoiceFunction MakroSt1(data::WorkArea& steuer) {
         result = screen::kListClose;
       }
     }
-    screen::Pfeile(s, true, 15, 35, 15 + zeilen, 1, pfeil);
+    if (zeilen > 0) screen::Pfeile(s, true, 15, 35, 15 + zeilen, 1, pfeil);
     s.SetColor(before);
     return result;
   };
@@ -450,7 +451,7 @@ int Makro1(BookingContext& ctx, data::WorkArea& makro, std::optional<booking::Ma
       if (screen::JumpByLetter(ls.source, key, name)) result = screen::kListRedraw;
     }
   }
-  screen::Pfeile(s, true, 14, 30, 14 + zeilen, 1, pfeil);
+  if (zeilen > 0) screen::Pfeile(s, true, 14, 30, 14 + zeilen, 1, pfeil);
   return result;
 }
 

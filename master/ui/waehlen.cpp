@@ -97,7 +97,7 @@ int WaehlList(ChoiceDialog& d, int mode, int zeilen, int pfeil) {
     return Choose(d, zeilen);
   }
   if (d.nureiner) return kListClose;
-  Pfeile(s, true, 5, 3, 5 + zeilen, 1, pfeil);
+  if (zeilen > 0) Pfeile(s, true, 5, 3, 5 + zeilen, 1, pfeil);  // no side line when empty
   s.SetColor(s.colors.f_hinterdu);
   return kListGoOn;
 }

@@ -305,7 +305,9 @@ bool AnyChart(Context& c) {
 int JahrWahl(YearDialog& d, int mode, int zeilen, int pfeil) {
   if (mode == kListDraw) {
     Window(d.s(), true, 6, 4, 6 + zeilen, 22, Dos("Jahrgänge"));
-    Pfeile(d.s(), true, 6, 4, 6 + zeilen, 1, pfeil);
+    // An empty list has no side line for arrows: the title's tee and the
+    // bottom corner stay as drawn.
+    if (zeilen > 0) Pfeile(d.s(), true, 6, 4, 6 + zeilen, 1, pfeil);
     return kListGoOn;
   }
   if (mode != kListKey) return kListGoOn;

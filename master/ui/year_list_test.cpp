@@ -56,6 +56,16 @@ TEST_F(YearListTest, TheFirstYearIsTheWorkingDatesWithTheChosenChart) {
   EXPECT_EQ(g_.d_budbf, fs::path("01") / "2026" / "BUCHEN.DBF");
 }
 
+TEST_F(YearListTest, TheEmptyYearWindowKeepsItsFrameJoins) {
+  t_.Type("j");  // "Anlegen": the empty window stands while the year is typed
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  // The window of rows 6 to 6 has its frame from row 5 to 6.
+  EXPECT_EQ(s_.grid().at(5, 3).ch, 0xCC);   // ╠ under the title
+  EXPECT_EQ(s_.grid().at(5, 23).ch, 0xB9);  // ╣
+  EXPECT_EQ(s_.grid().at(6, 3).ch, 0xC8);   // ╚
+  EXPECT_EQ(s_.grid().at(6, 23).ch, 0xBC);  // ╝
+}
+
 TEST_F(YearListTest, TheFirstYearCanBeAnyFourDigitYear) {
   t_.Keys({'j', '1', '9', 25 /* Ctrl+Y */, K_ENTER, 'x'});  // "19" is refused
   t_.Type("1994");
