@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/error.h"
 #include "screen/message.h"
 
 namespace vx::app {
@@ -54,7 +55,7 @@ Result<int> RunProgram(const std::filesystem::path& program, const std::vector<s
   for (std::string& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
   pid_t pid = ::fork();
-  if (pid < 0) return Status::Io(program.string() + ": " + std::strerror(errno));
+  if (pid < 0) return Status::Io(program.string() + ": " + SystemErrorText(errno));
   if (pid == 0) {
     sigset_t none;
     ::sigemptyset(&none);
@@ -69,7 +70,7 @@ Result<int> RunProgram(const std::filesystem::path& program, const std::vector<s
   {
     IgnoreInterrupts quiet;
     while (::waitpid(pid, &status, 0) < 0) {
-      if (errno != EINTR) return Status::Io(program.string() + ": " + std::strerror(errno));
+      if (errno != EINTR) return Status::Io(program.string() + ": " + SystemErrorText(errno));
     }
   }
   if (WIFEXITED(status)) {

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "base/cp437.h"
+#include "base/error.h"
 #include "base/text.h"
 
 namespace vx::app {
@@ -59,10 +60,10 @@ Status WriteAll(int fd, const std::string& bytes, const std::string& name) {
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Status::Io(name + ": " + std::strerror(errno));
+    if (n <= 0) return Status::Io(name + ": " + SystemErrorText(errno));
     done += static_cast<size_t>(n);
   }
-  if (::fsync(fd) != 0) return Status::Io(name + ": " + std::strerror(errno));
+  if (::fsync(fd) != 0) return Status::Io(name + ": " + SystemErrorText(errno));
   return Status::Ok();
 }
 
@@ -83,11 +84,11 @@ Status WriteMemFile(const std::filesystem::path& file, const std::vector<MemVar>
   if (!bytes.ok()) return bytes.status();
   std::string tmp = file.string() + ".tmp";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Status::Io(tmp + ": " + std::strerror(errno));
+  if (fd < 0) return Status::Io(tmp + ": " + SystemErrorText(errno));
   Status s = WriteAll(fd, *bytes, tmp);
-  if (::close(fd) != 0 && s.ok()) s = Status::Io(tmp + ": " + std::strerror(errno));
+  if (::close(fd) != 0 && s.ok()) s = Status::Io(tmp + ": " + SystemErrorText(errno));
   if (s.ok() && std::rename(tmp.c_str(), file.c_str()) != 0)
-    s = Status::Io(file.string() + ": " + std::strerror(errno));
+    s = Status::Io(file.string() + ": " + SystemErrorText(errno));
   if (!s.ok()) ::unlink(tmp.c_str());
   return s;
 }

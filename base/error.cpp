@@ -2,6 +2,8 @@
 
 #include <cerrno>
 
+#include "base/cp437.h"
+
 namespace vx {
 
 FatalError::FatalError(ErrorKind kind, std::string description, std::string name,
@@ -24,6 +26,45 @@ FatalError& FatalError::SetProcedure(std::string procedure, int line) {
 FatalError& FatalError::AddContext(std::string what) {
   context_.push_back(std::move(what));
   return *this;
+}
+
+std::string SystemErrorText(int err) {
+  switch (err) {
+    case ENOENT:
+      return "Datei oder Verzeichnis nicht vorhanden";
+    case EACCES:
+    case EPERM:
+      return "Zugriff verweigert";
+    case ENOSPC:
+    case EDQUOT:
+      return "Festplatte voll";
+    case EROFS:
+      return "Laufwerk nur lesbar";
+    case EMFILE:
+    case ENFILE:
+      return "Zu viele offene Dateien";
+    case EIO:
+      return "Lese- oder Schreibfehler des Laufwerks";
+    case EEXIST:
+      return "Schon vorhanden";
+    case ENOTEMPTY:
+      return "Verzeichnis nicht leer";
+    case EISDIR:
+      return "Ist ein Verzeichnis";
+    case ENOTDIR:
+      return "Kein Verzeichnis";
+    case ENAMETOOLONG:
+      return "Name zu lang";
+    case EBUSY:
+    case EAGAIN:
+      return "Wird gerade benutzt";
+    case EFBIG:
+      return Dos("Datei zu groß");
+    case EXDEV:
+      return "Anderes Laufwerk";
+    default:
+      return "Systemfehler " + std::to_string(err);
+  }
 }
 
 FatalError StatusFatal(const Status& s, std::string name, std::string procedure) {

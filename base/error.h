@@ -60,6 +60,11 @@ class FatalError : public std::runtime_error {
   std::vector<std::string> context_;
 };
 
+// The system's error number `err` (errno) in the program's words, e.g.
+// "Zugriff verweigert"; numbers without a text of their own give
+// "Systemfehler <number>".
+std::string SystemErrorText(int err);
+
 // The fatal error for a failed Status of a table or file operation, `name`
 // the file: a missing file (with the system's "no such file" number), a
 // damaged one, an I/O failure (a lock held elsewhere included); anything

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/cp437.h"
 #include "data/expr/value.h"
 
 namespace vx::data {
@@ -47,17 +48,17 @@ bool ParseDate(std::string_view bytes, Date* out) {
 Result<Money> DecodeNumeric(std::string_view bytes, const std::string& where) {
   Money m;
   if (ParseNumeric(bytes, &m)) return m;
-  if (bytes.find('*') != std::string_view::npos) return Bad(where, "number overflowed", bytes);
+  if (bytes.find('*') != std::string_view::npos) return Bad(where, Dos("Zahl übergelaufen"), bytes);
   if (bytes.find_first_not_of(" -+.0123456789") == std::string_view::npos) {
-    return Bad(where, "number out of range", bytes);
+    return Bad(where, Dos("Zahl außerhalb des Bereichs"), bytes);
   }
-  return Bad(where, "not a number", bytes);
+  return Bad(where, "keine Zahl", bytes);
 }
 
 Result<Date> DecodeDate(std::string_view bytes, const std::string& where) {
   Date d;
   if (ParseDate(bytes, &d)) return d;
-  return Bad(where, "not a date", bytes);
+  return Bad(where, "kein Datum", bytes);
 }
 
 bool DecodeLogical(std::string_view bytes) {
@@ -73,9 +74,9 @@ Result<uint32_t> DecodeMemoPointer(std::string_view bytes, const std::string& wh
   uint64_t block = 0;
   for (; i < bytes.size(); ++i) {
     char c = bytes[i];
-    if (c < '0' || c > '9') return Bad(where, "not a memo block number", bytes);
+    if (c < '0' || c > '9') return Bad(where, "keine Memo-Blocknummer", bytes);
     block = block * 10 + static_cast<uint64_t>(c - '0');
-    if (block > UINT32_MAX) return Bad(where, "memo block number too large", bytes);
+    if (block > UINT32_MAX) return Bad(where, Dos("Memo-Blocknummer zu groß"), bytes);
   }
   return static_cast<uint32_t>(block);
 }
@@ -83,8 +84,8 @@ Result<uint32_t> DecodeMemoPointer(std::string_view bytes, const std::string& wh
 Status EncodeNumeric(Money m, const Field& field, char* out) {
   std::string text = expr::NumberText(m, field.length, field.decimals);
   if (text.size() != static_cast<size_t>(field.length) || text.find('*') != std::string::npos) {
-    return Status::Invalid(field.name + ": " + m.ToString(field.decimals) +
-                           " does not fit the field (N " + std::to_string(field.length) + "," +
+    return Status::Invalid("Feld " + field.name + ": " + m.ToString(field.decimals) +
+                           " passt nicht in das Feld (N " + std::to_string(field.length) + "," +
                            std::to_string(field.decimals) + ")");
   }
   std::memcpy(out, text.data(), text.size());

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/cp437.h"
+
 namespace vx::data {
 namespace {
 
@@ -37,11 +39,13 @@ Result<std::unique_ptr<MemoFile>> MemoFile::Open(FileSystem& fs, const std::stri
   auto size = memo->file_->Size();
   if (!size.ok()) return size.status();
   if (*size < 4) {
-    return Status::Corrupt(path + ": memo file header missing (offset 0, size " +
-                           std::to_string(*size) + ")");
+    return Status::Corrupt("Datei " + BaseName(path) +
+                           Dos(" ist beschädigt: Dateikopf fehlt (Größe ") + std::to_string(*size) +
+                           ")");
   }
   if (*size > uint64_t{UINT32_MAX / 2} * kBlock) {
-    return Status::Corrupt(path + ": memo file too large (size " + std::to_string(*size) + ")");
+    return Status::Corrupt("Datei " + BaseName(path) + Dos(" ist zu groß (") +
+                           std::to_string(*size) + " Bytes)");
   }
   // The header's next free block is not trusted: one pointing inside the
   // file would let new texts overwrite old ones (a crash can leave it
@@ -66,9 +70,10 @@ Status MemoFile::Read(uint32_t block, std::string& out) {
   if (!size.ok()) return size.status();
   uint64_t offset = uint64_t{block} * kBlock;
   if (block == 0 || offset >= *size) {
-    return Status::Corrupt(path() + ": memo block " + std::to_string(block) + " at offset " +
-                           std::to_string(offset) + " lies outside the file (size " +
-                           std::to_string(*size) + ")");
+    return Status::Corrupt("Datei " + BaseName(path()) + Dos(" ist beschädigt: Block ") +
+                           std::to_string(block) + " (Position " + std::to_string(offset) +
+                           Dos(") liegt außerhalb der Datei (Größe ") + std::to_string(*size) +
+                           ")");
   }
   char buf[kReadChunk];
   while (offset < *size && out.size() < kMaxMemo) {
@@ -84,20 +89,22 @@ Status MemoFile::Read(uint32_t block, std::string& out) {
     offset += *got;
   }
   if (out.size() >= kMaxMemo) {
-    return Status::Corrupt(path() + ": memo at block " + std::to_string(block) +
-                           " has no end mark within " + std::to_string(kMaxMemo) + " bytes");
+    return Status::Corrupt("Datei " + BaseName(path()) + Dos(" ist beschädigt: Text in Block ") +
+                           std::to_string(block) + " ohne Endezeichen in " +
+                           std::to_string(kMaxMemo) + " Bytes");
   }
   return Status::Ok();  // no end mark before the end of the file: the text up to there
 }
 
 Result<uint32_t> MemoFile::Write(std::string_view text) {
   if (text.find('\x1A') != std::string_view::npos) {
-    return Status::Invalid(path() + ": a memo text cannot hold the character 0x1A");
+    return Status::Invalid("Datei " + BaseName(path()) +
+                           ": ein Memotext darf das Zeichen 0x1A nicht enthalten");
   }
   uint64_t total = text.size() + 2;
   uint32_t blocks = BlocksFor(total);
   if (uint64_t{next_free_} + blocks > UINT32_MAX / 2) {
-    return Status::Io(path() + ": memo file is full");
+    return Status::Io("Datei " + BaseName(path()) + " ist voll");
   }
   std::string buf(static_cast<size_t>(blocks) * kBlock, '\0');
   std::memcpy(buf.data(), text.data(), text.size());

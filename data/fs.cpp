@@ -1,5 +1,6 @@
 #include "data/fs.h"
 
+#include "base/cp437.h"
 #include "base/text.h"
 
 namespace vx::data {
@@ -8,9 +9,10 @@ Status File::ReadExact(uint64_t offset, char* out, size_t n) {
   auto got = ReadAt(offset, out, n);
   if (!got.ok()) return got.status();
   if (*got != n) {
-    return Status::Corrupt(path_ + ": file ends at offset " + std::to_string(offset + *got) + ", " +
-                           std::to_string(n) + " bytes expected at offset " +
-                           std::to_string(offset));
+    return Status::Corrupt("Datei " + BaseName(path_) +
+                           Dos(" ist beschädigt: endet bei Position ") +
+                           std::to_string(offset + *got) + " (" + std::to_string(n) +
+                           " Bytes ab Position " + std::to_string(offset) + " erwartet)");
   }
   return Status::Ok();
 }
@@ -50,17 +52,17 @@ Result<std::string> FindNoCase(FileSystem& fs, const std::string& path) {
   std::string dir = DirName(path);
   std::string name = BaseName(path);
   auto entries = fs.List(dir.empty() ? "." : dir);
-  if (!entries.ok()) return Status::NotFound(path + ": file not found");
+  if (!entries.ok()) return Status::NotFound("Datei " + path + " nicht gefunden");
   std::string found;
   for (const std::string& e : *entries) {
     if (!EqualsNoCase(e, name)) continue;
     if (!found.empty()) {
-      return Status::Invalid(path + ": several files differ only in case (" + found + ", " + e +
-                             ")");
+      return Status::Invalid("Datei " + path + " gibt es mehrfach in verschiedener Schreibweise (" +
+                             found + ", " + e + ")");
     }
     found = e;
   }
-  if (found.empty()) return Status::NotFound(path + ": file not found");
+  if (found.empty()) return Status::NotFound("Datei " + path + " nicht gefunden");
   return JoinPath(dir, found);
 }
 

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <set>
 
+#include "base/cp437.h"
+
 namespace vx::data {
 
 struct MemFileSystem::Node {
@@ -82,13 +84,15 @@ class MemFile : public File {
   Status WriteAt(uint64_t offset, const char* data, size_t n) override {
     std::lock_guard<std::mutex> g(state_->mu);
     if (Dead()) return DeadStatus();
-    if (!writable_) return Status::Io(path() + ": opened read-only");
+    if (!writable_) return Status::Io(path() + ": nur zum Lesen offen");
     bool fail = state_->CountWrite();
     size_t count = fail ? n / 2 : n;
     std::string& d = node_->data;
     if (d.size() < offset + count) d.resize(offset + count, '\0');
     std::memcpy(d.data() + offset, data, count);
-    if (fail) return Status::Io(path() + ": write failed at offset " + std::to_string(offset));
+    if (fail)
+      return Status::Io(path() + ": Schreiben bei Position " + std::to_string(offset) +
+                        " fehlgeschlagen");
     return Status::Ok();
   }
 
@@ -101,8 +105,8 @@ class MemFile : public File {
   Status Truncate(uint64_t size) override {
     std::lock_guard<std::mutex> g(state_->mu);
     if (Dead()) return DeadStatus();
-    if (!writable_) return Status::Io(path() + ": opened read-only");
-    if (state_->CountWrite()) return Status::Io(path() + ": truncate failed");
+    if (!writable_) return Status::Io(path() + ": nur zum Lesen offen");
+    if (state_->CountWrite()) return Status::Io(path() + Dos(": Kürzen fehlgeschlagen"));
     node_->data.resize(size, '\0');
     return Status::Ok();
   }
@@ -110,7 +114,7 @@ class MemFile : public File {
   Status Sync() override {
     std::lock_guard<std::mutex> g(state_->mu);
     if (Dead()) return DeadStatus();
-    if (state_->CountWrite()) return Status::Io(path() + ": sync failed");
+    if (state_->CountWrite()) return Status::Io(path() + ": Sichern fehlgeschlagen");
     node_->synced = node_->data;
     return Status::Ok();
   }
@@ -122,7 +126,8 @@ class MemFile : public File {
     for (const LockRange& r : v) {
       if (r.owner == this || !Overlaps(r, offset, length)) continue;
       if (exclusive || r.exclusive) {
-        return Status::Locked(path() + ": locked by another user (offset " +
+        return Status::Locked("Datei " + BaseName(path()) +
+                              " wird an einem anderen Arbeitsplatz benutzt (Position " +
                               std::to_string(offset) + ")");
       }
     }
@@ -139,7 +144,9 @@ class MemFile : public File {
 
  private:
   bool Dead() const { return generation_ != state_->generation; }
-  Status DeadStatus() const { return Status::Io(path() + ": the program died (crash)"); }
+  Status DeadStatus() const {
+    return Status::Io(path() + ": das Programm ist abgebrochen (Absturz)");
+  }
 
   // Drops this file's locks inside the range, keeping the parts outside it.
   void RemoveOwn(std::vector<LockRange>& v, uint64_t offset, uint64_t length) {
@@ -174,8 +181,9 @@ Result<std::unique_ptr<File>> MemFileSystem::Open(const std::string& path, OpenM
   std::string p = Normal(path);
   auto it = state_->files.find(p);
   if (it == state_->files.end()) {
-    if (state_->dirs.count(p)) return Status::Invalid(path + ": is a directory");
-    return Status::NotFound(path + ": open: No such file or directory");
+    if (state_->dirs.count(p)) return Status::Invalid(path + " ist ein Verzeichnis");
+    return Status::NotFound(
+        path + Dos(": Öffnen fehlgeschlagen (Datei oder Verzeichnis nicht vorhanden)"));
   }
   return std::unique_ptr<File>(new MemFile(path, state_, it->second, mode == OpenMode::read_write));
 }
@@ -184,10 +192,11 @@ Result<std::unique_ptr<File>> MemFileSystem::Create(const std::string& path) {
   std::lock_guard<std::mutex> g(state_->mu);
   std::string p = Normal(path);
   if (!state_->dirs.count(ParentOf(p))) {
-    return Status::NotFound(path + ": create: No such file or directory");
+    return Status::NotFound(path +
+                            ": Anlegen fehlgeschlagen (Datei oder Verzeichnis nicht vorhanden)");
   }
-  if (state_->dirs.count(p)) return Status::Invalid(path + ": is a directory");
-  if (state_->CountWrite()) return Status::Io(path + ": create failed");
+  if (state_->dirs.count(p)) return Status::Invalid(path + " ist ein Verzeichnis");
+  if (state_->CountWrite()) return Status::Io(path + ": Anlegen fehlgeschlagen");
   auto& node = state_->files[p];
   if (!node) node = std::make_shared<Node>();
   node->data.clear();
@@ -209,8 +218,9 @@ bool MemFileSystem::IsDirectory(const std::string& path) {
 Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
   std::lock_guard<std::mutex> g(state_->mu);
   auto it = state_->files.find(Normal(from));
-  if (it == state_->files.end()) return Status::NotFound(from + ": rename: no such file");
-  if (state_->CountWrite()) return Status::Io(from + ": rename failed");
+  if (it == state_->files.end())
+    return Status::NotFound(from + ": Umbenennen fehlgeschlagen (Datei nicht vorhanden)");
+  if (state_->CountWrite()) return Status::Io(from + ": Umbenennen fehlgeschlagen");
   auto node = it->second;
   state_->files.erase(it);
   state_->files[Normal(to)] = node;
@@ -220,7 +230,7 @@ Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
 Status MemFileSystem::Remove(const std::string& path) {
   std::lock_guard<std::mutex> g(state_->mu);
   if (state_->files.erase(Normal(path)) == 0) {
-    return Status::NotFound(path + ": remove: no such file");
+    return Status::NotFound(path + Dos(": Löschen fehlgeschlagen (Datei nicht vorhanden)"));
   }
   return Status::Ok();
 }
@@ -228,7 +238,8 @@ Status MemFileSystem::Remove(const std::string& path) {
 Result<std::vector<std::string>> MemFileSystem::List(const std::string& dir) {
   std::lock_guard<std::mutex> g(state_->mu);
   std::string d = Normal(dir);
-  if (!state_->dirs.count(d)) return Status::NotFound(dir + ": list: no such directory");
+  if (!state_->dirs.count(d))
+    return Status::NotFound(dir + ": Verzeichnis lesen fehlgeschlagen (nicht vorhanden)");
   std::vector<std::string> names;
   auto add = [&](const std::string& p) {
     if (p != d && ParentOf(p) == d) names.push_back(BaseName(p));
@@ -241,8 +252,10 @@ Result<std::vector<std::string>> MemFileSystem::List(const std::string& dir) {
 Status MemFileSystem::MakeDir(const std::string& path) {
   std::lock_guard<std::mutex> g(state_->mu);
   std::string p = Normal(path);
-  if (state_->dirs.count(p) || state_->files.count(p)) return Status::Exists(path + ": exists");
-  if (!state_->dirs.count(ParentOf(p))) return Status::NotFound(path + ": no parent directory");
+  if (state_->dirs.count(p) || state_->files.count(p))
+    return Status::Exists(path + ": schon vorhanden");
+  if (!state_->dirs.count(ParentOf(p)))
+    return Status::NotFound(path + Dos(": übergeordnetes Verzeichnis fehlt"));
   state_->dirs.insert(p);
   return Status::Ok();
 }
@@ -250,12 +263,12 @@ Status MemFileSystem::MakeDir(const std::string& path) {
 Status MemFileSystem::RemoveDir(const std::string& path) {
   std::lock_guard<std::mutex> g(state_->mu);
   std::string p = Normal(path);
-  if (!state_->dirs.count(p)) return Status::NotFound(path + ": no such directory");
+  if (!state_->dirs.count(p)) return Status::NotFound(path + ": Verzeichnis nicht vorhanden");
   for (const auto& [f, n] : state_->files) {
-    if (ParentOf(f) == p) return Status::Io(path + ": directory not empty");
+    if (ParentOf(f) == p) return Status::Io(path + ": Verzeichnis nicht leer");
   }
   for (const std::string& s : state_->dirs) {
-    if (s != p && ParentOf(s) == p) return Status::Io(path + ": directory not empty");
+    if (s != p && ParentOf(s) == p) return Status::Io(path + ": Verzeichnis nicht leer");
   }
   state_->dirs.erase(p);
   return Status::Ok();

@@ -8,12 +8,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/cp437.h"
+#include "base/error.h"
+
 namespace vx::data {
 namespace {
 
 Status Errno(const std::string& what, const std::string& path) {
   int e = errno;
-  std::string m = path + ": " + what + ": " + std::strerror(e);
+  std::string m = path + ": " + what + " fehlgeschlagen (" + SystemErrorText(e) + ")";
   if (e == ENOENT) return Status::NotFound(m);
   if (e == EEXIST) return Status::Exists(m);
   return Status::Io(m);
@@ -29,7 +32,7 @@ class PosixFile : public File {
     while (done < n) {
       ssize_t r = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return Errno("read at offset " + std::to_string(offset + done), path());
+      if (r < 0) return Errno("Lesen bei Position " + std::to_string(offset + done), path());
       if (r == 0) break;
       done += static_cast<size_t>(r);
     }
@@ -41,7 +44,7 @@ class PosixFile : public File {
     while (done < n) {
       ssize_t r = ::pwrite(fd_, data + done, n - done, static_cast<off_t>(offset + done));
       if (r < 0 && errno == EINTR) continue;
-      if (r <= 0) return Errno("write at offset " + std::to_string(offset + done), path());
+      if (r <= 0) return Errno("Schreiben bei Position " + std::to_string(offset + done), path());
       done += static_cast<size_t>(r);
     }
     return Status::Ok();
@@ -49,17 +52,17 @@ class PosixFile : public File {
 
   Result<uint64_t> Size() override {
     struct stat st;
-    if (::fstat(fd_, &st) != 0) return Errno("stat", path());
+    if (::fstat(fd_, &st) != 0) return Errno(Dos("Größe ermitteln"), path());
     return static_cast<uint64_t>(st.st_size);
   }
 
   Status Truncate(uint64_t size) override {
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Errno("truncate", path());
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return Errno(Dos("Kürzen"), path());
     return Status::Ok();
   }
 
   Status Sync() override {
-    if (::fdatasync(fd_) != 0) return Errno("sync", path());
+    if (::fdatasync(fd_) != 0) return Errno("Sichern", path());
     return Status::Ok();
   }
 
@@ -80,10 +83,11 @@ class PosixFile : public File {
     fl.l_len = static_cast<off_t>(length);
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return Status::Ok();
     if (errno == EACCES || errno == EAGAIN) {
-      return Status::Locked(path() + ": locked by another user (offset " + std::to_string(offset) +
-                            ")");
+      return Status::Locked("Datei " + BaseName(path()) +
+                            " wird an einem anderen Arbeitsplatz benutzt (Position " +
+                            std::to_string(offset) + ")");
     }
-    return Errno("lock", path());
+    return Errno("Sperren", path());
   }
 
   int fd_;
@@ -92,10 +96,10 @@ class PosixFile : public File {
 Status SyncDirectory(std::string dir) {
   if (dir.empty()) dir = ".";
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Errno("open directory", dir);
+  if (fd < 0) return Errno(Dos("Verzeichnis öffnen"), dir);
   int rc = ::fsync(fd);
   ::close(fd);
-  if (rc != 0) return Errno("sync directory", dir);
+  if (rc != 0) return Errno("Verzeichnis sichern", dir);
   return Status::Ok();
 }
 
@@ -104,18 +108,18 @@ Status SyncDirectory(std::string dir) {
 Result<std::unique_ptr<File>> PosixFileSystem::Open(const std::string& path, OpenMode mode) {
   int flags = (mode == OpenMode::read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   int fd = ::open(path.c_str(), flags);
-  if (fd < 0) return Errno("open", path);
+  if (fd < 0) return Errno(Dos("Öffnen"), path);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
-    return Status::Invalid(path + ": is a directory");
+    return Status::Invalid(path + " ist ein Verzeichnis");
   }
   return std::unique_ptr<File>(new PosixFile(path, fd));
 }
 
 Result<std::unique_ptr<File>> PosixFileSystem::Create(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return Errno("create", path);
+  if (fd < 0) return Errno("Anlegen", path);
   return std::unique_ptr<File>(new PosixFile(path, fd));
 }
 
@@ -130,18 +134,18 @@ bool PosixFileSystem::IsDirectory(const std::string& path) {
 }
 
 Status PosixFileSystem::Rename(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0) return Errno("rename to " + to, from);
+  if (::rename(from.c_str(), to.c_str()) != 0) return Errno("Umbenennen in " + to, from);
   return SyncDirectory(DirName(to));
 }
 
 Status PosixFileSystem::Remove(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return Errno("remove", path);
+  if (::unlink(path.c_str()) != 0) return Errno(Dos("Löschen"), path);
   return Status::Ok();
 }
 
 Result<std::vector<std::string>> PosixFileSystem::List(const std::string& dir) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (d == nullptr) return Errno("list", dir);
+  if (d == nullptr) return Errno("Verzeichnis lesen", dir);
   std::vector<std::string> names;
   while (struct dirent* e = ::readdir(d)) {
     std::string n = e->d_name;
@@ -152,12 +156,12 @@ Result<std::vector<std::string>> PosixFileSystem::List(const std::string& dir) {
 }
 
 Status PosixFileSystem::MakeDir(const std::string& path) {
-  if (::mkdir(path.c_str(), 0755) != 0) return Errno("make directory", path);
+  if (::mkdir(path.c_str(), 0755) != 0) return Errno("Verzeichnis anlegen", path);
   return Status::Ok();
 }
 
 Status PosixFileSystem::RemoveDir(const std::string& path) {
-  if (::rmdir(path.c_str()) != 0) return Errno("remove directory", path);
+  if (::rmdir(path.c_str()) != 0) return Errno(Dos("Verzeichnis löschen"), path);
   return Status::Ok();
 }
 

@@ -74,7 +74,7 @@ Result<std::vector<std::string>> ChartNames(Dirs& dirs) {
   if (!kr_table.ok()) return kr_table.status();
   Table& t = **kr_table;
   int field = t.FieldIndex(kr::kRahmname);
-  if (field < 0) return Status::Corrupt(t.path() + ": field RAHMNAME missing");
+  if (field < 0) return Status::Corrupt("Datei " + t.name() + ": Feld RAHMNAME fehlt");
   std::vector<std::string> names;
   std::vector<char> rec(t.record_length());
   for (uint32_t n = 1; n <= t.record_count(); ++n) {
@@ -193,12 +193,14 @@ int64_t NextOpenItem(int64_t highest) { return highest >= kMaxOpenItem ? 1 : hig
 
 Result<int64_t> ReadNumber(Table& t, uint32_t recno, std::string_view field) {
   int index = t.FieldIndex(field);
-  if (index < 0) return Status::Corrupt(t.path() + ": field " + std::string(field) + " missing");
+  if (index < 0)
+    return Status::Corrupt("Datei " + t.name() + ": Feld " + std::string(field) + " fehlt");
   Result<const char*> rec = t.Peek(recno);
   if (!rec.ok()) return rec.status();
   const Field& f = t.fields()[index];
-  Result<Money> m = DecodeNumeric(FieldBytes(*rec, f),
-                                  t.path() + " record " + std::to_string(recno) + " " + f.name);
+  Result<Money> m =
+      DecodeNumeric(FieldBytes(*rec, f),
+                    "Datei " + t.name() + ", Satz " + std::to_string(recno) + ", Feld " + f.name);
   if (!m.ok()) return m.status();
   return m->Truncated();
 }

@@ -1,5 +1,6 @@
 #include "data/session.h"
 
+#include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
 
@@ -50,11 +51,12 @@ Session::Session(FileSystem& fs) : fs_(fs), scope_(std::make_unique<SessionScope
 Session::~Session() { CloseAll(); }
 
 Status Session::CheckAlias(const std::string& alias, int area) const {
-  if (!ValidAlias(alias)) return Status::Invalid("\"" + alias + "\" is not a valid alias");
+  if (!ValidAlias(alias))
+    return Status::Invalid("\"" + alias + Dos("\" ist kein zulässiger Alias"));
   for (int i = 1; i <= kMaxAreas; ++i) {
     if (i != area && areas_[i] && EqualsNoCase(areas_[i]->alias(), alias)) {
-      return Status::Invalid("alias " + alias + " is already in use (area " + std::to_string(i) +
-                             ")");
+      return Status::Invalid("Alias " + alias + " ist schon belegt (Arbeitsbereich " +
+                             std::to_string(i) + ")");
     }
   }
   return Status::Ok();
@@ -66,15 +68,15 @@ Result<WorkArea*> Session::Use(const std::string& path, const UseOptions& option
 
 Result<WorkArea*> Session::UseIn(int area, const std::string& path, const UseOptions& options) {
   if (area < 1 || area > kMaxAreas) {
-    return Status::Invalid("no work area " + std::to_string(area));
+    return Status::Invalid("Arbeitsbereich " + std::to_string(area) + " gibt es nicht");
   }
   VX_RETURN_IF_ERROR(Close(area));
   std::string alias = Upper(options.alias.empty() ? DefaultAlias(path) : options.alias);
   VX_RETURN_IF_ERROR(CheckAlias(alias, area));
   // Opening a table twice needs both opens shared; say where it is open.
   if (WorkArea* open = FindByPath(path); open && (options.exclusive || !open->table().shared())) {
-    return Status::Locked(open->table().path() + ": already open in work area " +
-                          std::to_string(open->number()) + " (" + open->alias() + ")");
+    return Status::Locked("Datei " + open->table().name() + " ist schon in Arbeitsbereich " +
+                          std::to_string(open->number()) + " (" + open->alias() + ") offen");
   }
   TableOptions topt{.read_only = options.read_only, .shared = !options.exclusive};
   auto table = Table::Open(fs_, path, topt);
@@ -87,14 +89,15 @@ Result<WorkArea*> Session::UseIn(int area, const std::string& path, const UseOpt
 }
 
 Status Session::Select(int area) {
-  if (area < 1 || area > kMaxAreas) return Status::Invalid("no work area " + std::to_string(area));
+  if (area < 1 || area > kMaxAreas)
+    return Status::Invalid("Arbeitsbereich " + std::to_string(area) + " gibt es nicht");
   selected_ = area;
   return Status::Ok();
 }
 
 Status Session::Select(std::string_view alias) {
   WorkArea* wa = Find(alias);
-  if (wa == nullptr) return Status::NotFound("alias " + std::string(alias) + " is not open");
+  if (wa == nullptr) return Status::NotFound("Alias " + std::string(alias) + " ist nicht offen");
   selected_ = wa->number();
   return Status::Ok();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/cp437.h"
 #include "base/date.h"
 #include "base/text.h"
 #include "data/dbt_file.h"
@@ -38,18 +39,19 @@ bool ValidNameChar(char c, bool first) {
 }
 
 std::string CheckName(const std::string& name) {
-  if (name.empty()) return "field name is empty";
-  if (name.size() > 10) return "field name " + name + " is longer than 10 characters";
+  if (name.empty()) return "Feldname ist leer";
+  if (name.size() > 10) return "Feldname " + name + Dos(" ist länger als 10 Zeichen");
   for (size_t i = 0; i < name.size(); ++i) {
-    if (!ValidNameChar(name[i], i == 0)) return "field name " + name + " is not a valid name";
+    if (!ValidNameChar(name[i], i == 0)) return "Feldname " + name + Dos(" ist unzulässig");
   }
   return {};
 }
 
 std::string CheckLength(const FieldDef& f) {
   auto bad = [&] {
-    return f.name + ": length " + std::to_string(f.length) + "," + std::to_string(f.decimals) +
-           " does not fit type " + std::string(1, static_cast<char>(f.type));
+    return "Feld " + f.name + Dos(": Länge ") + std::to_string(f.length) + "," +
+           std::to_string(f.decimals) + " passt nicht zum Typ " +
+           std::string(1, static_cast<char>(f.type));
   };
   switch (f.type) {
     case FieldType::character:
@@ -64,7 +66,7 @@ std::string CheckLength(const FieldDef& f) {
     case FieldType::memo:
       return f.length == 10 && f.decimals == 0 ? "" : bad();
   }
-  return f.name + ": unknown field type";
+  return "Feld " + f.name + ": unbekannter Feldtyp";
 }
 
 bool IsFieldType(char c) { return c == 'C' || c == 'N' || c == 'D' || c == 'L' || c == 'M'; }
@@ -129,21 +131,22 @@ std::vector<FieldDef> FieldDefsOf(const TableSpec& spec) {
 }
 
 Status CheckStructure(const std::vector<FieldDef>& fields) {
-  if (fields.empty()) return Status::Invalid("a table needs at least one field");
-  if (fields.size() > kMaxFields) return Status::Invalid("a table has at most 128 fields");
+  if (fields.empty()) return Status::Invalid("Eine Tabelle braucht mindestens ein Feld");
+  if (fields.size() > kMaxFields)
+    return Status::Invalid(Dos("Eine Tabelle hat höchstens 128 Felder"));
   uint32_t rl = 1;
   for (size_t i = 0; i < fields.size(); ++i) {
     std::string problem = CheckName(fields[i].name);
     if (problem.empty()) problem = CheckLength(fields[i]);
     for (size_t j = 0; problem.empty() && j < i; ++j) {
       if (EqualsNoCase(fields[i].name, fields[j].name)) {
-        problem = "field name " + fields[i].name + " is used twice";
+        problem = "Feldname " + fields[i].name + " kommt doppelt vor";
       }
     }
     if (!problem.empty()) return Status::Invalid(problem);
     rl += static_cast<uint32_t>(fields[i].length);
   }
-  if (rl > 65535) return Status::Invalid("record longer than 65535 bytes");
+  if (rl > 65535) return Status::Invalid(Dos("Datensatz länger als 65535 Bytes"));
   return Status::Ok();
 }
 
@@ -164,7 +167,8 @@ Status Table::Close() {
 }
 
 std::string Table::Corrupt(uint64_t offset, const std::string& what) const {
-  return path_ + ": " + what + " (offset " + std::to_string(offset) + ")";
+  return "Datei " + name() + Dos(" ist beschädigt: ") + what + " (Position " +
+         std::to_string(offset) + ")";
 }
 
 Result<std::unique_ptr<Table>> Table::Create(FileSystem& fs, const std::string& path,
@@ -217,26 +221,27 @@ Result<std::unique_ptr<Table>> Table::Open(FileSystem& fs, const std::string& pa
 // read-only open keeps writers out but not other readers.
 Status Table::TakeOpenLock() {
   Status s = file_->Lock(kOpenLock, 1, !options_.shared && !options_.read_only);
-  if (s.code() == Code::locked) return Status::Locked(path_ + ": in use by another program");
+  if (s.code() == Code::locked)
+    return Status::Locked("Datei " + name() + " wird an einem anderen Arbeitsplatz benutzt");
   return s;
 }
 
 Status Table::ReadHeader() {
   auto size = file_->Size();
   if (!size.ok()) return size.status();
-  if (*size < 32) return Status::Corrupt(Corrupt(*size, "file too short for a table header"));
+  if (*size < 32) return Status::Corrupt(Corrupt(*size, Dos("zu kurz für einen Tabellenkopf")));
   char fixed[32];
   VX_RETURN_IF_ERROR(file_->ReadExact(0, fixed, sizeof fixed));
   version_ = static_cast<uint8_t>(fixed[0]);
   if (version_ != 0x03 && version_ != 0x83) {
     return Status::Corrupt(
-        Corrupt(0, "not a dBASE III table (version byte " + std::to_string(version_) + ")"));
+        Corrupt(0, "keine dBASE-III-Tabelle (Kennbyte " + std::to_string(version_) + ")"));
   }
   header_length_ = GetLe16(fixed + 8);
   record_length_ = GetLe16(fixed + 10);
   if (header_length_ < 32 + 32 + 1 || header_length_ > *size) {
     return Status::Corrupt(
-        Corrupt(8, "header length " + std::to_string(header_length_) + " does not fit the file"));
+        Corrupt(8, Dos("Kopflänge ") + std::to_string(header_length_) + " passt nicht zur Datei"));
   }
   std::string header(header_length_, '\0');
   VX_RETURN_IF_ERROR(file_->ReadExact(0, header.data(), header.size()));
@@ -256,16 +261,17 @@ std::string Table::ParseDescriptor(const char* d, Field* f) const {
     len += 256 * dec;  // the high byte of long character fields (Clipper)
     dec = 0;
   }
-  if (!IsFieldType(type) || !CheckName(f->name).empty() || len == 0) return "bad field descriptor";
+  if (!IsFieldType(type) || !CheckName(f->name).empty() || len == 0)
+    return "Feldbeschreibung fehlerhaft";
   f->type = static_cast<FieldType>(type);
   f->length = len;
   f->decimals = dec;
   if (f->type == FieldType::numeric) {
-    return dec > 0 && dec >= len ? "field " + f->name + " has bad decimals" : "";
+    return dec > 0 && dec >= len ? "Feld " + f->name + " hat falsche Nachkommastellen" : "";
   }
   bool long_text = f->type == FieldType::character && len > 254;
   if (!long_text && !CheckLength({f->name, f->type, len, dec}).empty()) {
-    return "field " + f->name + " has a bad length";
+    return "Feld " + f->name + Dos(" hat eine falsche Länge");
   }
   return "";
 }
@@ -282,13 +288,14 @@ Status Table::ParseFields(const std::string& header) {
     offset += static_cast<uint32_t>(f.length);
     fields_.push_back(std::move(f));
   }
-  if (fields_.empty()) return Status::Corrupt(Corrupt(32, "table has no fields"));
+  if (fields_.empty()) return Status::Corrupt(Corrupt(32, "Tabelle ohne Felder"));
   if (pos >= header.size() || header[pos] != 0x0D) {
-    return Status::Corrupt(Corrupt(pos, "field descriptors not ended by 0x0D"));
+    return Status::Corrupt(Corrupt(pos, "Feldbeschreibungen ohne Endezeichen 0x0D"));
   }
   if (offset != record_length_) {
-    return Status::Corrupt(Corrupt(10, "record length " + std::to_string(record_length_) +
-                                           " differs from the fields' " + std::to_string(offset)));
+    return Status::Corrupt(Corrupt(10, Dos("Satzlänge ") + std::to_string(record_length_) +
+                                           Dos(" statt ") + std::to_string(offset) +
+                                           Dos(" aus den Feldern")));
   }
   return Status::Ok();
 }
@@ -301,9 +308,8 @@ Status Table::CheckSize(uint64_t size) {
     count_ = static_cast<uint32_t>(whole);
     header_dirty_ = true;
   } else if (whole < count_) {
-    return Status::Corrupt(Corrupt(size, "file ends after " + std::to_string(whole) +
-                                             " records, the header names " +
-                                             std::to_string(count_)));
+    return Status::Corrupt(Corrupt(size, "Datei endet nach " + std::to_string(whole) + " von " +
+                                             std::to_string(count_) + " Datensätzen"));
   }
   if (whole > count_) {
     char flag = 0;
@@ -322,7 +328,8 @@ Status Table::OpenMemo() {
   auto found = FindNoCase(fs_, MemoPathFor(path_));
   if (!found.ok()) {
     if (!needed) return Status::Ok();
-    return Status::NotFound(MemoPathFor(path_) + ": memo file of " + path_ + " is missing");
+    return Status::NotFound("Memodatei " + BaseName(MemoPathFor(path_)) + " zu " + name() +
+                            " fehlt");
   }
   memo_path_ = *found;
   auto m = MemoFile::Open(fs_, memo_path_, options_.read_only);
@@ -345,8 +352,9 @@ int Table::FieldIndex(std::string_view name) const {
 }
 
 Status Table::Usable(bool writing) const {
-  if (closed_) return Status::Invalid(path_ + ": table is closed");
-  if (writing && options_.read_only) return Status::Invalid(path_ + ": opened read-only");
+  if (closed_) return Status::Invalid("Datei " + name() + Dos(" ist geschlossen"));
+  if (writing && options_.read_only)
+    return Status::Invalid("Datei " + name() + " ist nur zum Lesen offen");
   return Status::Ok();
 }
 
@@ -381,7 +389,7 @@ Status Table::FillCache(uint32_t recno) {
   bytes_read_ += *got;
   if (*got < cache_.size()) {
     return Status::Corrupt(Corrupt(
-        offset + *got, "file ends inside record " + std::to_string(first + *got / record_length_)));
+        offset + *got, "Datei endet in Satz " + std::to_string(first + *got / record_length_)));
   }
   cache_first_ = first;
   cache_count_ = n;
@@ -391,7 +399,8 @@ Status Table::FillCache(uint32_t recno) {
 Result<const char*> Table::Peek(uint32_t recno) {
   VX_RETURN_IF_ERROR(Usable(false));
   if (recno < 1 || recno > count_) {
-    return Status::Invalid(path_ + ": record " + std::to_string(recno) + " does not exist");
+    return Status::Invalid("Datei " + name() + ": Satz " + std::to_string(recno) +
+                           " gibt es nicht");
   }
   if (options_.shared || recno < cache_first_ || recno >= cache_first_ + cache_count_) {
     VX_RETURN_IF_ERROR(FillCache(recno));
@@ -414,7 +423,8 @@ void Table::UpdateCache(uint32_t recno, const char* rec) {
 Status Table::Write(uint32_t recno, const char* rec) {
   VX_RETURN_IF_ERROR(Usable(true));
   if (recno < 1 || recno > count_) {
-    return Status::Invalid(path_ + ": record " + std::to_string(recno) + " does not exist");
+    return Status::Invalid("Datei " + name() + ": Satz " + std::to_string(recno) +
+                           " gibt es nicht");
   }
   uint64_t offset = header_length_ + uint64_t{recno - 1} * record_length_;
   data_dirty_ = true;
@@ -444,9 +454,10 @@ Result<uint32_t> Table::AppendBatch(const char* recs, size_t n) {
   Status s;
   uint32_t first = count_ + 1;
   if (uint64_t{count_} + n >= UINT32_MAX - 2) {
-    s = Status::Io(path_ + ": table is full");
+    s = Status::Io("Datei " + name() + " ist voll");
   } else if (options_.shared && !(s = LockRecord(first)).ok()) {
-    if (s.code() == Code::locked) s = Status::Locked(path_ + ": file is locked by another user");
+    if (s.code() == Code::locked)
+      s = Status::Locked("Datei " + name() + " ist an einem anderen Arbeitsplatz gesperrt");
   } else {
     size_t bytes = n * record_length_;
     append_buf_.resize(bytes + 1);
@@ -475,23 +486,25 @@ Status Table::ReadMemo(std::string_view pointer, std::string& out) {
   size_t b = 0;
   while (b < pointer.size() && (pointer[b] == ' ' || pointer[b] == '\0')) ++b;
   if (b == pointer.size()) return Status::Ok();
-  if (!memo_) return Status::Invalid(path_ + ": table has no memo file");
+  if (!memo_) return Status::Invalid("Datei " + name() + " hat keine Memodatei");
   uint64_t block = 0;
   for (; b < pointer.size(); ++b) {
     char c = pointer[b];
     if (c < '0' || c > '9' || block > UINT32_MAX / 10) {
-      return Status::Corrupt(memo_path_ + ": memo pointer \"" + std::string(pointer) + "\" of " +
-                             path_ + " is not a block number");
+      return Status::Corrupt("Datei " + BaseName(memo_path_) + Dos(" ist beschädigt: Verweis \"") +
+                             std::string(pointer) + "\" aus " + name() + " ist keine Blocknummer");
     }
     block = block * 10 + static_cast<uint64_t>(c - '0');
   }
-  if (block > UINT32_MAX) return Status::Corrupt(memo_path_ + ": memo pointer out of range");
+  if (block > UINT32_MAX)
+    return Status::Corrupt("Datei " + BaseName(memo_path_) +
+                           Dos(" ist beschädigt: Verweis zu groß"));
   return memo_->Read(static_cast<uint32_t>(block), out);
 }
 
 Status Table::WriteMemo(std::string_view text, char* pointer_out) {
   VX_RETURN_IF_ERROR(Usable(true));
-  if (!memo_) return Status::Invalid(path_ + ": table has no memo file");
+  if (!memo_) return Status::Invalid("Datei " + name() + " hat keine Memodatei");
   std::memset(pointer_out, ' ', 10);
   if (TrimRight(text).empty()) return Status::Ok();
   auto block = memo_->Write(text);
@@ -522,7 +535,8 @@ Status Table::Flush() {
 
 Status Table::Zap() {
   VX_RETURN_IF_ERROR(Usable(true));
-  if (options_.shared) return Status::Invalid(path_ + ": zap needs the table exclusively");
+  if (options_.shared)
+    return Status::Invalid("Datei " + name() + Dos(" kann nur exklusiv geleert werden"));
   count_ = 0;
   cache_count_ = 0;
   header_dirty_ = true;
@@ -573,7 +587,8 @@ Status Table::WritePacked(File& out, uint32_t* live) {
 
 Status Table::Pack() {
   VX_RETURN_IF_ERROR(Usable(true));
-  if (options_.shared) return Status::Invalid(path_ + ": pack needs the table exclusively");
+  if (options_.shared)
+    return Status::Invalid("Datei " + name() + " kann nur exklusiv reorganisiert werden");
   VX_RETURN_IF_ERROR(Flush());
   std::string temp = WithExtension(path_, ".PAK");
   auto out = fs_.Create(temp);
@@ -598,7 +613,7 @@ Status Table::LockRecord(uint32_t recno) {
   VX_RETURN_IF_ERROR(Usable(false));
   Status s = file_->Lock(kLockBase + recno, 1, !options_.read_only);
   if (s.code() == Code::locked) {
-    return Status::Locked(path_ + ": record " + std::to_string(recno) + " is locked");
+    return Status::Locked("Datei " + name() + ": Satz " + std::to_string(recno) + " ist gesperrt");
   }
   return s;
 }
@@ -610,7 +625,7 @@ void Table::UnlockRecord(uint32_t recno) {
 Status Table::LockFile() {
   VX_RETURN_IF_ERROR(Usable(false));
   Status s = file_->Lock(kLockBase, kFileLockSpan, !options_.read_only);
-  if (s.code() == Code::locked) return Status::Locked(path_ + ": file is locked");
+  if (s.code() == Code::locked) return Status::Locked("Datei " + name() + " ist gesperrt");
   return s;
 }
 

@@ -127,6 +127,8 @@ class Table {
 
   const std::string& path() const { return path_; }
   const std::string& memo_path() const { return memo_path_; }
+  // The file name the table's messages give (without its directory).
+  std::string name() const { return BaseName(path_); }
   FileSystem& fs() { return fs_; }
   bool shared() const { return options_.shared; }
   bool read_only() const { return options_.read_only; }

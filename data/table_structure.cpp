@@ -1,5 +1,6 @@
 #include "data/table_structure.h"
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "data/dbf_field.h"
 
@@ -46,8 +47,8 @@ Result<std::vector<FieldDef>> ReadStructureExtended(FileSystem& fs, const std::s
   for (int k = 0; k < 4; ++k) {
     idx[k] = t.FieldIndex(wanted[static_cast<size_t>(k)].name);
     if (idx[k] < 0 || t.fields()[static_cast<size_t>(idx[k])].type != wanted[k].type) {
-      return Status::Invalid(t.path() + ": not a structure table (field " + wanted[k].name +
-                             " missing)");
+      return Status::Invalid("Datei " + t.name() + " ist keine Strukturtabelle (Feld " +
+                             wanted[k].name + " fehlt)");
     }
   }
   std::vector<FieldDef> out;
@@ -56,7 +57,7 @@ Result<std::vector<FieldDef>> ReadStructureExtended(FileSystem& fs, const std::s
     if (!p.ok()) return p.status();
     if ((*p)[0] == '*') continue;
     auto bytes = [&](int k) { return FieldBytes(*p, t.fields()[static_cast<size_t>(idx[k])]); };
-    std::string where = t.path() + ", record " + std::to_string(r);
+    std::string where = "Datei " + t.name() + ", Satz " + std::to_string(r);
     auto len = DecodeNumeric(bytes(2), where);
     if (!len.ok()) return len.status();
     auto dec = DecodeNumeric(bytes(3), where);
@@ -66,17 +67,17 @@ Result<std::vector<FieldDef>> ReadStructureExtended(FileSystem& fs, const std::s
                static_cast<int>(len->Truncated()), static_cast<int>(dec->Truncated())};
     if (type.size() != 1 ||
         std::string_view("CNDLM").find(UpperChar(type[0])) == std::string_view::npos) {
-      return Status::Invalid(where + ": field type \"" + type + "\" is not C, N, D, L or M");
+      return Status::Invalid(where + ": Feldtyp \"" + type + "\" ist nicht C, N, D, L oder M");
     }
     d.type = static_cast<FieldType>(UpperChar(type[0]));
     if (len->Truncated() < 0 || len->Truncated() > 255 || dec->Truncated() < 0 ||
         dec->Truncated() > 255) {
-      return Status::Invalid(where + ": length or decimals out of range");
+      return Status::Invalid(where + Dos(": Länge oder Nachkommastellen außerhalb des Bereichs"));
     }
     out.push_back(std::move(d));
   }
   Status s = CheckStructure(out);
-  if (!s.ok()) return Status::Invalid(t.path() + ": " + s.message());
+  if (!s.ok()) return Status::Invalid("Datei " + t.name() + ": " + s.message());
   return out;
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
+#include "base/cp437.h"
 #include "data/dbf_field.h"
 #include "data/mem_fs.h"
 #include "data/posix_fs.h"
@@ -147,7 +149,10 @@ TEST(TableTest, FieldCodecs) {
   for (const Bad& b : numbers) {
     EXPECT_EQ(DecodeNumeric(b.bytes, "T.DBF").ok(), b.ok) << b.bytes;
   }
-  EXPECT_NE(DecodeNumeric("99999999999999999999", "T.DBF").status().message().find("out of range"),
+  EXPECT_NE(DecodeNumeric("99999999999999999999", "T.DBF")
+                .status()
+                .message()
+                .find(Dos("außerhalb des Bereichs")),
             std::string::npos);
   EXPECT_TRUE(DecodeDate("        ", "x")->empty());
   EXPECT_TRUE(DecodeDate("00000000", "x")->empty());
@@ -174,6 +179,34 @@ std::string TinyTable(uint32_t count_in_header, int records, bool eof = true) {
   for (int i = 0; i < records; ++i) h += " r" + std::to_string(i % 10) + " ";
   if (eof) h += '\x1A';
   return h;
+}
+
+// What the user reads in the error window: German, naming the file
+// without its directory, under the code callers decide by.
+TEST(TableTest, FailuresNameTheFileInGerman) {
+  vx::testing::TempDir dir;
+  PosixFileSystem fs;
+  const std::string path = (dir.path() / "X.DBF").string();
+  std::ofstream(path, std::ios::binary) << TinyTable(1, 1);
+  auto first = Table::Open(fs, path, TableOptions{.shared = false});
+  ASSERT_TRUE(first.ok());
+  struct Row {
+    const char* what;
+    Status status;
+    Code code;
+    const char* text;
+  } rows[] = {
+      {"missing", Table::Open(fs, (dir.path() / "FEHLT.DBF").string()).status(), Code::not_found,
+       "FEHLT.DBF"},
+      {"in use", Table::Open(fs, path, TableOptions{.shared = false}).status(), Code::locked,
+       "Datei X.DBF wird an einem anderen Arbeitsplatz benutzt"},
+      {"no record", (*first)->Peek(7).status(), Code::invalid, "Datei X.DBF: Satz 7 gibt es nicht"},
+  };
+  for (const Row& r : rows) {
+    EXPECT_EQ(r.status.code(), r.code) << r.what;
+    EXPECT_NE(r.status.message().find(Dos(r.text)), std::string::npos)
+        << r.what << ": " << r.status.message();
+  }
 }
 
 TEST(TableTest, HostileFilesGiveCorruptOrAreRepairedWithoutLoss) {
@@ -256,7 +289,8 @@ TEST(TableTest, HostileFilesGiveCorruptOrAreRepairedWithoutLoss) {
     EXPECT_EQ(t.ok() ? Code::ok : t.status().code(), r.code)
         << r.what << ": " << t.status().ToString();
     if (!t.ok()) {
-      EXPECT_NE(t.status().message().find("X.DBF"), std::string::npos) << r.what;
+      EXPECT_EQ(t.status().message().rfind(Dos("Datei X.DBF ist beschädigt"), 0), 0u)
+          << r.what << ": " << t.status().message();
       continue;
     }
     EXPECT_EQ((*t)->record_count(), r.count) << r.what;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "data/dbf_field.h"
@@ -38,12 +39,12 @@ std::string_view WorkArea::Raw(std::string_view name) const {
 }
 
 std::string WorkArea::Where(int i) const {
-  return table_->path() + ", record " + std::to_string(recno_) + ", field " + field(i).name;
+  return "Datei " + table_->name() + ", Satz " + std::to_string(recno_) + ", Feld " + field(i).name;
 }
 
 Status WorkArea::Get(int i, expr::Value& out) {
   if (i < 0 || static_cast<size_t>(i) >= field_count()) {
-    return Status::Invalid(table_->path() + ": no field number " + std::to_string(i + 1));
+    return Status::Invalid("Datei " + table_->name() + ": kein Feld Nr. " + std::to_string(i + 1));
   }
   const Field& f = field(i);
   std::string_view bytes = Raw(i);
@@ -73,12 +74,12 @@ Status WorkArea::Get(int i, expr::Value& out) {
       return Status::Ok();
     }
   }
-  return Status::Invalid(Where(i) + ": unknown type");
+  return Status::Invalid(Where(i) + ": unbekannter Feldtyp");
 }
 
 Result<expr::Value> WorkArea::Get(std::string_view name) {
   int i = FieldIndex(name);
-  if (i < 0) return Status::Invalid(table_->path() + ": no field " + std::string(name));
+  if (i < 0) return Status::Invalid("Datei " + table_->name() + ": kein Feld " + std::string(name));
   expr::Value v;
   VX_RETURN_IF_ERROR(Get(i, v));
   return v;
@@ -86,8 +87,10 @@ Result<expr::Value> WorkArea::Get(std::string_view name) {
 
 // Before the first change of a record: keep the bytes the orders know.
 Status WorkArea::Touch() {
-  if (phantom()) return Status::Invalid(table_->path() + ": no current record (end of file)");
-  if (table_->read_only()) return Status::Invalid(table_->path() + ": opened read-only");
+  if (phantom())
+    return Status::Invalid("Datei " + table_->name() + ": kein aktueller Satz (Dateiende)");
+  if (table_->read_only())
+    return Status::Invalid("Datei " + table_->name() + " ist nur zum Lesen offen");
   if (!dirty_) {
     before_ = rec_;
     dirty_ = true;
@@ -97,12 +100,12 @@ Status WorkArea::Touch() {
 
 Status WorkArea::Put(int i, const expr::Value& v) {
   if (i < 0 || static_cast<size_t>(i) >= field_count()) {
-    return Status::Invalid(table_->path() + ": no field number " + std::to_string(i + 1));
+    return Status::Invalid("Datei " + table_->name() + ": kein Feld Nr. " + std::to_string(i + 1));
   }
   const Field& f = field(i);
   auto mismatch = [&] {
-    return Status::Invalid(Where(i) + ": a value of type " + std::string(1, v.TypeLetter()) +
-                           " does not fit a field of type " +
+    return Status::Invalid(Where(i) + ": ein Wert vom Typ " + std::string(1, v.TypeLetter()) +
+                           " passt nicht in ein Feld vom Typ " +
                            std::string(1, static_cast<char>(f.type)));
   };
   char* out = rec_.data() + f.offset;
@@ -143,7 +146,7 @@ Status WorkArea::Put(int i, const expr::Value& v) {
 
 Status WorkArea::Put(std::string_view name, const expr::Value& v) {
   int i = FieldIndex(name);
-  if (i < 0) return Status::Invalid(table_->path() + ": no field " + std::string(name));
+  if (i < 0) return Status::Invalid("Datei " + table_->name() + ": kein Feld " + std::string(name));
   return Put(i, v);
 }
 
@@ -157,9 +160,9 @@ Status WorkArea::PutRaw(int i, std::string_view bytes) {
 
 Status WorkArea::PutRaw(std::string_view name, std::string_view bytes) {
   int i = FieldIndex(name);
-  if (i < 0) return Status::Invalid(table_->path() + ": no field " + std::string(name));
+  if (i < 0) return Status::Invalid("Datei " + table_->name() + ": kein Feld " + std::string(name));
   if (field(i).type == FieldType::memo) {
-    return Status::Invalid(Where(i) + ": a memo field takes its text through Put");
+    return Status::Invalid(Where(i) + Dos(": ein Memofeld erhält seinen Text über Put"));
   }
   return PutRaw(i, bytes);
 }
@@ -207,7 +210,8 @@ Status WorkArea::Flush() {
 
 Status WorkArea::AppendBlank() {
   VX_RETURN_IF_ERROR(Commit());
-  if (table_->read_only()) return Status::Invalid(table_->path() + ": opened read-only");
+  if (table_->read_only())
+    return Status::Invalid("Datei " + table_->name() + " ist nur zum Lesen offen");
   table_->Blank(rec_.data());
   auto recno = table_->Append(rec_.data());
   if (!recno.ok()) {
@@ -306,7 +310,7 @@ Result<bool> WorkArea::Visible(const char* rec, uint32_t recno) {
   }
   expr::Value v = session_.EvalIn(*this, *filter_);
   if (!v.is_logical()) {
-    throw FatalError(ErrorKind::type, "filter " + filter_text_ + " is not a logical expression",
+    throw FatalError(ErrorKind::type, "Filter " + filter_text_ + " ist kein logischer Ausdruck",
                      alias_);
   }
   return v.logical();
@@ -367,8 +371,8 @@ Status WorkArea::Position() {
   auto at = o->Locate(recno_, RecordBytes());
   if (!at.ok()) return at.status();
   if (!*at) {
-    return Status::Corrupt(o->path() + ": record " + std::to_string(recno_) +
-                           " is missing from the index");
+    return Status::Corrupt("Index " + BaseName(o->path()) + Dos(" ist beschädigt: Satz ") +
+                           std::to_string(recno_) + " fehlt");
   }
   order_positioned_ = true;
   return Status::Ok();
@@ -461,7 +465,7 @@ Status WorkArea::Skip(int64_t n) {
 Status WorkArea::Seek(const expr::Value& v, bool soft) {
   VX_RETURN_IF_ERROR(Commit());
   Order* o = controlling();
-  if (o == nullptr) return Status::Invalid(alias_ + ": seek needs an index");
+  if (o == nullptr) return Status::Invalid(alias_ + ": Suchen braucht einen Index");
   auto key = o->SeekKey(v);
   if (!key.ok()) return key.status();
   std::string k = *key;
@@ -541,7 +545,7 @@ Status WorkArea::Reindex() {
 
 Status WorkArea::SetOrder(int n) {
   if (n < 0 || n > order_count()) {
-    return Status::Invalid(alias_ + ": no index number " + std::to_string(n));
+    return Status::Invalid(alias_ + ": kein Index Nr. " + std::to_string(n));
   }
   VX_RETURN_IF_ERROR(Commit());
   order_ = n;
@@ -566,7 +570,7 @@ Status WorkArea::SetFilter(std::string_view expression) {
 
 Status WorkArea::SetRelation(WorkArea& child, std::string_view key) {
   if (&child == this || child.Reaches(this)) {
-    return Status::Invalid(alias_ + ": relation into " + child.alias() + " would run in a circle");
+    return Status::Invalid(alias_ + Dos(": Verknüpfung mit ") + child.alias() + " liefe im Kreis");
   }
   auto e = expr::TryCompile(key);
   if (!e.ok()) return Status::Invalid(e.status().message());
@@ -603,8 +607,8 @@ Status WorkArea::SyncRelations() {
       int64_t n = v.number().Truncated();
       VX_RETURN_IF_ERROR(child.Goto(n < 1 || n > UINT32_MAX ? 0 : static_cast<uint32_t>(n)));
     } else {
-      return Status::Invalid(child.alias() + ": relation by " + r.key->text() +
-                             " needs an index or a record number");
+      return Status::Invalid(child.alias() + Dos(": Verknüpfung über ") + r.key->text() +
+                             " braucht einen Index oder eine Satznummer");
     }
   }
   return Status::Ok();
@@ -613,7 +617,7 @@ Status WorkArea::SyncRelations() {
 // --- locks ----------------------------------------------------------------------
 
 Status WorkArea::LockRecord() {
-  if (phantom()) return Status::Invalid(alias_ + ": no current record to lock");
+  if (phantom()) return Status::Invalid(alias_ + ": kein aktueller Satz zum Sperren");
   if (locked_record_ == recno_) return Status::Ok();
   if (locked_record_ != 0) table_->UnlockRecord(locked_record_);
   locked_record_ = 0;
@@ -679,7 +683,7 @@ Status WorkArea::AppendRecordFrom(Table& source, const char* rec, const std::vec
     char* out = rec_.data() + to.offset;
     if (to.type == FieldType::numeric &&
         (from.length != to.length || from.decimals != to.decimals)) {
-      auto m = DecodeNumeric(bytes, source.path() + ", field " + from.name);
+      auto m = DecodeNumeric(bytes, "Datei " + source.name() + ", Feld " + from.name);
       if (!m.ok()) return m.status();
       if (!IsBlank(bytes)) VX_RETURN_IF_ERROR(EncodeNumeric(*m, to, out));
     } else if (to.type == FieldType::memo) {
@@ -698,7 +702,9 @@ Status WorkArea::AppendFrom(const std::string& path, uint32_t up_to) {
   std::unique_ptr<Table> opened;
   Table* from = nullptr;
   if (WorkArea* other = session_.FindByPath(path)) {
-    if (other == this) return Status::Invalid(alias_ + ": cannot append a table to itself");
+    if (other == this)
+      return Status::Invalid(alias_ +
+                             Dos(": eine Tabelle kann nicht an sich selbst angefügt werden"));
     VX_RETURN_IF_ERROR(other->Commit());
     from = &other->table();
   } else {
@@ -723,8 +729,8 @@ Status WorkArea::AppendFrom(const std::string& path, uint32_t up_to) {
     if (rec[0] == '*' && session_.hide_deleted()) continue;
     Status s = AppendRecordFrom(source, rec.data(), map);
     if (!s.ok()) {
-      return Status(s.code(), s.message() + " (appending record " + std::to_string(r) + " of " +
-                                  source.path() + ")");
+      return Status(s.code(), s.message() + Dos(" (beim Anfügen von Satz ") + std::to_string(r) +
+                                  " aus " + source.name() + ")");
     }
   }
   return Status::Ok();

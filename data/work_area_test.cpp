@@ -182,7 +182,7 @@ TEST_F(AreaTest, TypedFieldsAndErrors) {
   ASSERT_TRUE(area()->PutRaw("NR", "  x1").ok());
   auto broken = area()->Get("NR");
   ASSERT_EQ(broken.status().code(), Code::corrupt);
-  EXPECT_NE(broken.status().message().find("record 1, field NR"), std::string::npos);
+  EXPECT_NE(broken.status().message().find("Satz 1, Feld NR"), std::string::npos);
 }
 
 TEST_F(AreaTest, OrdersStayCurrentAndSeekFollowsXbase) {
@@ -285,7 +285,7 @@ TEST_F(AreaTest, SessionAreasAndAliases) {
   EXPECT_EQ(session_.UseIn(2, "K.DBF", Alias("1X")).status().code(), Code::invalid);
   auto twice = session_.UseIn(2, "k.dbf", Alias("ZWEI"));
   EXPECT_EQ(twice.status().code(), Code::locked);
-  EXPECT_NE(twice.status().message().find("work area 1 (K)"), std::string::npos);
+  EXPECT_NE(twice.status().message().find("Arbeitsbereich 1 (K)"), std::string::npos);
   EXPECT_EQ(session_.UseIn(2, "FEHLT.DBF").status().code(), Code::not_found);
   EXPECT_EQ(session_.Area(2), nullptr);
   EXPECT_EQ(session_.Select("nichtda").code(), Code::not_found);
@@ -360,7 +360,7 @@ TEST_F(AreaTest, ScopeReadsFieldsThenOuterVariables) {
     ADD_FAILURE() << "a damaged number was read";
   } catch (const FatalError& e) {
     EXPECT_EQ(e.kind(), ErrorKind::corrupt);
-    EXPECT_NE(e.description().find("field NR"), std::string::npos) << e.description();
+    EXPECT_NE(e.description().find("Feld NR"), std::string::npos) << e.description();
   }
 }
 
