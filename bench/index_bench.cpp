@@ -4,7 +4,14 @@
 // figure stands beside the floor measured in the same run: reading the
 // table once and decoding every field of every record.
 //
-//   vx_index_bench [lines] [directory]     (default 1000000, a fresh /tmp dir)
+// The rebuild runs three times, each in a forked child, so its memory
+// figure is the growth of the child's peak resident memory over what it
+// started with; the best time is shown.
+//
+//   vx_index_bench [lines] [directory] [budget MiB]
+//   (default 1000000 lines, a fresh /tmp dir, the default rebuild budget)
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -57,11 +64,52 @@ void Row(const char* what, double seconds, double floor) {
   std::printf("%-46s %10.3f ms  %6.2f x floor\n", what, seconds * 1e3, seconds / floor);
 }
 
+long MaxRssKb() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+struct Rebuild {
+  double seconds = 1e30;
+  long rss_growth_kb = 0;
+};
+
+// The four index files removed and rebuilt by opening the table with its
+// indexes, in a child process: its time and the growth of its peak memory.
+Rebuild MeasureRebuild(FileSystem& fs, const std::string& path,
+                       const std::vector<IndexRef>& indexes) {
+  int fds[2];
+  if (pipe(fds) != 0) Die(Status::Io("pipe"));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    for (const IndexRef& r : indexes) (void)fs.Remove(r.file);
+    const long rss0 = MaxRssKb();
+    const double t0 = Now();
+    {
+      auto table = Take(Table::Open(fs, path));
+      auto orders = Take(Order::OpenAll(*table, indexes));
+    }
+    const Rebuild r{Now() - t0, MaxRssKb() - rss0};
+    if (write(fds[1], &r, sizeof r) != sizeof r) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  Rebuild r;
+  if (read(fds[0], &r, sizeof r) != sizeof r) Die(Status::Io("rebuild child failed"));
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const int lines = argc > 1 ? std::atoi(argv[1]) : 1000000;
   const std::string dir = RunDir(argc, argv, 2, "vx_index_bench");
+  if (argc > 3) SetRebuildBudget(static_cast<size_t>(std::atof(argv[3]) * (1 << 20)));
   PosixFileSystem fs;
   const std::string path = JoinPath(dir, "BUCHEN.DBF");
   std::vector<IndexRef> indexes = IndexesOf(TableId::buchen);
@@ -75,17 +123,21 @@ int main(int argc, char** argv) {
   const double floor = Floor(fs, path, &sink);
   std::printf("%-46s %10.3f ms\n", "floor: read and decode every record", floor * 1e3);
 
-  auto table = Take(Table::Open(fs, path));
-  for (const IndexRef& r : indexes) (void)fs.Remove(r.file);
-  t0 = Now();
-  auto orders = Take(Order::OpenAll(*table, indexes));
-  Row("rebuild of the four indexes (missing)", Now() - t0, floor);
-  orders.clear();
-  table.reset();
+  Rebuild best;
+  long most_kb = 0;
+  for (int run = 0; run < 3; ++run) {
+    const Rebuild r = MeasureRebuild(fs, path, indexes);
+    if (r.seconds < best.seconds) best = r;
+    most_kb = std::max(most_kb, r.rss_growth_kb);
+  }
+  Row("rebuild of the four indexes (missing)", best.seconds, floor);
+  std::printf(
+      "  peak resident memory grew by %ld KB (at most %ld KB in three runs; budget %zu KB)\n",
+      best.rss_growth_kb, most_kb, RebuildBudget() >> 10);
 
   t0 = Now();
-  table = Take(Table::Open(fs, path));
-  orders = Take(Order::OpenAll(*table, indexes));
+  auto table = Take(Table::Open(fs, path));
+  auto orders = Take(Order::OpenAll(*table, indexes));
   const double open = Now() - t0;
   for (auto& o : orders) {
     if (!o->rebuild_reason().empty())

@@ -113,35 +113,49 @@ Packing PackingOf(const char* keys, uint32_t n, size_t len, KeyType type) {
   return k;
 }
 
+// The buffers of a sort: two for the radix sort's items, one for the
+// entries. Each grows when a sort needs more than it holds.
+struct Buffers {
+  BigArray<char>& a;
+  BigArray<char>& b;
+  BigArray<char>& out;
+
+  template <typename T>
+  static T* Room(BigArray<char>& buf, size_t count) {
+    if (buf.size() < count * sizeof(T)) buf = BigArray<char>(count * sizeof(T));
+    return reinterpret_cast<T*>(buf.data());
+  }
+};
+
 // Entry emission in sorted order; `index_of` gives the key (counted from 1)
 // of item i.
 template <typename T, typename Index>
-BigArray<char> Emit(const char* keys, const T* items, uint32_t n, size_t len, uint32_t base,
-                    Index index_of) {
-  BigArray<char> entries(size_t{n} * (len + kRecnoLength));
-  char* out = entries.data();
+const char* Emit(const char* keys, const T* items, uint32_t n, size_t len, uint32_t base,
+                 Buffers& buf, Index index_of) {
+  char* const entries = Buffers::Room<char>(buf.out, size_t{n} * (len + kRecnoLength));
+  char* out = entries;
   for (uint32_t i = 0; i < n; ++i, out += len + kRecnoLength) {
     PutEntry(keys, len, index_of(items[i]), base, out);
   }
   return entries;
 }
 
-BigArray<char> SortPacked(const char* keys, uint32_t n, size_t len, uint32_t base,
-                          const Packing& k) {
-  BigArray<uint64_t> items(n), tmp(n);
+const char* SortPacked(const char* keys, uint32_t n, size_t len, uint32_t base, const Packing& k,
+                       Buffers& buf) {
+  uint64_t* items = Buffers::Room<uint64_t>(buf.a, n);
+  uint64_t* tmp = Buffers::Room<uint64_t>(buf.b, n);
   for (uint32_t i = 0; i < n; ++i) {
     items[i] = (uint64_t{k.Pack(PrefixOf(keys + i * len, len))} << 32) | (i + 1);
   }
-  const uint64_t* sorted =
-      RadixSort(items.data(), tmp.data(), n, 4, [](uint64_t v) { return v >> 32; });
-  return Emit(keys, sorted, n, len, base, [](uint64_t v) { return static_cast<uint32_t>(v); });
+  const uint64_t* sorted = RadixSort(items, tmp, n, 4, [](uint64_t v) { return v >> 32; });
+  return Emit(keys, sorted, n, len, base, buf, [](uint64_t v) { return static_cast<uint32_t>(v); });
 }
 
-BigArray<char> SortWide(const char* keys, uint32_t n, size_t len, uint32_t base) {
-  BigArray<Item> items(n), tmp(n);
+const char* SortWide(const char* keys, uint32_t n, size_t len, uint32_t base, Buffers& buf) {
+  Item* items = Buffers::Room<Item>(buf.a, n);
+  Item* tmp = Buffers::Room<Item>(buf.b, n);
   for (uint32_t i = 0; i < n; ++i) items[i] = {PrefixOf(keys + i * len, len), i + 1};
-  Item* sorted =
-      RadixSort(items.data(), tmp.data(), n, 0, [](const Item& it) { return it.prefix; });
+  Item* sorted = RadixSort(items, tmp, n, 0, [](const Item& it) { return it.prefix; });
   if (len > 8) {  // runs of equal first bytes by the whole key
     auto less = [&](const Item& a, const Item& b) {
       const int c =
@@ -153,27 +167,41 @@ BigArray<char> SortWide(const char* keys, uint32_t n, size_t len, uint32_t base)
       if (j - i > 1) std::sort(sorted + i, sorted + j, less);
     }
   }
-  return Emit(keys, sorted, n, len, base, [](const Item& it) { return it.index; });
+  return Emit(keys, sorted, n, len, base, buf, [](const Item& it) { return it.index; });
+}
+
+const char* Sort(const char* keys, uint32_t n, int key_length, KeyType type, uint32_t first,
+                 Buffers& buf) {
+  const size_t len = static_cast<size_t>(key_length);
+  const uint32_t base = first - 1;
+  if (Ascending(keys, n, len)) {
+    char* const entries = Buffers::Room<char>(buf.out, size_t{n} * (len + kRecnoLength));
+    for (uint32_t i = 1; i <= n; ++i) {
+      PutEntry(keys, len, i, base, entries + size_t{i - 1} * (len + kRecnoLength));
+    }
+    return entries;
+  }
+  if (len <= 8) {
+    const Packing k = PackingOf(keys, n, len, type);
+    if (k.possible) return SortPacked(keys, n, len, base, k, buf);
+  }
+  return SortWide(keys, n, len, base, buf);
 }
 
 }  // namespace
 
 BigArray<char> SortedEntries(const char* keys, uint32_t n, int key_length, KeyType type,
                              uint32_t first) {
-  const size_t len = static_cast<size_t>(key_length);
-  const uint32_t base = first - 1;
-  if (Ascending(keys, n, len)) {
-    BigArray<char> entries(size_t{n} * (len + kRecnoLength));
-    for (uint32_t i = 1; i <= n; ++i) {
-      PutEntry(keys, len, i, base, entries.data() + size_t{i - 1} * (len + kRecnoLength));
-    }
-    return entries;
-  }
-  if (len <= 8) {
-    const Packing k = PackingOf(keys, n, len, type);
-    if (k.possible) return SortPacked(keys, n, len, base, k);
-  }
-  return SortWide(keys, n, len, base);
+  BigArray<char> a, b, out;
+  Buffers buf{a, b, out};
+  Sort(keys, n, key_length, type, first, buf);
+  return out;
+}
+
+const char* EntrySorter::Sort(const char* keys, uint32_t n, int key_length, KeyType type,
+                              uint32_t first) {
+  Buffers buf{a_, b_, out_};
+  return data::Sort(keys, n, key_length, type, first, buf);
 }
 
 }  // namespace vx::data

@@ -23,4 +23,16 @@ namespace vx::data {
 BigArray<char> SortedEntries(const char* keys, uint32_t n, int key_length, KeyType type,
                              uint32_t first = 1);
 
+// The same for slice after slice of a table (a rebuild in slices), keeping
+// its buffers from one slice to the next: fresh memory costs more to touch
+// than sorting in it does.
+class EntrySorter {
+ public:
+  // As SortedEntries; the entries stay valid until the next Sort().
+  const char* Sort(const char* keys, uint32_t n, int key_length, KeyType type, uint32_t first);
+
+ private:
+  BigArray<char> a_, b_, out_;
+};
+
 }  // namespace vx::data

@@ -193,15 +193,16 @@ Status WriteRuns(Table& table, std::span<Order* const> orders, const KnownRecord
                  uint32_t slice, std::vector<std::unique_ptr<RunFile>>& runs) {
   KeyArrays keys;
   for (Order* o : orders) keys.emplace_back(size_t{slice} * static_cast<size_t>(o->key_length()));
+  std::vector<EntrySorter> sorters(orders.size());
   for (uint64_t first = 1; first <= n; first += slice) {
     const uint32_t from = static_cast<uint32_t>(first);
     const uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(n, first + slice - 1));
     VX_RETURN_IF_ERROR(ReadSlice(table, orders, known, keys, from, to));
     const uint32_t count = to - from + 1;
     VX_RETURN_IF_ERROR(ForEachOrder(orders, count >= kRecordsPerThread, [&](size_t o) {
-      const BigArray<char> entries = SortedEntries(keys[o].data(), count, orders[o]->key_length(),
-                                                   orders[o]->key_type(), from);
-      return runs[o]->Append(entries.data(), count);
+      const char* entries = sorters[o].Sort(keys[o].data(), count, orders[o]->key_length(),
+                                            orders[o]->key_type(), from);
+      return runs[o]->Append(entries, count);
     }));
   }
   return Status::Ok();

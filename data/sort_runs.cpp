@@ -16,7 +16,11 @@ class RunReader {
         left_(run.count),
         e_(entry_size),
         cap_(buffer_entries),
-        buf_(std::min<uint64_t>(run.count, buffer_entries) * entry_size) {}
+        buf_(std::min<uint64_t>(run.count, buffer_entries) * entry_size + kSlack) {}
+
+  // Bytes after the last buffered entry that may be read (not used): the
+  // merge loads an entry's first sixteen bytes as two words.
+  static constexpr size_t kSlack = 16;
 
   // The current entry; nullptr past the end. Valid until Advance().
   const char* current() const { return cur_ < end_ ? cur_ : nullptr; }
@@ -140,35 +144,65 @@ Status RunFile::Copy(std::span<const SortedRun> runs, size_t buffer, const Entry
   return Status::Ok();
 }
 
+// An entry's place in the merge: its first sixteen bytes as two
+// big-endian words (cut to the entry), compared before any byte after them.
+struct Head {
+  uint64_t hi, lo;
+  const char* entry;
+  RunReader* run;
+};
+
+uint64_t BigEndian64(const char* p) {
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return __builtin_bswap64(v);
+}
+
+// The mask keeping the first `bytes` (0 to 8 and more) bytes of a word.
+uint64_t MaskOf(size_t bytes) {
+  if (bytes >= 8) return ~uint64_t{0};
+  return bytes == 0 ? 0 : ~uint64_t{0} << (64 - 8 * bytes);
+}
+
 // A binary heap of the runs by their current entry; the smallest goes out,
 // its run moves on and sinks to its place.
 Status RunFile::HeapMerge(std::span<const SortedRun> runs, size_t buffer, const EntrySink& sink) {
+  const size_t e = e_;
+  const uint64_t mask_hi = MaskOf(e), mask_lo = MaskOf(e > 8 ? e - 8 : 0);
+  const auto load = [&](Head& h) {
+    h.entry = h.run->current();
+    h.hi = BigEndian64(h.entry) & mask_hi;
+    h.lo = BigEndian64(h.entry + 8) & mask_lo;
+  };
+  const auto greater = [e](const Head& a, const Head& b) {
+    if (a.hi != b.hi) return a.hi > b.hi;
+    if (a.lo != b.lo) return a.lo > b.lo;
+    return e > 16 && std::memcmp(a.entry + 16, b.entry + 16, e - 16) > 0;
+  };
   std::vector<std::unique_ptr<RunReader>> readers;
-  std::vector<RunReader*> heap;
+  std::vector<Head> heap;
   for (const SortedRun& run : runs) {
     readers.push_back(std::make_unique<RunReader>(*file_, run, e_, buffer));
     VX_RETURN_IF_ERROR(readers.back()->Fill());
-    if (readers.back()->current() != nullptr) heap.push_back(readers.back().get());
+    if (readers.back()->current() == nullptr) continue;
+    heap.push_back({0, 0, nullptr, readers.back().get()});
+    load(heap.back());
   }
-  const size_t e = e_;
-  const auto greater = [e](const RunReader* a, const RunReader* b) {
-    return std::memcmp(a->current(), b->current(), e) > 0;
-  };
   std::make_heap(heap.begin(), heap.end(), greater);
   PieceWriter out(sink, e_, buffer);
   while (!heap.empty()) {
-    RunReader* top = heap.front();
-    VX_RETURN_IF_ERROR(out.Put(top->current()));
-    VX_RETURN_IF_ERROR(top->Advance());
-    if (top->current() == nullptr) {
+    Head& top = heap.front();
+    VX_RETURN_IF_ERROR(out.Put(top.entry));
+    VX_RETURN_IF_ERROR(top.run->Advance());
+    if (top.run->current() == nullptr) {
       std::pop_heap(heap.begin(), heap.end(), greater);
       heap.pop_back();
       continue;
     }
+    load(top);
     // Sift the top down to its place.
     const size_t n = heap.size();
-    size_t i = 0;
-    for (;;) {
+    for (size_t i = 0;;) {
       size_t c = 2 * i + 1;
       if (c >= n) break;
       if (c + 1 < n && greater(heap[c], heap[c + 1])) ++c;
