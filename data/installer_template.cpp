@@ -133,14 +133,14 @@ class Parser {
   }
 
   Status Field(const std::vector<std::string_view>& words) {
-    if (!out_.records.empty()) return Error("Feld nach den Datensätzen");
-    if (words.size() < 4 || words.size() > 5) return Error("Feld: Name Typ Länge [Dezimalen]");
+    if (!out_.records.empty()) return Error(Dos("Feld nach den Datensätzen"));
+    if (words.size() < 4 || words.size() > 5) return Error(Dos("Feld: Name Typ Länge [Dezimalen]"));
     std::optional<FieldType> type = ToType(words[2]);
     std::optional<int> length = ToInt(words[3]);
     std::optional<int> decimals = words.size() == 5 ? ToInt(words[4]) : std::optional<int>(0);
     if (!type || !length || !decimals || !ValidWidth(*type, *length, *decimals) ||
         words[1].size() > 10 || FindField(words[1]) >= 0) {
-      return Error("ungültiges Feld \"" + std::string(words[1]) + "\"");
+      return Error(Dos("ungültiges Feld \"") + std::string(words[1]) + "\"");
     }
     out_.fields.push_back({Upper(words[1]), *type, *length, *decimals});
     return Status::Ok();

@@ -309,7 +309,7 @@ Status Table::CheckSize(uint64_t size) {
     header_dirty_ = true;
   } else if (whole < count_) {
     return Status::Corrupt(Corrupt(size, "Datei endet nach " + std::to_string(whole) + " von " +
-                                             std::to_string(count_) + " Datensätzen"));
+                                             std::to_string(count_) + Dos(" Datensätzen")));
   }
   if (whole > count_) {
     char flag = 0;

@@ -386,7 +386,7 @@ class Parser {
         Advance();
         return NameOrCall(std::move(t));
       case Tok::end:
-        lex_.Fail(t.pos, "Ausdruck unvollständig");
+        lex_.Fail(t.pos, Dos("Ausdruck unvollständig"));
       default:
         lex_.Fail(t.pos, "Wert erwartet");
     }
