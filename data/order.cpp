@@ -49,6 +49,10 @@ Status OutOfMemoryAsStatus(const std::string& file, Work work) {
 
 // Below this many records a rebuild is quicker without threads.
 constexpr uint32_t kRecordsPerThread = 65536;
+// A slice of a rebuild in slices is read by a thread per this many records
+// (up to eight): the reading then keeps pace with the sort of the slice
+// before.
+constexpr uint32_t kSliceRecordsPerThread = 16384;
 
 // What sorting a key takes besides the key and its entry: the radix sort's
 // two arrays of 16 bytes per key at most (see index_sort.cpp).
@@ -119,7 +123,8 @@ Status KeysOfRange(Table& table, std::span<Order* const> orders, const KnownReco
 // holds it or is about to hold it (a change whose index update failed may
 // come before the table's write); it may be the record after the last.
 Status ReadSlice(Table& table, std::span<Order* const> orders, const KnownRecord* known,
-                 KeyArrays& keys, uint32_t first, uint32_t last) {
+                 KeyArrays& keys, uint32_t first, uint32_t last,
+                 uint32_t per_thread = kRecordsPerThread) {
   if (known && known->recno >= first && known->recno <= last) {
     VX_RETURN_IF_ERROR(KeysOfKnown(orders, *known, keys, first));
   }
@@ -127,7 +132,7 @@ Status ReadSlice(Table& table, std::span<Order* const> orders, const KnownRecord
   if (stored < first) return Status::Ok();
   const uint32_t count = stored - first + 1;
   const uint32_t threads = std::clamp<uint32_t>(
-      std::min(std::thread::hardware_concurrency(), count / kRecordsPerThread + 1), 1, 8);
+      std::min(std::thread::hardware_concurrency(), count / per_thread + 1), 1, 8);
   if (threads == 1) return KeysOfRange(table, orders, known, keys, first, first, stored);
   std::vector<Status> results(threads);
   std::vector<std::thread> workers;
@@ -188,22 +193,42 @@ std::vector<std::string> WorkFilesOf(std::span<Order* const> orders) {
 }
 
 // The sorted runs of every order: the table read in slices of `slice`
-// records, each slice's keys sorted and appended to the order's work file.
+// records, each slice's keys sorted and appended to the order's work file
+// while the keys of the next slice are read.
 Status WriteRuns(Table& table, std::span<Order* const> orders, const KnownRecord* known, uint32_t n,
                  uint32_t slice, std::vector<std::unique_ptr<RunFile>>& runs) {
-  KeyArrays keys;
-  for (Order* o : orders) keys.emplace_back(size_t{slice} * static_cast<size_t>(o->key_length()));
+  KeyArrays keys[2];
+  for (KeyArrays& k : keys) {
+    for (Order* o : orders) k.emplace_back(size_t{slice} * static_cast<size_t>(o->key_length()));
+  }
   std::vector<EntrySorter> sorters(orders.size());
-  for (uint64_t first = 1; first <= n; first += slice) {
+  const auto last_of = [&](uint32_t from) {
+    return static_cast<uint32_t>(std::min<uint64_t>(n, uint64_t{from} + slice - 1));
+  };
+  VX_RETURN_IF_ERROR(
+      ReadSlice(table, orders, known, keys[0], 1, last_of(1), kSliceRecordsPerThread));
+  for (uint64_t first = 1, i = 0; first <= n; first += slice, ++i) {
     const uint32_t from = static_cast<uint32_t>(first);
-    const uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(n, first + slice - 1));
-    VX_RETURN_IF_ERROR(ReadSlice(table, orders, known, keys, from, to));
+    const uint32_t to = last_of(from);
+    Status next = Status::Ok();
+    std::thread reader;
+    if (to < n) {
+      reader = std::thread([&, to] {
+        next = OutOfMemoryAsStatus(table.path(), [&] {
+          return ReadSlice(table, orders, known, keys[(i + 1) % 2], to + 1, last_of(to + 1),
+                           kSliceRecordsPerThread);
+        });
+      });
+    }
     const uint32_t count = to - from + 1;
-    VX_RETURN_IF_ERROR(ForEachOrder(orders, count >= kRecordsPerThread, [&](size_t o) {
-      const char* entries = sorters[o].Sort(keys[o].data(), count, orders[o]->key_length(),
+    const Status sorted = ForEachOrder(orders, count >= kRecordsPerThread, [&](size_t o) {
+      const char* entries = sorters[o].Sort(keys[i % 2][o].data(), count, orders[o]->key_length(),
                                             orders[o]->key_type(), from);
       return runs[o]->Append(entries, count);
-    }));
+    });
+    if (reader.joinable()) reader.join();
+    VX_RETURN_IF_ERROR(sorted);
+    VX_RETURN_IF_ERROR(next);
   }
   return Status::Ok();
 }
@@ -213,7 +238,10 @@ Status WriteRuns(Table& table, std::span<Order* const> orders, const KnownRecord
 Status RebuildInSlices(Table& table, std::span<Order* const> orders, const KnownRecord* known,
                        const TableState& state, size_t budget, size_t per_record) {
   const uint32_t n = state.records;
-  const uint32_t slice = static_cast<uint32_t>(std::clamp<uint64_t>(budget / per_record, 1, n));
+  // The keys of two slices are held: one is sorted while the next is read.
+  size_t slice_bytes = per_record;
+  for (const Order* o : orders) slice_bytes += static_cast<size_t>(o->key_length());
+  const uint32_t slice = static_cast<uint32_t>(std::clamp<uint64_t>(budget / slice_bytes, 1, n));
   const std::vector<std::string> work = WorkFilesOf(orders);
   std::vector<std::unique_ptr<RunFile>> runs(orders.size());
   std::vector<bool> building(orders.size(), false);

@@ -768,11 +768,11 @@ TEST_F(SliceTest, RebuildInSlicesWritesTheFileBuiltInMemory) {
     uint32_t n;
     size_t budget;
   };
-  // Budgets in bytes: 1 gives slices of one record; 4 * 48 slices of four
-  // records of a six-byte key (key, entry and sort arrays of 48 bytes); 8
+  // Budgets in bytes: 1 gives slices of one record; 4 * 54 slices of four
+  // records of a six-byte key (two slices of keys, entry and sort arrays: 54 bytes); 8
   // KiB slices of over a hundred records, whose runs are merged at once.
-  const Size sizes[] = {{1, 1},       {12, 1},       {12, 4 * 48},
-                        {13, 4 * 48}, {500, 4 * 48}, {1000, 8 << 10}};
+  const Size sizes[] = {{1, 1},       {12, 1},       {12, 4 * 54},
+                        {13, 4 * 54}, {500, 4 * 54}, {1000, 8 << 10}};
   OpenNoting();
   for (const Case& c : cases) {
     for (const Size& z : sizes) {
@@ -835,8 +835,8 @@ TEST_F(SliceTest, MendingInSlicesTakesTheRecordOfTheChange) {
     uint32_t records;
     size_t budget;
   };
-  const Case cases[] = {{"new record alone in the last slice", 12, 4 * 48},
-                        {"new record in a slice with others", 13, 4 * 48},
+  const Case cases[] = {{"new record alone in the last slice", 12, 4 * 54},
+                        {"new record in a slice with others", 13, 4 * 54},
                         {"slices of one record", 30, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
