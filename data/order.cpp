@@ -274,6 +274,8 @@ Status RebuildInSlices(Table& table, std::span<Order* const> orders, const Known
       VX_RETURN_IF_ERROR(runs[o]->Merge(
           memory, [&f](const char* entries, size_t count) { return f.AddSorted(entries, count); }));
       building[o] = false;
+      runs[o].reset();  // gone before the index is synced: its pages need not reach the disk
+      (void)table.fs().Remove(work[o]);
       return f.FinishBuild();
     });
   }

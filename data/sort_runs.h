@@ -34,7 +34,7 @@ class RunFile {
  public:
   // Reads and below this many entries of a run are read at once.
   static constexpr size_t kMinBufferEntries = 64;
-  static constexpr size_t kMaxBuffer = size_t{1} << 20;
+  static constexpr size_t kMaxBuffer = size_t{256} << 10;
 
   // Over `file` (written from its start; what it held is overwritten).
   RunFile(std::unique_ptr<File> file, size_t entry_size);
