@@ -215,6 +215,7 @@ int Kontenwahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mode
                                     "Konten-#Suchfunktion"};
   const char* kList = "Aktiven Kontenrahmen bearbeiten";
   constexpr auto M = ChartEditor::master;
+  const screen::SavedRegion key_line = KeyLine(c.s);
   switch (screen::Auswahl(l.screen, menu, true, 9, 6)) {
     case 1:
       WithHeader(c, "Konto neu anlegen", kList, [&] { KtoAnlege(c, chart, M); });
@@ -237,6 +238,7 @@ int Kontenwahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mode
     default:
       break;
   }
+  screen::Nachricht(c.s, key_line);
   return screen::kListRedraw;
 }
 
@@ -250,6 +252,7 @@ int MandktoWahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mod
                                     Dos("Aktuelles Konto #löschen"), "-", "Konten-#Suchfunktion"};
   const char* kList = "Kontenrahmen bearbeiten";
   constexpr auto Y = ChartEditor::year;
+  const screen::SavedRegion key_line = KeyLine(c.s);
   switch (screen::Auswahl(l.screen, menu, true, 10, 7)) {
     case 1:
       WithHeader(c, "Konto neu anlegen", kList, [&] { KtoAnlege(c, chart, Y); });
@@ -266,6 +269,7 @@ int MandktoWahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mod
     default:
       break;
   }
+  screen::Nachricht(c.s, key_line);
   return screen::kListRedraw;
 }
 
@@ -428,6 +432,7 @@ void SuchEinkt(Context& c, data::WorkArea& chart) {
 
 void KontoList(Context& c, std::string_view datei) {
   screen::Screen& s = c.s;
+  const screen::SavedRegion key_line = KeyLine(s);
   screen::Nachricht(s, 24, "Aktiven Kontenrahmen bearbeiten");
   if (!Access(c)) return;
   data::WorkArea* chart = Check(OpenChart(c.session, c.dirs, datei, "KONTEN"),
@@ -440,6 +445,7 @@ void KontoList(Context& c, std::string_view datei) {
     throw;
   }
   Check(c.session.Close(area), data::ChartFileName(datei), "KONTO_LIST");
+  screen::Nachricht(s, key_line);
 }
 
 void KtoMand(Context& c) {

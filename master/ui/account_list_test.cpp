@@ -10,6 +10,7 @@
 #include "master/account.h"
 #include "master/ui/chart_test_support.h"
 #include "screen/keys.h"
+#include "screen/message.h"
 
 namespace vx::master::ui {
 namespace {
@@ -129,10 +130,8 @@ TEST_F(AccountListTest, DeletingMarkedSparesBuiltIn) {
 TEST_F(AccountListTest, BuiltInAccountIsNotDeleted) {
   MakeChart("T", {"1000:Kasse:G"});
   t.Key(K_DOWN);  // 161
-  Menu(3);
-  t.Type("x");
-  t.Key(K_ESC);
-  KontoList(c, "T");
+  Menu(3);        // the script ends at the refusal's wait
+  EXPECT_THROW(KontoList(c, "T"), screen::ScriptExhausted);
   EXPECT_TRUE(RowHas(1, "Dieses Konto darf nicht gelöscht werden - Weiter mit beliebiger Taste"));
   EXPECT_EQ(Numbers("T").size(), 4u);
 }
@@ -167,6 +166,53 @@ TEST_F(AccountListTest, SearchFindsTheNumberOrStays) {
   std::vector<std::string> nrs = Numbers("DATEV-03");
   EXPECT_EQ(std::count(nrs.begin(), nrs.end(), "4210"), 0);
   EXPECT_EQ(std::count(nrs.begin(), nrs.end(), "4240"), 1);
+}
+
+// Once an action of the menu is done, the list's key line stands in row 1
+// again, not the action's last question or notice.
+TEST(AccountEditors, KeyLineComesBackAfterEachAction) {
+  constexpr const char* kMasterLine =
+      "<LEERTASTE>=Markieren  <RETURN>=Weitere Bearbeitung  <F1>=Hilfe  <ESC>=Ende";
+  constexpr const char* kYearLine = "Zeile des Arbeitsbereichs";
+  struct Row {
+    const char* what;
+    bool year;  // the year's chart (KTO_MAND), else a master chart
+    int entry;  // menu position
+    std::initializer_list<const char*> typed;
+    int esc;  // Esc keys after the typed text
+    const char* answer;
+  } rows[] = {
+      {"master: delete answered N", false, 3, {}, 0, "n"},
+      {"master: new account abandoned", false, 1, {}, 1, "j"},
+      {"master: marked deletion answered N", false, 5, {}, 0, "n"},
+      {"master: search left", false, 8, {}, 1, ""},
+      {"year: new account saved", true, 1, {"7777", "Neu", "a", "n"}, 1, "j"},
+      {"year: delete answered N", true, 3, {}, 0, "n"},
+      {"year: search for a missing account", true, 5, {"9999"}, 0, "x"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    testing::DialogBed b;
+    const int year_entry[] = {0, 0, 1, 2, 0, 3};  // Down keys to each entry of the year menu
+    if (r.year) {
+      b.OpenYearChart();
+      screen::Nachricht(b.s, 1, kYearLine);
+      b.t.Key(K_ENTER);
+      for (int i = 0; i < year_entry[r.entry]; ++i) b.t.Key(K_DOWN);
+      b.t.Key(K_ENTER);
+    } else {
+      Menu(b.t, r.entry);
+    }
+    TypeFields(b.t, r.typed);
+    for (int i = 0; i < r.esc; ++i) b.t.Key(K_ESC);
+    b.t.Type(r.answer);  // the list waits again: the script ends there
+    if (r.year) {
+      EXPECT_THROW(KtoMand(b.c), screen::ScriptExhausted);
+    } else {
+      EXPECT_THROW(KontoList(b.c, "DATEV-03"), screen::ScriptExhausted);
+    }
+    EXPECT_TRUE(b.RowHas(1, r.year ? kYearLine : kMasterLine)) << b.Row(1);
+  }
 }
 
 class YearChartTest : public AccountListTest {

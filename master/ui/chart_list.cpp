@@ -199,14 +199,17 @@ int RLoeschen(Context& c, data::WorkArea& kr, std::string_view datei) {
   screen::Nachricht(s, 24, Dos("Aktiven Kontenrahmen löschen"));
   if (!Access(c)) return 2;
   const std::string name(Trim(datei));
-  if (!Ask(s, "Kontenrahmen - " + name + Dos(" - wirklich löschen (J/N) ?"), Sound::brumm))
-    return 2;
-  screen::Nachricht(s, 1, "Kontenrahmen - " + name + Dos(" - wird gelöscht!"));
-  Check(DeleteChartFiles(c.dirs, name), data::ChartFileName(name), "R_LOESCHEN");
-  Check(kr.Delete(), kFile, "R_LOESCHEN");
-  Check(kr.Flush(), kFile, "R_LOESCHEN");
-  Check(kr.GoTop(), kFile, "R_LOESCHEN");
-  return Empty(kr) ? 0 : 2;
+  const bool yes =
+      Ask(s, "Kontenrahmen - " + name + Dos(" - wirklich löschen (J/N) ?"), Sound::brumm);
+  if (yes) {
+    screen::Nachricht(s, 1, "Kontenrahmen - " + name + Dos(" - wird gelöscht!"));
+    Check(DeleteChartFiles(c.dirs, name), data::ChartFileName(name), "R_LOESCHEN");
+    Check(kr.Delete(), kFile, "R_LOESCHEN");
+    Check(kr.Flush(), kFile, "R_LOESCHEN");
+    Check(kr.GoTop(), kFile, "R_LOESCHEN");
+  }
+  screen::Nachricht(s, 1, c.g.std_nr2);
+  return yes && Empty(kr) ? 0 : 2;
 }
 
 void RahmenLis(Context& c) {

@@ -8,6 +8,7 @@
 #include "master/ui/chart_test_support.h"
 #include "master/ui/statistik.h"
 #include "screen/keys.h"
+#include "screen/message.h"
 
 namespace vx::master::ui {
 namespace {
@@ -116,6 +117,28 @@ TEST_F(ChartListTest, EmptyRegisterOffersANewChart) {
   t.Key(K_ESC);
   RahmenLis(c);
   EXPECT_EQ(Register(), std::vector<std::string>{"EIGEN"});
+}
+
+// Back in the chart list, row 1 holds the list's line again, not the
+// question of a deletion answered N nor the account editor's keys.
+TEST(ChartList, KeyLineComesBackAfterAnAction) {
+  struct Row {
+    const char* what;
+    std::vector<int> keys;  // in the chart's menu
+    const char* line;
+  } rows[] = {
+      {"deletion answered N", {'l', 'n'}, "STD2"},
+      {"account editor left", {K_ENTER, K_ESC}, "Zeile der Liste"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    testing::DialogBed b;
+    screen::Nachricht(b.s, 1, "Zeile der Liste");
+    b.t.Key(K_ENTER);
+    b.t.Keys(r.keys);  // then the chart list waits: the script ends there
+    EXPECT_THROW(RahmenLis(b.c), screen::ScriptExhausted);
+    EXPECT_TRUE(b.RowHas(1, r.line)) << b.Row(1);
+  }
 }
 
 TEST_F(ChartListTest, StatisticsCountTheKinds) {

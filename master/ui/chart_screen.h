@@ -42,6 +42,10 @@ std::string FrameLine(char left, char middle, char right);
 // setting and puts both back when it goes out of scope: a dialogue leaves
 // the work area as it found it. The message rows 1 and 24 are the
 // dialogues' own.
+// The key line (row 1) as it stands, to be put back with screen::Nachricht
+// once an action is done: its prompts and notices go with it.
+inline screen::SavedRegion KeyLine(const screen::Screen& s) { return s.grid().Save({1, 0, 1, 79}); }
+
 class ScreenGuard {
  public:
   explicit ScreenGuard(screen::Screen& s)

@@ -352,6 +352,9 @@ void JahrListe(Context& c, std::string_view nummer) {
   Check(jahrgang.SetOrder(2), j::kFile, "JAHR_LISTE");
   Check(jahrgang.GoTop(), j::kFile, "JAHR_LISTE");
   YearDialog d{c, jahrgang, client, false, 0, {}, 2};
+  // The caller's key line comes back when the years are left (the question
+  // below is answered by then).
+  const SavedRegion key_line = s.grid().Save({1, 0, 1, 79});
   bool go = true;
   if (jahrgang.Eof()) {
     Nachricht(s, 1, Dos("Noch keine Jahrgänge vorhanden - Anlegen (J/N) ?"));
@@ -381,6 +384,7 @@ void JahrListe(Context& c, std::string_view nummer) {
   }
   Check(jahrgang.SetFilter(""), j::kFile, "JAHR_LISTE");
   Check(c.session.Close(jahrgang.number()), j::kFile, "JAHR_LISTE");
+  Nachricht(s, key_line);
   Nachricht(s, 24, "Mandanten bearbeiten");
 }
 

@@ -6,6 +6,7 @@
 #include "master/ui/client_list.h"
 #include "master/ui/client_test_support.h"
 #include "screen/keys.h"
+#include "screen/message.h"
 
 namespace vx::master::ui {
 namespace {
@@ -64,6 +65,14 @@ TEST_F(YearListTest, TheEmptyYearWindowKeepsItsFrameJoins) {
   EXPECT_EQ(s_.grid().at(5, 23).ch, 0xB9);  // ╣
   EXPECT_EQ(s_.grid().at(6, 3).ch, 0xC8);   // ╚
   EXPECT_EQ(s_.grid().at(6, 23).ch, 0xBC);  // ╝
+}
+
+TEST_F(YearListTest, DecliningTheFirstYearGivesTheClientListItsLineBack) {
+  Nachricht(s_, 1, "Zeile der Mandantenliste");
+  t_.Type("n");  // "Noch keine Jahrgänge vorhanden - Anlegen (J/N) ?"; the client list waits
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  EXPECT_NE(s_.grid().RowText(1).find("Zeile der Mandantenliste"), std::string::npos)
+      << s_.grid().RowText(1);
 }
 
 TEST_F(YearListTest, TheFirstYearCanBeAnyFourDigitYear) {
