@@ -244,15 +244,18 @@ Status RebuildInSlices(Table& table, std::span<Order* const> orders, const Known
   const uint32_t slice = static_cast<uint32_t>(std::clamp<uint64_t>(budget / slice_bytes, 1, n));
   const std::vector<std::string> work = WorkFilesOf(orders);
   std::vector<std::unique_ptr<RunFile>> runs(orders.size());
-  std::vector<bool> building(orders.size(), false);
+  // Per order (written by the merge threads, so no vector<bool>): its
+  // build began, and has not ended.
+  std::vector<uint8_t> began(orders.size(), 0), building(orders.size(), 0);
   Status s = Status::Ok();
   // The indexes are marked as being written (and, shared, locked) before
-  // their work files are touched.
+  // their work files are touched: a work file belongs to whoever writes
+  // its index.
   for (size_t o = 0; o < orders.size() && s.ok(); ++o) {
     IndexFile& f = orders[o]->file();
     f.SetTableState(state);
     s = f.BeginBuild(n);
-    building[o] = s.ok();
+    began[o] = building[o] = s.ok();
   }
   for (size_t o = 0; o < orders.size() && s.ok(); ++o) {
     Result<std::unique_ptr<File>> f = table.fs().Create(work[o]);
@@ -273,7 +276,7 @@ Status RebuildInSlices(Table& table, std::span<Order* const> orders, const Known
       IndexFile& f = orders[o]->file();
       VX_RETURN_IF_ERROR(runs[o]->Merge(
           memory, [&f](const char* entries, size_t count) { return f.AddSorted(entries, count); }));
-      building[o] = false;
+      building[o] = 0;
       runs[o].reset();  // gone before the index is synced: its pages need not reach the disk
       (void)table.fs().Remove(work[o]);
       return f.FinishBuild();
@@ -282,7 +285,7 @@ Status RebuildInSlices(Table& table, std::span<Order* const> orders, const Known
   for (size_t o = 0; o < orders.size(); ++o) {
     if (building[o]) orders[o]->file().AbandonBuild(s);
     runs[o].reset();
-    (void)table.fs().Remove(work[o]);
+    if (began[o]) (void)table.fs().Remove(work[o]);
   }
   return s;
 }

@@ -911,5 +911,35 @@ TEST_F(SliceTest, EveryFailingWriteOfARebuildInSlicesIsReportedAndMended) {
   EXPECT_GT(failed, 20);
 }
 
+// On a network installation a rebuild in slices that finds another
+// workstation writing the index is told to try again and leaves that
+// writer's work file alone.
+TEST_F(SliceTest, RebuildLeavesTheWorkFileOfAnotherWriterAlone) {
+  Fill(60, 41);
+  ASSERT_TRUE(table_->Close().ok());
+  table_.reset();
+  TableOptions shared;
+  shared.shared = true;
+  auto a = Table::Open(fs_, kTable, shared);
+  auto b = Table::Open(fs_, kTable, shared);
+  ASSERT_TRUE(a.ok() && b.ok());
+  auto oa = Order::Open(**a, "BUCHEN.NTX", "kontonr");
+  auto ob = Order::Open(**b, "BUCHEN.NTX", "kontonr");
+  ASSERT_TRUE(oa.ok() && ob.ok());
+  BudgetScope tiny(1);
+  const std::string work = RebuildWorkFile("BUCHEN.NTX");
+  ASSERT_TRUE((*oa)->file().Insert("0000  ", 61).ok());  // a holds the writer's lock now
+  fs_.SetContents(work, "the runs of workstation a");
+  EXPECT_EQ((*ob)->Rebuild().code(), Code::locked);
+  EXPECT_EQ(fs_.Contents(work), "the runs of workstation a");
+  ASSERT_TRUE((*oa)->file().Erase("0000  ", 61).ok());
+  ASSERT_TRUE((*oa)->Sync().ok());
+  (void)fs_.Remove(work);
+  ASSERT_TRUE((*ob)->Rebuild().ok());
+  EXPECT_FALSE(fs_.Exists(work));
+  ASSERT_TRUE((*ob)->First().ok());
+  EXPECT_TRUE((*ob)->valid());
+}
+
 }  // namespace
 }  // namespace vx::data

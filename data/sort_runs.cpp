@@ -86,6 +86,7 @@ RunFile::RunFile(std::unique_ptr<File> file, size_t entry_size)
     : file_(std::move(file)), e_(entry_size) {}
 
 Status RunFile::Append(const char* entries, size_t count) {
+  if (count == 0) return Status::Ok();
   const size_t bytes = count * e_;
   VX_RETURN_IF_ERROR(file_->WriteAt(end_, entries, bytes));
   runs_.push_back({end_, count, std::string(entries, e_), std::string(entries + bytes - e_, e_)});
@@ -106,6 +107,10 @@ Status RunFile::Merge(size_t memory, const EntrySink& sink) {
     std::vector<SortedRun> longer;
     for (size_t i = 0; i < runs_.size(); i += fan_in) {
       const std::span<const SortedRun> group(runs_.data() + i, std::min(fan_in, runs_.size() - i));
+      if (group.size() == 1) {  // the last one alone stays as it is
+        longer.push_back(group[0]);
+        continue;
+      }
       SortedRun run{end_, 0, "", ""};
       const EntrySink append = [&](const char* entries, size_t count) {
         VX_RETURN_IF_ERROR(file_->WriteAt(end_, entries, count * e_));

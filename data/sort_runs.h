@@ -43,7 +43,7 @@ class RunFile {
   size_t entry_size() const { return e_; }
   const std::vector<SortedRun>& runs() const { return runs_; }
 
-  // Appends a run of `count` (> 0) ascending entries.
+  // Appends a run of `count` ascending entries (none: no run).
   Status Append(const char* entries, size_t count);
 
   // Gives every entry of every run to `sink` in ascending order, using
