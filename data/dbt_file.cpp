@@ -39,9 +39,8 @@ Result<std::unique_ptr<MemoFile>> MemoFile::Open(FileSystem& fs, const std::stri
   auto size = memo->file_->Size();
   if (!size.ok()) return size.status();
   if (*size < 4) {
-    return Status::Corrupt("Datei " + BaseName(path) +
-                           Dos(" ist beschädigt: Dateikopf fehlt (Größe ") + std::to_string(*size) +
-                           ")");
+    return Status::Corrupt(
+        DamagedText(path, Dos("Dateikopf fehlt, Größe ") + std::to_string(*size)));
   }
   if (*size > uint64_t{UINT32_MAX / 2} * kBlock) {
     return Status::Corrupt("Datei " + BaseName(path) + Dos(" ist zu groß (") +
@@ -70,10 +69,9 @@ Status MemoFile::Read(uint32_t block, std::string& out) {
   if (!size.ok()) return size.status();
   uint64_t offset = uint64_t{block} * kBlock;
   if (block == 0 || offset >= *size) {
-    return Status::Corrupt("Datei " + BaseName(path()) + Dos(" ist beschädigt: Block ") +
-                           std::to_string(block) + " (Position " + std::to_string(offset) +
-                           Dos(") liegt außerhalb der Datei (Größe ") + std::to_string(*size) +
-                           ")");
+    return Status::Corrupt(DamagedText(path(), "Block " + std::to_string(block) +
+                                                   Dos(" außerhalb der Datei, Größe ") +
+                                                   std::to_string(*size)));
   }
   char buf[kReadChunk];
   while (offset < *size && out.size() < kMaxMemo) {
@@ -89,9 +87,8 @@ Status MemoFile::Read(uint32_t block, std::string& out) {
     offset += *got;
   }
   if (out.size() >= kMaxMemo) {
-    return Status::Corrupt("Datei " + BaseName(path()) + Dos(" ist beschädigt: Text in Block ") +
-                           std::to_string(block) + " ohne Endezeichen in " +
-                           std::to_string(kMaxMemo) + " Bytes");
+    return Status::Corrupt(
+        DamagedText(path(), "Text in Block " + std::to_string(block) + " ohne Endezeichen"));
   }
   return Status::Ok();  // no end mark before the end of the file: the text up to there
 }

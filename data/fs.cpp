@@ -9,10 +9,9 @@ Status File::ReadExact(uint64_t offset, char* out, size_t n) {
   auto got = ReadAt(offset, out, n);
   if (!got.ok()) return got.status();
   if (*got != n) {
-    return Status::Corrupt("Datei " + BaseName(path_) +
-                           Dos(" ist beschädigt: endet bei Position ") +
-                           std::to_string(offset + *got) + " (" + std::to_string(n) +
-                           " Bytes ab Position " + std::to_string(offset) + " erwartet)");
+    return Status::Corrupt(DamagedText(
+        path_, "endet bei Position " + std::to_string(offset + *got) + ", " + std::to_string(n) +
+                   " Bytes ab " + std::to_string(offset) + " erwartet"));
   }
   return Status::Ok();
 }
@@ -27,6 +26,10 @@ std::string DirName(std::string_view path) {
 std::string BaseName(std::string_view path) {
   size_t slash = path.rfind('/');
   return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string DamagedText(std::string_view path, std::string_view detail) {
+  return "Datei " + BaseName(path) + Dos(" ist beschädigt (") + std::string(detail) + ")";
 }
 
 std::string JoinPath(std::string_view dir, std::string_view name) {

@@ -96,6 +96,9 @@ FileSystem& DefaultFileSystem();
 // The directory part of a path ("" for a bare name) and the name part.
 std::string DirName(std::string_view path);
 std::string BaseName(std::string_view path);
+// The message of a damaged file: "Datei NAME ist beschädigt (DETAIL)", the
+// file named without its directory.
+std::string DamagedText(std::string_view path, std::string_view detail);
 // dir + "/" + name (just name when dir is empty).
 std::string JoinPath(std::string_view dir, std::string_view name);
 // The path with its extension (from the last '.' of the name part) replaced

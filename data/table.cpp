@@ -167,8 +167,7 @@ Status Table::Close() {
 }
 
 std::string Table::Corrupt(uint64_t offset, const std::string& what) const {
-  return "Datei " + name() + Dos(" ist beschädigt: ") + what + " (Position " +
-         std::to_string(offset) + ")";
+  return DamagedText(path_, what + ", Position " + std::to_string(offset));
 }
 
 Result<std::unique_ptr<Table>> Table::Create(FileSystem& fs, const std::string& path,
@@ -308,8 +307,8 @@ Status Table::CheckSize(uint64_t size) {
     count_ = static_cast<uint32_t>(whole);
     header_dirty_ = true;
   } else if (whole < count_) {
-    return Status::Corrupt(Corrupt(size, "Datei endet nach " + std::to_string(whole) + " von " +
-                                             std::to_string(count_) + Dos(" Datensätzen")));
+    return Status::Corrupt(Corrupt(
+        size, "nur " + std::to_string(whole) + " von " + std::to_string(count_) + Dos(" Sätzen")));
   }
   if (whole > count_) {
     char flag = 0;
@@ -388,8 +387,8 @@ Status Table::FillCache(uint32_t recno) {
   if (!got.ok()) return got.status();
   bytes_read_ += *got;
   if (*got < cache_.size()) {
-    return Status::Corrupt(Corrupt(
-        offset + *got, "Datei endet in Satz " + std::to_string(first + *got / record_length_)));
+    return Status::Corrupt(
+        Corrupt(offset + *got, "endet in Satz " + std::to_string(first + *got / record_length_)));
   }
   cache_first_ = first;
   cache_count_ = n;
@@ -491,14 +490,13 @@ Status Table::ReadMemo(std::string_view pointer, std::string& out) {
   for (; b < pointer.size(); ++b) {
     char c = pointer[b];
     if (c < '0' || c > '9' || block > UINT32_MAX / 10) {
-      return Status::Corrupt("Datei " + BaseName(memo_path_) + Dos(" ist beschädigt: Verweis \"") +
-                             std::string(pointer) + "\" aus " + name() + " ist keine Blocknummer");
+      return Status::Corrupt(DamagedText(
+          memo_path_,
+          "Verweis \"" + std::string(pointer) + "\" aus " + name() + " ist keine Blocknummer"));
     }
     block = block * 10 + static_cast<uint64_t>(c - '0');
   }
-  if (block > UINT32_MAX)
-    return Status::Corrupt("Datei " + BaseName(memo_path_) +
-                           Dos(" ist beschädigt: Verweis zu groß"));
+  if (block > UINT32_MAX) return Status::Corrupt(DamagedText(memo_path_, Dos("Verweis zu groß")));
   return memo_->Read(static_cast<uint32_t>(block), out);
 }
 

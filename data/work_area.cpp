@@ -371,8 +371,7 @@ Status WorkArea::Position() {
   auto at = o->Locate(recno_, RecordBytes());
   if (!at.ok()) return at.status();
   if (!*at) {
-    return Status::Corrupt("Index " + BaseName(o->path()) + Dos(" ist beschädigt: Satz ") +
-                           std::to_string(recno_) + " fehlt");
+    return Status::Corrupt(DamagedText(o->path(), "Satz " + std::to_string(recno_) + " fehlt"));
   }
   order_positioned_ = true;
   return Status::Ok();
