@@ -81,7 +81,7 @@ bool Made(Context& c, const Status& st, const std::string& name) {
   if (st.ok()) return true;
   if (st.code() != Code::exists && st.code() != Code::invalid)
     Check(st, data::ChartFileName(name), "R_COPY");
-  Refuse(c.s, st.message() + " - beliebige Taste");
+  Refuse(c.s, cp437::ToUtf8(st.message()) + " - beliebige Taste");  // Refuse takes UTF-8
   return false;
 }
 

@@ -180,7 +180,7 @@ bool TakeValues(Dialog& d) {
 void Save(Context& c, data::WorkArea& param) {
   Status st = SaveSettings(param, c.g);
   if (st.code() == Code::invalid) {
-    Refuse(c.s, "Die Einstellungen werden nicht gespeichert: " + st.message());
+    Refuse(c.s, "Die Einstellungen werden nicht gespeichert: " + cp437::ToUtf8(st.message()));
     return;
   }
   Check(st, kFile, kProc);
