@@ -38,13 +38,15 @@ namespace vx::data {
 Result<TableState> CurrentTableState(Table& table);
 
 // The memory one rebuild (all the orders it builds together) uses for
-// keys, sorting and merging, in bytes. When the keys of the whole table do
-// not fit, the table is read in slices of consecutive records; each slice
-// is sorted and written as a run to a work file beside each index (see
-// RebuildWorkFile), and the runs are merged straight into the index's
-// pages. The work files are removed when the rebuild ends, whether it
-// succeeded or not. On top of the budget each index being written holds
-// 64 pages. Process-wide; tests and benchmarks change it.
+// keys, sorting and merging, in bytes (default 32 MiB). When the keys of
+// the whole table fit, it is sorted in memory as one; otherwise the table
+// is read in slices of consecutive records, each slice sorted and written
+// as a run to a work file beside each index (see RebuildWorkFile), and the
+// runs are merged straight into the index's pages. The work files are
+// removed when the rebuild ends, whether it succeeded or not. On top of the
+// budget come the blocks the table is read in (1 MB per reading thread, at
+// most eight) and 64 pages per index being written. Process-wide; tests
+// and benchmarks change it.
 inline constexpr size_t kDefaultRebuildBudget = size_t{32} << 20;
 void SetRebuildBudget(size_t bytes);
 size_t RebuildBudget();
