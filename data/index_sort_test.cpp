@@ -19,6 +19,7 @@ TEST(SortedEntries, MatchesASortOfTheEntries) {
     int length;
     uint32_t n;
     std::string (*key)(std::mt19937& rng, uint32_t i);
+    uint32_t first = 1;  // the record of the first key
   };
   const Case cases[] = {
       {"empty", KeyType::character, 6, 0, nullptr},
@@ -57,6 +58,14 @@ TEST(SortedEntries, MatchesASortOfTheEntries) {
          return r() % 5 == 0 ? DateKey(Date())
                              : DateKey(Date::Ymd(1990 + r() % 20, 1 + r() % 12, 1 + r() % 28));
        }},
+      {"a slice further on, ascending", KeyType::character, 6, 500,
+       [](std::mt19937&, uint32_t i) { return CharKey(std::to_string(100000 + i / 3), 6); }, 70001},
+      {"a slice further on, accounts", KeyType::character, 6, 500,
+       [](std::mt19937& r, uint32_t) { return CharKey(std::to_string(1000 + r() % 30 * 10), 6); },
+       UINT32_MAX - 499},
+      {"a slice further on, long keys", KeyType::character, 20, 500,
+       [](std::mt19937& r, uint32_t) { return CharKey("MUELLER " + std::to_string(r() % 50), 20); },
+       65536},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,15 +76,43 @@ TEST(SortedEntries, MatchesASortOfTheEntries) {
       const std::string k = c.key(rng, i);
       ASSERT_EQ(k.size(), static_cast<size_t>(c.length));
       keys += k;
-      want.push_back(MakeEntry(k, i + 1));
+      want.push_back(MakeEntry(k, c.first + i));
     }
     std::sort(want.begin(), want.end());
-    const BigArray<char> got = SortedEntries(keys.data(), c.n, c.length, c.type);
+    const BigArray<char> got = SortedEntries(keys.data(), c.n, c.length, c.type, c.first);
     const size_t e = static_cast<size_t>(c.length + kRecnoLength);
     ASSERT_EQ(got.size(), c.n * e);
     for (uint32_t i = 0; i < c.n; ++i) {
       ASSERT_EQ(std::string(got.data() + i * e, e), want[i]) << "entry " << i;
     }
+  }
+}
+
+// One sorter used for slice after slice, larger and smaller, of keys that
+// take different ways of the sort gives what a sort of each slice alone
+// gives.
+TEST(EntrySorter, SlicesInTurnGiveWhatEachAloneGives) {
+  struct Slice {
+    uint32_t n;
+    uint32_t first;
+    bool ascending;
+  };
+  const Slice slices[] = {{3000, 1, false},
+                          {10, 3001, false},
+                          {4000, 3011, true},
+                          {1, 7011, false},
+                          {2500, 7012, false}};
+  EntrySorter sorter;
+  std::mt19937 rng(5);
+  for (const Slice& s : slices) {
+    SCOPED_TRACE("slice from " + std::to_string(s.first));
+    std::string keys;
+    for (uint32_t i = 0; i < s.n; ++i) {
+      keys += CharKey(std::to_string(s.ascending ? 100000 + i : 1000 + rng() % 300 * 10), 6);
+    }
+    const BigArray<char> alone = SortedEntries(keys.data(), s.n, 6, KeyType::character, s.first);
+    const char* got = sorter.Sort(keys.data(), s.n, 6, KeyType::character, s.first);
+    EXPECT_EQ(std::string(got, alone.size()), std::string(alone.data(), alone.size()));
   }
 }
 
