@@ -87,7 +87,8 @@ Status KeysOfKnown(std::span<Order* const> orders, const KnownRecord& known, Key
 }
 
 // Reads records [first, last] straight from the table file in blocks of
-// about 1 MB and writes each record's key of each order into `keys`.
+// about 1 MB and writes each record's key of each order into `keys`, the
+// key of record r at (r - base) * key length.
 Status KeysOfRange(Table& table, std::span<Order* const> orders, const KnownRecord* known,
                    KeyArrays& keys, uint32_t base, uint32_t first, uint32_t last) {
   Result<std::unique_ptr<File>> file = table.fs().Open(table.path(), OpenMode::read_only);
