@@ -9,7 +9,7 @@
 // started with; the best time is shown.
 //
 //   vx_index_bench [lines] [directory] [budget MiB]
-//   (default 1000000 lines, a fresh /tmp dir, the default rebuild budget)
+//   (default 1000000 lines, a fresh /tmp dir ("" too), the default rebuild budget)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -213,6 +213,6 @@ int main(int argc, char** argv) {
 
   orders.clear();
   table.reset();
-  if (argc <= 2) std::filesystem::remove_all(dir);
+  if (argc <= 2 || argv[2][0] == '\0') std::filesystem::remove_all(dir);  // a dir of its own
   return sink == 42 ? 1 : 0;
 }
