@@ -3,6 +3,7 @@
 // most of them measure on.
 #pragma once
 
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -23,6 +25,7 @@
 #include "data/dbf_field.h"
 #include "data/files.h"
 #include "data/fs.h"
+#include "data/installer.h"
 #include "data/table.h"
 
 namespace vx::bench {
@@ -37,6 +40,13 @@ inline double CpuNow() {
   timespec t;
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The peak resident memory of this process so far, in KiB.
+inline long MaxRssKb() {
+  rusage u;
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
 }
 
 // Resident memory now, in KiB.
@@ -69,6 +79,41 @@ inline std::string RunDir(int argc, char** argv, int i, const std::string& name)
   std::string tmpl = "/tmp/" + name + "_XXXXXX";
   if (mkdtemp(tmpl.data()) == nullptr) Die(Status::Io("mkdtemp " + tmpl));
   return tmpl;
+}
+
+// The command line of the benchmarks on demo years:
+//   [bookings ...] [--dir DIR] [--templates DIR] plus the bench's own
+// options, which `own(i)` takes (returning false for an unknown one; it may
+// advance i past a value). Defaults: 100000 1000000 bookings, a fresh
+// /tmp/NAME_XXXXXX (removed at the end by the caller when `temporary`),
+// the templates found beside the program or ./templates.
+struct DemoArgs {
+  std::vector<int64_t> sizes;
+  std::filesystem::path base;
+  std::filesystem::path templates;
+  bool temporary = false;
+};
+
+template <typename Own>
+DemoArgs ParseDemoArgs(int argc, char** argv, const std::string& name, Own own) {
+  DemoArgs a;
+  a.templates = data::FindTemplatesDir(argv[0]).value_or(std::filesystem::path("templates"));
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--dir" && i + 1 < argc) {
+      a.base = argv[++i];
+    } else if (arg == "--templates" && i + 1 < argc) {
+      a.templates = argv[++i];
+    } else if (!own(i)) {
+      a.sizes.push_back(std::stoll(arg));
+    }
+  }
+  if (a.sizes.empty()) a.sizes = {100000, 1000000};
+  if (a.base.empty()) {
+    a.base = RunDir(0, argv, 1, name);
+    a.temporary = true;
+  }
+  return a;
 }
 
 // Writes fields of a record of `t` by name.

@@ -47,12 +47,6 @@ namespace {
 using namespace vx;
 using namespace vx::bench;
 
-long MaxRssKb() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 struct Figure {
   double seconds = 0;
   long rss_growth_kb = 0;
@@ -90,19 +84,30 @@ Figure Measure(const std::function<void()>& step, int runs = 1) {
   return best;
 }
 
+// The journal opened for reading, with the fields the floor passes read.
+struct JournalFile {
+  explicit JournalFile(const std::string& path)
+      : table(Open(path)), nr(Of("KONTONR")), datum(Of("DATUM")), net(Of("BETRAG_N")) {}
+  static std::unique_ptr<data::Table> Open(const std::string& path) {
+    data::TableOptions o;
+    o.read_only = true;
+    return Take(data::Table::Open(data::DefaultFileSystem(), path, o));
+  }
+  const data::Field& Of(const char* name) const {
+    return table->fields()[static_cast<size_t>(table->FieldIndex(name))];
+  }
+  std::unique_ptr<data::Table> table;
+  const data::Field &nr, &datum, &net;
+};
+
 // The floor, as a plain C program would do it: the journal file read once
 // in 1 MB blocks, and of every line the month taken from the date bytes,
 // the net amount parsed to cents and summed under its account number
 // (packed into a word) in a small open-addressing table. One thread.
 void Floor(const std::string& journal) {
-  data::TableOptions o;
-  o.read_only = true;
-  auto t = data::Table::Open(data::DefaultFileSystem(), journal, o);
-  if (!t.ok()) Die(t.status());
-  data::Table& table = **t;
-  const data::Field& nr = table.fields()[static_cast<size_t>(table.FieldIndex("KONTONR"))];
-  const data::Field& datum = table.fields()[static_cast<size_t>(table.FieldIndex("DATUM"))];
-  const data::Field& net = table.fields()[static_cast<size_t>(table.FieldIndex("BETRAG_N"))];
+  const JournalFile j(journal);
+  const data::Table& table = *j.table;
+  const data::Field &nr = j.nr, &datum = j.datum, &net = j.net;
   FILE* f = std::fopen(journal.c_str(), "rb");
   if (f == nullptr) std::exit(2);
   const size_t len = table.record_length();
@@ -150,14 +155,9 @@ void Floor(const std::string& journal) {
 // The same pass through the table layer: every record decoded with the
 // program's field readers, sums by account number string.
 void TablePass(const std::string& journal) {
-  data::TableOptions o;
-  o.read_only = true;
-  auto t = data::Table::Open(data::DefaultFileSystem(), journal, o);
-  if (!t.ok()) Die(t.status());
-  data::Table& table = **t;
-  const data::Field& nr = table.fields()[static_cast<size_t>(table.FieldIndex("KONTONR"))];
-  const data::Field& datum = table.fields()[static_cast<size_t>(table.FieldIndex("DATUM"))];
-  const data::Field& net = table.fields()[static_cast<size_t>(table.FieldIndex("BETRAG_N"))];
+  JournalFile j(journal);
+  data::Table& table = *j.table;
+  const data::Field &nr = j.nr, &datum = j.datum, &net = j.net;
   std::unordered_map<std::string, std::array<Money, 12>> sums;
   std::string key;
   for (uint32_t n = 1; n <= table.record_count(); ++n) {
@@ -309,31 +309,13 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int64_t> sizes;
-  std::filesystem::path base;
   bool with_ledger = true;
-  std::filesystem::path templates =
-      data::FindTemplatesDir(argv[0]).value_or(std::filesystem::path("templates"));
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--dir" && i + 1 < argc) {
-      base = argv[++i];
-    } else if (a == "--templates" && i + 1 < argc) {
-      templates = argv[++i];
-    } else if (a == "--no-ledger") {
-      with_ledger = false;
-    } else {
-      sizes.push_back(std::stoll(a));
-    }
-  }
-  if (sizes.empty()) sizes = {100000, 1000000};
-  bool temp = base.empty();
-  if (temp) {
-    char tmpl[] = "/tmp/vx_booking_bench_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return 1;
-    base = tmpl;
-  }
-  for (int64_t n : sizes) Bench(n, base, templates, with_ledger);
-  if (temp) std::filesystem::remove_all(base);
+  const DemoArgs args = ParseDemoArgs(argc, argv, "vx_booking_bench", [&](int& i) {
+    if (std::string(argv[i]) != "--no-ledger") return false;
+    with_ledger = false;
+    return true;
+  });
+  for (int64_t n : args.sizes) Bench(n, args.base, args.templates, with_ledger);
+  if (args.temporary) std::filesystem::remove_all(args.base);
   return 0;
 }

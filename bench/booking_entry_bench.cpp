@@ -169,38 +169,20 @@ Figure Book(const std::filesystem::path& prog, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<int64_t> sizes;
   int count = 200;
-  std::filesystem::path base;
-  std::filesystem::path templates =
-      data::FindTemplatesDir(argv[0]).value_or(std::filesystem::path("templates"));
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    if (a == "--dir" && i + 1 < argc) {
-      base = argv[++i];
-    } else if (a == "--templates" && i + 1 < argc) {
-      templates = argv[++i];
-    } else if (a == "--count" && i + 1 < argc) {
-      count = std::stoi(argv[++i]);
-    } else {
-      sizes.push_back(std::stoll(a));
-    }
-  }
-  if (sizes.empty()) sizes = {100000, 1000000};
-  const bool temp = base.empty();
-  if (temp) {
-    char tmpl[] = "/tmp/vx_entry_bench_XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) return 1;
-    base = tmpl;
-  }
+  const DemoArgs args = ParseDemoArgs(argc, argv, "vx_entry_bench", [&](int& i) {
+    if (std::string(argv[i]) != "--count" || i + 1 >= argc) return false;
+    count = std::stoi(argv[++i]);
+    return true;
+  });
   std::printf("| %-34s | %14s | %14s | %14s |\n", "demo year", "wall / booking", "user / booking",
               "system / bkg.");
   std::printf("|%s|%s|%s|%s|\n", std::string(36, '-').c_str(), std::string(16, '-').c_str(),
               std::string(16, '-').c_str(), std::string(16, '-').c_str());
-  for (int64_t n : sizes) {
-    const std::filesystem::path prog = base / ("entry" + std::to_string(n));
+  for (int64_t n : args.sizes) {
+    const std::filesystem::path prog = args.base / ("entry" + std::to_string(n));
     std::filesystem::remove_all(prog);
-    Check(data::Install(data::DefaultFileSystem(), prog.string(), templates.string()));
+    Check(data::Install(data::DefaultFileSystem(), prog.string(), args.templates.string()));
     Check(booking::MakeDemo(prog.string(), n, 1, 2026));
     uint32_t lines = 0;
     {
@@ -216,6 +198,6 @@ int main(int argc, char** argv) {
                 r.system_ms);
     std::fflush(stdout);
   }
-  if (temp) std::filesystem::remove_all(base);
+  if (args.temporary) std::filesystem::remove_all(args.base);
   return 0;
 }

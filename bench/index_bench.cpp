@@ -64,12 +64,6 @@ void Row(const char* what, double seconds, double floor) {
   std::printf("%-46s %10.3f ms  %6.2f x floor\n", what, seconds * 1e3, seconds / floor);
 }
 
-long MaxRssKb() {
-  rusage u;
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
-
 struct Rebuild {
   double seconds = 1e30;
   long rss_growth_kb = 0;
