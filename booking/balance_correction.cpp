@@ -322,7 +322,7 @@ bool ReadLine(const data::Table& t, const JournalFields& f, const char* rec, Lin
 namespace {
 
 // Lines one thread of the rebuild takes at least.
-constexpr uint32_t kRebuildLinesPerThread = 65536;
+constexpr uint32_t kRebuildLinesPerThread = 16384;
 
 // Adds records [first, last] of `t`, read straight from its file in blocks
 // of about 1 MB; *bad is the first record that cannot be read (0: none).
