@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/cp437.h"
 #include "data/btree_page.h"
 
 namespace vx::data {
@@ -34,13 +35,14 @@ int BTree::Compare(const uint8_t* a, const uint8_t* b) const {
 // Fetches a tree page expected at `level` (0 = root) and checks what the
 // tree relies on: the page number, the kind and the count.
 Result<uint8_t*> BTree::Node(uint32_t page, int level) {
-  if (page == 0 || page >= shape_.pages) return Damaged(cache_, page, "page number out of range");
+  if (page == 0 || page >= shape_.pages)
+    return Damaged(cache_, page, Dos("Seitennummer außerhalb des Bereichs"));
   VX_BTREE_ASSIGN(p, cache_.Get(page));
   const bool leaf = static_cast<uint32_t>(level) + 1 == shape_.height;
-  if (Kind(p) != (leaf ? kLeaf : kInner)) return Damaged(cache_, page, "wrong page kind");
+  if (Kind(p) != (leaf ? kLeaf : kInner)) return Damaged(cache_, page, "falsche Seitenart");
   const int n = Count(p);
   if (n < 1 || n > (leaf ? LeafCapacity() : InnerCapacity())) {
-    return Damaged(cache_, page, "bad entry count");
+    return Damaged(cache_, page, Dos("falsche Zahl der Einträge"));
   }
   return p;
 }
@@ -91,7 +93,7 @@ Status BTree::Descend(std::string_view target, std::vector<PathStep>* path) {
     path->push_back({page, c, p});
     page = v.child(c);
     for (const PathStep& step : *path) {
-      if (step.page == page) return Damaged(cache_, page, "page refers back to itself");
+      if (step.page == page) return Damaged(cache_, page, "Seite verweist auf sich selbst");
     }
   }
   return Status::Ok();
@@ -99,14 +101,15 @@ Status BTree::Descend(std::string_view target, std::vector<PathStep>* path) {
 
 Result<uint32_t> BTree::NewPage() {
   if (shape_.free_head == 0) {
-    if (shape_.pages == UINT32_MAX) return Status::Io(cache_.io().path() + ": index is full");
+    if (shape_.pages == UINT32_MAX)
+      return Status::Io("Datei " + BaseName(cache_.io().path()) + " ist voll");
     return shape_.pages++;
   }
   const uint32_t page = shape_.free_head;
-  if (page >= shape_.pages) return Damaged(cache_, page, "free list out of range");
+  if (page >= shape_.pages) return Damaged(cache_, page, Dos("Freiliste außerhalb des Bereichs"));
   VX_BTREE_ASSIGN(p, cache_.Get(page));
   if (Kind(p) != kFree || Link1(p) >= shape_.pages || Link1(p) == page) {
-    return Damaged(cache_, page, "bad free page");
+    return Damaged(cache_, page, "falsche freie Seite");
   }
   shape_.free_head = Link1(p);
   return page;
@@ -150,7 +153,7 @@ Status BTree::InsertIntoLeaf(std::vector<PathStep>& path, const uint8_t* entry) 
   const int pos = LeafLowerBound(v, entry, e);
   const int n = v.count();
   if (pos < n && std::memcmp(v.entry(pos), entry, e) == 0) {
-    return Status::Exists(cache_.io().path() + ": entry is already in the index");
+    return Status::Exists("Datei " + BaseName(cache_.io().path()) + ": Eintrag schon im Index");
   }
   if (n == LeafCapacity()) return SplitLeaf(path, leaf, pos, entry);
   std::memmove(v.entry(pos + 1), v.entry(pos), (n - pos) * e);
@@ -219,7 +222,7 @@ Status BTree::InsertIntoParent(std::vector<PathStep>& path, size_t level, const 
   NodeView v(parent.bytes, entry_size_);
   const int pos = parent.child;
   const int n = v.count();
-  if (pos > n) return Damaged(cache_, parent.page, "page changed under a split");
+  if (pos > n) return Damaged(cache_, parent.page, Dos("Seite beim Teilen verändert"));
   if (n == InnerCapacity()) return SplitInner(path, level - 1, parent.bytes, pos, separator, right);
   std::memmove(v.item(pos + 1), v.item(pos), (n - pos) * (e + 4));
   std::memcpy(v.item(pos), separator, e);
@@ -265,13 +268,14 @@ Status BTree::Erase(std::string_view entry) {
   const size_t e = static_cast<size_t>(entry_size_);
   std::vector<PathStep> path;
   VX_RETURN_IF_ERROR(Descend(entry, &path));
-  if (path.empty()) return Status::NotFound(cache_.io().path() + ": entry is not in the index");
+  if (path.empty())
+    return Status::NotFound("Datei " + BaseName(cache_.io().path()) + ": Eintrag nicht im Index");
   PathStep& leaf = path.back();
   NodeView v(leaf.bytes, entry_size_);
   const int pos = LeafLowerBound(v, t, e);
   const int n = v.count();
   if (pos == n || std::memcmp(v.entry(pos), t, e) != 0) {
-    return Status::NotFound(cache_.io().path() + ": entry is not in the index");
+    return Status::NotFound("Datei " + BaseName(cache_.io().path()) + ": Eintrag nicht im Index");
   }
   std::memmove(v.entry(pos), v.entry(pos + 1), (n - 1 - pos) * e);
   SetCount(leaf.bytes, n - 1);
@@ -324,7 +328,7 @@ Result<BTree::Neighbourhood> BTree::Neighbours(std::vector<PathStep>& path, size
   NodeView pv(up.bytes, entry_size_);
   const int c = up.child;
   if (pv.count() < 1 || c > pv.count() || pv.child(c) != path[level].page) {
-    return Damaged(cache_, up.page, "page changed under a merge");
+    return Damaged(cache_, up.page, Dos("Seite beim Zusammenlegen verändert"));
   }
   Neighbourhood n;
   n.j = SiblingPair(c);
@@ -333,7 +337,7 @@ Result<BTree::Neighbourhood> BTree::Neighbours(std::vector<PathStep>& path, size
   const bool self_left = c == n.j;
   const uint32_t sibling = self_left ? n.right : n.left;
   for (const PathStep& step : path) {
-    if (step.page == sibling) return Damaged(cache_, up.page, "neighbour page is on the path");
+    if (step.page == sibling) return Damaged(cache_, up.page, "Nachbarseite liegt auf dem Pfad");
   }
   VX_BTREE_ASSIGN(sib, Node(sibling, static_cast<int>(level)));
   n.l = self_left ? path[level].bytes : sib;
@@ -499,7 +503,7 @@ Result<TreePos> BTree::Next(TreePos pos) {
   if (next == 0) return TreePos{};
   VX_BTREE_ASSIGN(n, Node(next, leaf_level));
   if (Compare(NodeView(n, entry_size_).entry(0), v.entry(v.count() - 1)) <= 0) {
-    return Damaged(cache_, next, "leaf out of order");
+    return Damaged(cache_, next, Dos("Blattseite außer der Reihe"));
   }
   return TreePos{next, 0};
 }
@@ -513,14 +517,14 @@ Result<TreePos> BTree::Prev(TreePos pos) {
   VX_BTREE_ASSIGN(q, Node(prev, leaf_level));
   NodeView pv(q, entry_size_);
   if (Compare(pv.entry(pv.count() - 1), NodeView(p, entry_size_).entry(0)) >= 0) {
-    return Damaged(cache_, prev, "leaf out of order");
+    return Damaged(cache_, prev, Dos("Blattseite außer der Reihe"));
   }
   return TreePos{prev, pv.count() - 1};
 }
 
 Result<std::string_view> BTree::EntryAt(TreePos pos) {
   VX_BTREE_ASSIGN(p, Node(pos.leaf, static_cast<int>(shape_.height) - 1));
-  if (pos.index < 0 || pos.index >= Count(p)) return Damaged(cache_, pos.leaf, "no such entry");
+  if (pos.index < 0 || pos.index >= Count(p)) return Damaged(cache_, pos.leaf, "Eintrag fehlt");
   return std::string_view(reinterpret_cast<const char*>(NodeView(p, entry_size_).entry(pos.index)),
                           static_cast<size_t>(entry_size_));
 }

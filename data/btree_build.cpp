@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/cp437.h"
 #include "data/btree.h"
 #include "data/btree_page.h"
 
@@ -47,7 +48,7 @@ TreeLoader::TreeLoader(BTree& tree, size_t n)
   if (n == 0) return;
   leaves_ = PagesFor(n, BuildFill(tree_.LeafCapacity()));
   if (leaves_ + 1 >= UINT32_MAX) {
-    status_ = Status::Io(tree_.cache_.io().path() + ": index is full");
+    status_ = Status::Io("Datei " + BaseName(tree_.cache_.io().path()) + " ist voll");
     return;
   }
   uint64_t next = leaves_ + 1;
@@ -79,7 +80,8 @@ void TreeLoader::StartLeaf() {
 Status TreeLoader::Add(const char* entries, size_t count) {
   VX_RETURN_IF_ERROR(status_);
   if (count > n_ - added_) {
-    status_ = Status::Invalid(tree_.cache_.io().path() + ": more index entries than announced");
+    status_ = Status::Invalid("Datei " + BaseName(tree_.cache_.io().path()) +
+                              Dos(": mehr Indexeinträge als angekündigt"));
     return status_;
   }
   added_ += count;
@@ -146,7 +148,8 @@ Status TreeLoader::AddChild(size_t level, const uint8_t* first, uint32_t page) {
 Status TreeLoader::Finish() {
   VX_RETURN_IF_ERROR(status_);
   if (added_ != n_) {
-    status_ = Status::Invalid(tree_.cache_.io().path() + ": fewer index entries than announced");
+    status_ = Status::Invalid("Datei " + BaseName(tree_.cache_.io().path()) +
+                              Dos(": weniger Indexeinträge als angekündigt"));
     return status_;
   }
   if (n_ == 0) return Status::Ok();
@@ -166,17 +169,19 @@ Status BTree::Check(uint64_t* entries) {
   VX_RETURN_IF_ERROR(CheckFreeList());
   if (shape_.root == 0) {
     if (shape_.height != 0 || shape_.entries != 0) {
-      return Damaged(cache_, 0, "empty tree with entries");
+      return Damaged(cache_, 0, Dos("leerer Baum mit Einträgen"));
     }
     return Status::Ok();
   }
-  if (shape_.height == 0 || shape_.height > kMaxHeight) return Damaged(cache_, 0, "bad height");
+  if (shape_.height == 0 || shape_.height > kMaxHeight)
+    return Damaged(cache_, 0, Dos("falsche Höhe"));
   uint32_t prev_leaf = 0;
   check_visits_ = 0;
   VX_RETURN_IF_ERROR(CheckNode(shape_.root, 0, nullptr, nullptr, entries, &prev_leaf));
   VX_BTREE_ASSIGN(last, cache_.Get(prev_leaf));
-  if (Link1(last) != 0) return Damaged(cache_, prev_leaf, "last leaf has a successor");
-  if (*entries != shape_.entries) return Damaged(cache_, 0, "entry count differs from the tree");
+  if (Link1(last) != 0) return Damaged(cache_, prev_leaf, "letzte Blattseite hat einen Nachfolger");
+  if (*entries != shape_.entries)
+    return Damaged(cache_, 0, Dos("Zahl der Einträge passt nicht zum Baum"));
   return Status::Ok();
 }
 
@@ -184,9 +189,10 @@ Status BTree::Check(uint64_t* entries) {
 Status BTree::CheckFreeList() {
   uint32_t n = 0;
   for (uint32_t page = shape_.free_head; page != 0; ++n) {
-    if (page >= shape_.pages || n >= shape_.pages) return Damaged(cache_, page, "bad free list");
+    if (page >= shape_.pages || n >= shape_.pages)
+      return Damaged(cache_, page, "Freiliste fehlerhaft");
     VX_BTREE_ASSIGN(p, cache_.Get(page));
-    if (Kind(p) != kFree) return Damaged(cache_, page, "page on the free list is in use");
+    if (Kind(p) != kFree) return Damaged(cache_, page, "Seite der Freiliste ist belegt");
     page = Link1(p);
   }
   return Status::Ok();
@@ -194,7 +200,7 @@ Status BTree::CheckFreeList() {
 
 Status BTree::CheckNode(uint32_t page, int level, const std::string* low, const std::string* high,
                         uint64_t* entries, uint32_t* prev_leaf) {
-  if (++check_visits_ > shape_.pages) return Damaged(cache_, page, "page reached twice");
+  if (++check_visits_ > shape_.pages) return Damaged(cache_, page, "Seite zweimal erreicht");
   VX_BTREE_ASSIGN(p, Node(page, level));
   NodeView v(p, entry_size_);
   const auto in_range = [&](const uint8_t* x) {
@@ -204,16 +210,19 @@ Status BTree::CheckNode(uint32_t page, int level, const std::string* low, const 
   const bool leaf = static_cast<uint32_t>(level) + 1 == shape_.height;
   for (int i = 0; i < v.count(); ++i) {
     const uint8_t* x = leaf ? v.entry(i) : v.item(i);
-    if (!in_range(x)) return Damaged(cache_, page, "entry outside its parent's range");
+    if (!in_range(x))
+      return Damaged(cache_, page, Dos("Eintrag außerhalb des Bereichs der Elternseite"));
     if (i > 0 && Compare(leaf ? v.entry(i - 1) : v.item(i - 1), x) >= 0) {
-      return Damaged(cache_, page, "entries out of order");
+      return Damaged(cache_, page, Dos("Einträge außer der Reihe"));
     }
   }
   if (leaf) {
-    if (Link2(p) != *prev_leaf) return Damaged(cache_, page, "bad previous-leaf link");
+    if (Link2(p) != *prev_leaf)
+      return Damaged(cache_, page, "falscher Verweis auf die vorige Blattseite");
     if (*prev_leaf != 0) {
       VX_BTREE_ASSIGN(q, cache_.Get(*prev_leaf));
-      if (Link1(q) != page) return Damaged(cache_, *prev_leaf, "bad next-leaf link");
+      if (Link1(q) != page)
+        return Damaged(cache_, *prev_leaf, Dos("falscher Verweis auf die nächste Blattseite"));
     }
     *prev_leaf = page;
     *entries += static_cast<uint64_t>(v.count());

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/status.h"
 #include "data/btree.h"
+#include "data/fs.h"
 #include "data/index_cache.h"
 
 namespace vx::data::btree_page {
@@ -72,10 +74,11 @@ class NodeView {
   int e_;
 };
 
-// A corrupt Status naming the file, the page and its offset.
-inline Status Damaged(PageCache& cache, uint32_t page, const char* what) {
-  return Status::Corrupt(cache.io().path() + ": page " + std::to_string(page) + " at offset " +
-                         std::to_string(uint64_t{page} * cache.page_size()) + ": " + what);
+// A corrupt Status naming the file and the page: "Datei NAME ist
+// beschädigt (Seite N: what)"; `what` is code page 437.
+inline Status Damaged(PageCache& cache, uint32_t page, std::string_view what) {
+  return Status::Corrupt(
+      DamagedText(cache.io().path(), "Seite " + std::to_string(page) + ": " + std::string(what)));
 }
 
 }  // namespace vx::data::btree_page

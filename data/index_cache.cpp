@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "base/cp437.h"
+
 namespace vx::data {
 
 namespace {
@@ -80,8 +82,8 @@ Result<uint8_t*> PageCache::Get(uint32_t page_no) {
   VX_RETURN_IF_ERROR(io_.ReadExact(offset, reinterpret_cast<char*>(bytes.data()), page_size_));
   ++pages_read_;
   if (verify_ && Load32(bytes.data()) != PageChecksum(bytes.data(), page_size_, page_no)) {
-    return Status::Corrupt(io_.path() + ": page " + std::to_string(page_no) + " at offset " +
-                           std::to_string(offset) + " is damaged (checksum)");
+    return Status::Corrupt(
+        DamagedText(io_.path(), "Seite " + std::to_string(page_no) + Dos(", Prüfsumme")));
   }
   Frame& f = Insert(page_no);
   f.bytes = std::move(bytes);

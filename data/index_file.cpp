@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/text.h"
 
 namespace vx::data {
@@ -35,21 +36,28 @@ void Put64(uint8_t* p, uint64_t v) {
 
 bool ValidPageSize(uint32_t n) { return n >= kMinPage && n <= kMaxPage && (n & (n - 1)) == 0; }
 
-Status Bad(const std::string& file, uint64_t offset, const std::string& what) {
-  return Status::Corrupt(file + ": " + what + " (offset " + std::to_string(offset) + ")");
+// A damaged index file: "Datei NAME ist beschädigt (what)".
+Status Bad(const std::string& file, std::string_view what) {
+  return Status::Corrupt(DamagedText(file, what));
 }
+
+// "Datei NAME", the start of the index's other messages.
+std::string FileText(const std::string& path) { return "Datei " + BaseName(path); }
 
 // The identity checks shared by Create and Open: a message, or "" when fine.
 std::string IdentityProblem(const IndexIdentity& id, uint32_t page_size) {
   if (id.expression.size() > static_cast<size_t>(IndexFile::kMaxExpression) ||
       id.expression.size() + IndexFile::kHeaderFixed > page_size) {
-    return "key expression too long";
+    return Dos("Schlüsselausdruck zu lang");
   }
-  if (id.type == KeyType::numeric && id.key_length != kNumericKeyLength) return "bad key length";
-  if (id.type == KeyType::date && id.key_length != kDateKeyLength) return "bad key length";
-  if (id.key_length < 1 || id.key_length > kMaxKeyLength) return "bad key length";
+  const bool length_fits = id.type == KeyType::numeric ? id.key_length == kNumericKeyLength
+                           : id.type == KeyType::date  ? id.key_length == kDateKeyLength
+                                                       : true;
+  if (!length_fits || id.key_length < 1 || id.key_length > kMaxKeyLength) {
+    return Dos("falsche Schlüssellänge");
+  }
   if (id.key_length + kRecnoLength > BTree::MaxEntrySize(page_size)) {
-    return "key too long for the page size";
+    return Dos("Schlüssel zu lang für die Seitengröße");
   }
   return "";
 }
@@ -67,21 +75,21 @@ std::string NormalExpression(std::string_view text) {
 // The magic, version, page size and key of a header page.
 Result<IndexIdentity> ParseIdentity(const uint8_t* h, const std::string& file, uint32_t page_size) {
   if (std::memcmp(h + 4, kMagic, sizeof(kMagic)) != 0) {
-    return Bad(file, 4, "not an index file of this program");
+    return Bad(file, "keine Indexdatei dieses Programms");
   }
-  if (Get16(h + 12) != kVersion) return Bad(file, 12, "unknown index format version");
-  if (Get32(h + 16) != page_size) return Bad(file, 16, "page size changed");
+  if (Get16(h + 12) != kVersion) return Bad(file, "unbekannte Version des Indexformats");
+  if (Get32(h + 16) != page_size) return Bad(file, Dos("Seitengröße geändert"));
   IndexIdentity id;
-  if (!IsKeyType(static_cast<char>(h[20]))) return Bad(file, 20, "bad key type");
+  if (!IsKeyType(static_cast<char>(h[20]))) return Bad(file, Dos("falscher Schlüsseltyp"));
   id.type = static_cast<KeyType>(h[20]);
   id.key_length = Get16(h + 22);
   const uint16_t expr_len = Get16(h + 64);
   if (expr_len > IndexFile::kMaxExpression ||
       uint32_t{expr_len} + IndexFile::kHeaderFixed > page_size) {
-    return Bad(file, 64, "bad key expression length");
+    return Bad(file, Dos("falsche Länge des Schlüsselausdrucks"));
   }
   id.expression.assign(reinterpret_cast<const char*>(h + IndexFile::kHeaderFixed), expr_len);
-  if (!IdentityProblem(id, page_size).empty()) return Bad(file, 22, "bad key length");
+  if (!IdentityProblem(id, page_size).empty()) return Bad(file, Dos("falsche Schlüssellänge"));
   return id;
 }
 
@@ -89,14 +97,14 @@ Result<IndexIdentity> ParseIdentity(const uint8_t* h, const std::string& file, u
 Status CheckShape(const TreeShape& shape, const std::string& file, uint32_t page_size,
                   uint64_t size) {
   if (shape.pages < 1 || uint64_t{shape.pages} * page_size > size) {
-    return Bad(file, 36, "page count does not fit the file size");
+    return Bad(file, Dos("Seitenzahl passt nicht zur Dateigröße"));
   }
   if (shape.root >= shape.pages || shape.free_head >= shape.pages) {
-    return Bad(file, 24, "page number out of range");
+    return Bad(file, Dos("Seitennummer außerhalb des Bereichs"));
   }
   if (shape.height > kMaxHeight || (shape.root == 0) != (shape.height == 0) ||
       (shape.root == 0) != (shape.entries == 0)) {
-    return Bad(file, 28, "tree shape does not hold together");
+    return Bad(file, "Indexbaum unstimmig");
   }
   return Status::Ok();
 }
@@ -119,9 +127,10 @@ IndexFile::~IndexFile() {
 Result<std::unique_ptr<IndexFile>> IndexFile::Create(std::unique_ptr<File> io,
                                                      const IndexIdentity& identity,
                                                      const IndexOptions& options) {
-  if (!ValidPageSize(options.page_size)) return Status::Invalid(io->path() + ": bad page size");
+  if (!ValidPageSize(options.page_size))
+    return Status::Invalid(FileText(io->path()) + Dos(": falsche Seitengröße"));
   const std::string problem = IdentityProblem(identity, options.page_size);
-  if (!problem.empty()) return Status::Invalid(io->path() + ": " + problem);
+  if (!problem.empty()) return Status::Invalid(FileText(io->path()) + ": " + problem);
   std::unique_ptr<IndexFile> f(new IndexFile(std::move(io), options.page_size, options));
   f->identity_ = identity;
   f->tree_ = std::make_unique<BTree>(f->cache_, identity.key_length + kRecnoLength, TreeShape{});
@@ -136,14 +145,14 @@ Result<std::unique_ptr<IndexFile>> IndexFile::Open(std::unique_ptr<File> io,
   uint8_t head[kHeaderFixed];
   Result<uint64_t> size = io->Size();
   if (!size.ok()) return size.status();
-  if (*size < sizeof(head)) return Bad(io->path(), 0, "file too short for an index");
+  if (*size < sizeof(head)) return Bad(io->path(), Dos("zu kurz für einen Index"));
   VX_RETURN_IF_ERROR(io->ReadExact(0, reinterpret_cast<char*>(head), sizeof(head)));
   if (std::memcmp(head + 4, kMagic, sizeof(kMagic)) != 0) {
-    return Bad(io->path(), 4, "not an index file of this program");
+    return Bad(io->path(), "keine Indexdatei dieses Programms");
   }
   const uint32_t page_size = Get32(head + 16);
-  if (!ValidPageSize(page_size)) return Bad(io->path(), 16, "bad page size");
-  if (*size < page_size) return Bad(io->path(), 0, "file shorter than its header page");
+  if (!ValidPageSize(page_size)) return Bad(io->path(), Dos("falsche Seitengröße"));
+  if (*size < page_size) return Bad(io->path(), Dos("kürzer als ihre Kopfseite"));
   std::unique_ptr<IndexFile> f(new IndexFile(std::move(io), page_size, options));
   VX_RETURN_IF_ERROR(f->ReadHeader(true));
   return f;
@@ -157,7 +166,7 @@ Status IndexFile::ReadHeader(bool first) {
   VX_RETURN_IF_ERROR(io_->ReadExact(0, reinterpret_cast<char*>(page.data()), page_size_));
   const uint8_t* h = page.data();
   if (verify_ && Get32(h) != PageChecksum(h, page_size_, 0)) {
-    return Bad(file, 0, "header damaged (checksum)");
+    return Bad(file, Dos("Kopf beschädigt (Prüfsumme)"));
   }
   Result<IndexIdentity> id = ParseIdentity(h, file, page_size_);
   if (!id.ok()) return id.status();
@@ -167,7 +176,7 @@ Status IndexFile::ReadHeader(bool first) {
   VX_RETURN_IF_ERROR(CheckShape(shape, file, page_size_, *size));
   if (!first && !(id->expression == identity_.expression && id->type == identity_.type &&
                   id->key_length == identity_.key_length)) {
-    return Bad(file, 64, "index was rebuilt for another key");
+    return Bad(file, Dos("Index für einen anderen Schlüssel aufgebaut"));
   }
   const bool writing = (Get16(h + 14) & kWritingFlag) != 0;
   if (first) clean_on_open_ = !writing;
@@ -220,7 +229,7 @@ Status IndexFile::LockWriter() {
   if (!shared_ || writer_locked_) return Status::Ok();
   Status s = io_->Lock(kWriterLock, 1, true);
   if (s.code() == Code::locked) {
-    return Status::Locked(name() + ": being written by another workstation");
+    return Status::Locked(FileText(name()) + " wird an einem anderen Arbeitsplatz geschrieben");
   }
   writer_locked_ = s.ok();
   return s;
@@ -263,7 +272,7 @@ void IndexFile::SetTableState(const TableState& table) {
 
 Status IndexFile::Insert(std::string_view key, uint32_t recno) {
   VX_RETURN_IF_ERROR(BeginWrite());
-  if (tree_->shape().entries == UINT32_MAX) return Status::Io(name() + ": index is full");
+  if (tree_->shape().entries == UINT32_MAX) return Status::Io(FileText(name()) + " ist voll");
   return Finish(tree_->Insert(MakeEntry(key, recno)));
 }
 
@@ -279,13 +288,14 @@ Status IndexFile::Build(const char* sorted, size_t n) {
 }
 
 Status IndexFile::NotBuilding() const {
-  if (loader_) return Status::Invalid(name() + ": index is being rebuilt");
+  if (loader_) return Status::Invalid(FileText(name()) + " wird gerade neu aufgebaut");
   return Status::Ok();
 }
 
 Status IndexFile::BeginBuild(size_t n) {
   VX_RETURN_IF_ERROR(NotBuilding());
-  if (n > UINT32_MAX) return Status::Io(name() + ": too many entries for one index");
+  if (n > UINT32_MAX)
+    return Status::Io(FileText(name()) + Dos(": zu viele Einträge für einen Index"));
   broken_ = Status::Ok();
   writing_ = false;
   VX_RETURN_IF_ERROR(BeginWrite());
@@ -294,14 +304,16 @@ Status IndexFile::BeginBuild(size_t n) {
 }
 
 Status IndexFile::AddSorted(const char* entries, size_t count) {
-  if (!loader_) return broken_.ok() ? Status::Invalid(name() + ": no build running") : broken_;
+  if (!loader_)
+    return broken_.ok() ? Status::Invalid(FileText(name()) + ": kein Aufbau im Gang") : broken_;
   const Status s = loader_->Add(entries, count);
   if (!s.ok()) AbandonBuild(s);
   return s;
 }
 
 Status IndexFile::FinishBuild() {
-  if (!loader_) return broken_.ok() ? Status::Invalid(name() + ": no build running") : broken_;
+  if (!loader_)
+    return broken_.ok() ? Status::Invalid(FileText(name()) + ": kein Aufbau im Gang") : broken_;
   Status s = loader_->Finish();
   loader_.reset();
   if (s.ok()) s = io_->Truncate(uint64_t{tree_->shape().pages} * page_size_);
@@ -311,7 +323,7 @@ Status IndexFile::FinishBuild() {
 
 void IndexFile::AbandonBuild(const Status& why) {
   loader_.reset();
-  broken_ = why.ok() ? Status::Io(name() + ": rebuild abandoned") : why;
+  broken_ = why.ok() ? Status::Io(FileText(name()) + ": Neuaufbau abgebrochen") : why;
 }
 
 Status IndexFile::Sync() {
@@ -354,16 +366,17 @@ bool IndexFile::SameKey(const IndexIdentity& identity) const {
 }
 
 std::string IndexFile::StaleReason(const IndexIdentity& identity, const TableState& table) const {
-  if (!clean_on_open_) return "left half-written";
+  if (!clean_on_open_) return Dos("halb geschrieben zurückgelassen");
   if (NormalExpression(identity.expression) != NormalExpression(identity_.expression)) {
-    return "built for the key \"" + identity_.expression + "\"";
+    return Dos("für den Schlüssel \"") + identity_.expression + "\" aufgebaut";
   }
   if (identity.type != identity_.type || identity.key_length != identity_.key_length) {
-    return "built for another key type or length";
+    return Dos("für anderen Schlüsseltyp oder andere Länge aufgebaut");
   }
-  if (table.records != table_.records) return "table has another number of records";
-  if (table.stamp != table_.stamp) return "table was changed since";
-  if (tree_->shape().entries != table.records) return "entry count differs from the table";
+  if (table.records != table_.records) return "Tabelle hat eine andere Satzzahl";
+  if (table.stamp != table_.stamp) return Dos("Tabelle wurde seither geändert");
+  if (tree_->shape().entries != table.records)
+    return Dos("Zahl der Einträge passt nicht zur Tabelle");
   return "";
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <thread>
 
+#include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "data/index_sort.h"
@@ -43,7 +44,8 @@ Status OutOfMemoryAsStatus(const std::string& file, Work work) {
   try {
     return work();
   } catch (const std::bad_alloc&) {
-    return Status::Io(file + ": not enough memory to rebuild the index");
+    return Status::Io("Datei " + BaseName(file) +
+                      Dos(": zu wenig Arbeitsspeicher für den Neuaufbau"));
   }
 }
 
@@ -80,8 +82,8 @@ Status KeysOfKnown(std::span<Order* const> orders, const KnownRecord& known, Key
                 keys[o].data() + size_t{known.recno - base} * static_cast<size_t>(key.length()));
     }
   } catch (const FatalError& e) {
-    return Status::Invalid("index key fails on record " + std::to_string(known.recno) + ": " +
-                           e.description());
+    return Status::Invalid(Dos("Indexschlüssel scheitert an Satz ") + std::to_string(known.recno) +
+                           ": " + e.description());
   }
   return Status::Ok();
 }
@@ -113,7 +115,8 @@ Status KeysOfRange(Table& table, std::span<Order* const> orders, const KnownReco
       if (r > last - count) break;  // r + block would pass UINT32_MAX
     }
   } catch (const FatalError& e) {
-    return Status::Invalid(table.path() + ": index key fails on a record: " + e.description());
+    return Status::Invalid("Datei " + table.name() +
+                           Dos(": Indexschlüssel scheitert an einem Satz: ") + e.description());
   }
   return Status::Ok();
 }
@@ -343,7 +346,8 @@ Result<std::unique_ptr<IndexFile>> OpenExisting(FileSystem& fs, const std::strin
   if (!reason->empty() && opts.shared) {
     Result<std::unique_ptr<File>> probe = fs.Open(path, OpenMode::read_only);
     if (probe.ok() && IndexWrittenElsewhere(**probe)) {
-      return Status::Locked(path + ": being written by another workstation");
+      return Status::Locked("Datei " + BaseName(path) +
+                            " wird an einem anderen Arbeitsplatz geschrieben");
     }
   }
   return index;
@@ -368,7 +372,8 @@ Result<std::unique_ptr<Order>> Order::InMemory(Table& table, const std::string& 
   if (!made.ok()) return made.status();
   std::unique_ptr<Order> order(new Order(table, path, std::move(key), std::move(*made)));
   order->private_fs_ = std::move(fs);
-  order->rebuild_reason_ = "another program's index file, kept; this index is held in memory";
+  order->rebuild_reason_ =
+      "Indexdatei eines anderen Programms bleibt erhalten; der Index wird im Speicher gehalten";
   return order;
 }
 
@@ -378,7 +383,7 @@ Result<std::unique_ptr<Order>> Order::Prepare(Table& table, const std::string& p
                                               std::string_view expression,
                                               const IndexOptions& options, bool create) {
   Result<KeyBuilder> key = KeyBuilder::Make(expression, table.fields());
-  if (!key.ok()) return Status::Invalid(path + ": " + key.status().message());
+  if (!key.ok()) return Status::Invalid("Datei " + BaseName(path) + ": " + key.status().message());
   const IndexIdentity identity{std::string(expression), key->type(), key->length()};
   Result<std::string> found = FindNoCase(table.fs(), path);
   if (!found.ok() && found.status().code() != Code::not_found) return found.status();
@@ -388,7 +393,7 @@ Result<std::unique_ptr<Order>> Order::Prepare(Table& table, const std::string& p
   IndexOptions opts = options;
   opts.shared = table.shared();
 
-  std::string reason = create ? "created" : "missing";
+  std::string reason = create ? "neu angelegt" : "fehlt";
   std::unique_ptr<IndexFile> index;
   if (opts.keep_foreign && table.fs().Exists(actual) && IsForeign(table.fs(), actual)) {
     return InMemory(table, actual, std::move(*key), identity, opts);
@@ -542,7 +547,8 @@ Status Order::Sync() {
 // workstation writes the index (what looks damaged is its write in flight).
 Status Order::Heal() {
   if (file_->WrittenElsewhere()) {
-    return Status::Locked(path_ + ": being written by another workstation");
+    return Status::Locked("Datei " + BaseName(path_) +
+                          " wird an einem anderen Arbeitsplatz geschrieben");
   }
   return Rebuild();
 }

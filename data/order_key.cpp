@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "data/dbf_field.h"
@@ -295,7 +296,8 @@ Result<KeyBuilder> KeyBuilder::Make(std::string_view expression, std::vector<Fie
   b.fields_ = std::move(fields);
   auto compiled = expr::TryCompile(expression);
   if (!compiled.ok()) {
-    return Status::Invalid("index key \"" + b.expression_ + "\": " + compiled.status().message());
+    return Status::Invalid(Dos("Indexschlüssel \"") + b.expression_ +
+                           "\": " + compiled.status().message());
   }
   b.compiled_ = *compiled;
   VX_RETURN_IF_ERROR(b.Measure());
@@ -324,16 +326,16 @@ Status KeyBuilder::Measure() {
   try {
     compiled_->Eval(env, v);
   } catch (const FatalError& e) {
-    return Status::Invalid("index key \"" + expression_ + "\": " + e.description() +
+    return Status::Invalid(Dos("Indexschlüssel \"") + expression_ + "\": " + e.description() +
                            (e.name().empty() ? "" : " " + e.name()));
   }
   if (v.is_character()) {
     type_ = KeyType::character;
     length_ = static_cast<int>(v.str().size());
     if (length_ < 1 || length_ > kMaxKeyLength) {
-      return Status::Invalid("index key \"" + expression_ + "\": key length " +
-                             std::to_string(length_) + " (1 to " + std::to_string(kMaxKeyLength) +
-                             " allowed)");
+      return Status::Invalid(Dos("Indexschlüssel \"") + expression_ + Dos("\": Schlüssellänge ") +
+                             std::to_string(length_) + " (1 bis " + std::to_string(kMaxKeyLength) +
+                             " erlaubt)");
     }
   } else if (v.is_numeric()) {
     type_ = KeyType::numeric;
@@ -342,8 +344,8 @@ Status KeyBuilder::Measure() {
     type_ = KeyType::date;
     length_ = kDateKeyLength;
   } else {
-    return Status::Invalid("index key \"" + expression_ + "\": type " + v.TypeLetter() +
-                           " cannot be indexed");
+    return Status::Invalid(Dos("Indexschlüssel \"") + expression_ + "\": Typ " + v.TypeLetter() +
+                           " kann nicht indiziert werden");
   }
   return Status::Ok();
 }
@@ -409,7 +411,7 @@ void KeyBuilder::Evaluate(std::string_view record, uint32_t recno, char* out) co
   compiled_->Eval(env, v);
   const char want = static_cast<char>(type_);
   if (v.TypeLetter() != want) {
-    throw FatalError(ErrorKind::type, "index key gives another type", expression_);
+    throw FatalError(ErrorKind::type, Dos("Indexschlüssel liefert einen anderen Typ"), expression_);
   }
   switch (type_) {
     case KeyType::character: {
@@ -436,8 +438,8 @@ std::string KeyBuilder::KeyOf(std::string_view record, uint32_t recno) const {
 
 Result<std::string> KeyBuilder::SeekKey(const Value& v) const {
   if (v.TypeLetter() != static_cast<char>(type_)) {
-    return Status::Invalid("search value of type " + std::string(1, v.TypeLetter()) +
-                           " for the index key \"" + expression_ + "\"");
+    return Status::Invalid("Suchwert vom Typ " + std::string(1, v.TypeLetter()) +
+                           Dos(" für den Indexschlüssel \"") + expression_ + "\"");
   }
   switch (type_) {
     case KeyType::numeric:

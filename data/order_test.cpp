@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "base/cp437.h"
 #include "data/dbf_field.h"
 #include "data/mem_fs.h"
 
@@ -155,14 +156,15 @@ TEST(KeyBuilder, KeysOfOneRecord) {
 TEST(KeyBuilder, RefusesKeysThatCannotBeIndexed) {
   struct Case {
     const char* expression;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {"kontonr +", "kontonr +"},
+      {"kontonr +", Dos("Indexschlüssel \"kontonr +\"")},
       {"mwst_aend = 'x'", "mwst_aend = 'x'"},
       {"nosuchfield", "nosuchfield"},
-      {"substr(text,30,2)", "key length 0"},
-      {"replicate('x', 300)", "key length 300"},
+      {"substr(text,30,2)", Dos("\": Schlüssellänge 0 (1 bis ")},
+      {"replicate('x', 300)", Dos("Schlüssellänge 300")},
+      {"kontonr = '1'", Dos("\": Typ L kann nicht indiziert werden")},
   };
   for (const Case& c : cases) {
     auto b = KeyBuilder::Make(c.expression, BuchenFields());
@@ -267,7 +269,7 @@ TEST_F(OrderTest, BuiltWhenMissingKeptUpToDateAndReusedWhenOpenedAgain) {
   Fill(400, 1);
   auto orders = OpenAll();
   ASSERT_EQ(orders.size(), 4u);
-  for (auto& o : orders) EXPECT_EQ(o->rebuild_reason(), "missing") << o->path();
+  for (auto& o : orders) EXPECT_EQ(o->rebuild_reason(), "fehlt") << o->path();
   ExpectConsistent(orders, "built");
 
   std::mt19937 rng(2);
@@ -361,24 +363,24 @@ TEST_F(OrderTest, StaleOrForeignIndexIsRebuiltOnOpen) {
   struct Case {
     const char* name;
     void (*damage)(MemFileSystem& fs, Table& table);
-    const char* reason;
+    std::string reason;
   };
   const Case cases[] = {
       {"deleted", [](MemFileSystem& fs, Table&) { ASSERT_TRUE(fs.Remove("BUCHEN.NTX").ok()); },
-       "missing"},
+       "fehlt"},
       {"appended by another program",
        [](MemFileSystem&, Table& t) {
          const std::string rec = Encode(t.fields(), Line{"9999", Date(), "", 0, Money()});
          ASSERT_TRUE(t.Append(rec.data()).ok());
          ASSERT_TRUE(t.Flush().ok());
        },
-       "another number of records"},
+       "andere Satzzahl"},
       {"built for another key",
        [](MemFileSystem& fs, Table& t) {
          auto o = Order::Create(t, "BUCHEN.NTX", "upper(kontonr)");
          ASSERT_TRUE(o.ok());
        },
-       "built for the key \"upper(kontonr)\""},
+       Dos("für den Schlüssel \"upper(kontonr)\" aufgebaut")},
       {"half-written",
        [](MemFileSystem& fs, Table&) {
          std::string b = fs.Contents("BUCHEN.NTX");
@@ -387,11 +389,12 @@ TEST_F(OrderTest, StaleOrForeignIndexIsRebuiltOnOpen) {
          for (int i = 0; i < 4; ++i) b[i] = static_cast<char>(sum >> (8 * i));
          fs.SetContents("BUCHEN.NTX", b);
        },
-       "half-written"},
+       "halb geschrieben"},
       {"foreign",
        [](MemFileSystem& fs, Table&) { fs.SetContents("BUCHEN.NTX", std::string(1024, '\x06')); },
-       "not an index file"},
-      {"empty", [](MemFileSystem& fs, Table&) { fs.SetContents("BUCHEN.NTX", ""); }, "too short"},
+       Dos("Datei BUCHEN.NTX ist beschädigt (keine Indexdatei dieses Programms)")},
+      {"empty", [](MemFileSystem& fs, Table&) { fs.SetContents("BUCHEN.NTX", ""); },
+       Dos("Datei BUCHEN.NTX ist beschädigt (zu kurz für einen Index)")},
   };
   Fill(300, 3);
   for (const Case& c : cases) {
