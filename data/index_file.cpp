@@ -166,7 +166,7 @@ Status IndexFile::ReadHeader(bool first) {
   VX_RETURN_IF_ERROR(io_->ReadExact(0, reinterpret_cast<char*>(page.data()), page_size_));
   const uint8_t* h = page.data();
   if (verify_ && Get32(h) != PageChecksum(h, page_size_, 0)) {
-    return Bad(file, Dos("Kopf beschädigt (Prüfsumme)"));
+    return Bad(file, Dos("Kopfseite, Prüfsumme"));
   }
   Result<IndexIdentity> id = ParseIdentity(h, file, page_size_);
   if (!id.ok()) return id.status();

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 #include <utility>
 
+#include "base/cp437.h"
 #include "data/mem_fs.h"
 
 namespace vx::data {
@@ -417,6 +419,113 @@ TEST(IndexFileShared, CursorFollowsAnotherWritersChanges) {
   EXPECT_EQ(c.recno(), 77u);
   EXPECT_TRUE(reader->Check().ok());
   EXPECT_EQ(reader->entries(), 13u);
+}
+
+// What a bookkeeper reads in the error window: German, the index named
+// without its directory, in code page 437 (only the bytes of the German
+// letters above 127, nothing of UTF-8).
+TEST(IndexFileMessages, FailuresAreGermanAndNameTheFile) {
+  constexpr char kDeep[] = "01/1994/KONTEN.NTX";
+  IndexOptions plain = SmallPages();
+  plain.verify_checksums = false;
+  IndexOptions shared = SmallPages();
+  shared.shared = true;
+  MemFileSystem fs;
+  ASSERT_TRUE(fs.MakeDir("01").ok());
+  ASSERT_TRUE(fs.MakeDir("01/1994").ok());
+  std::string sorted;
+  for (uint32_t i = 0; i < 100; ++i) sorted += MakeEntry(std::to_string(1000 + i), i + 1);
+  {
+    auto file = fs.Create(kDeep);
+    ASSERT_TRUE(file.ok()) << file.status().ToString();
+    auto f = IndexFile::Create(std::move(*file), CharIdentity(4), SmallPages());
+    ASSERT_TRUE(f.ok()) << f.status().ToString();
+    ASSERT_TRUE((*f)->Build(sorted.data(), 100).ok());  // leaves from page 1 on
+  }
+  const std::string good = fs.Contents(kDeep);
+  auto open = [&](const IndexOptions& o) {
+    auto file = fs.Open(kDeep, OpenMode::read_write);
+    EXPECT_TRUE(file.ok()) << file.status().ToString();
+    return IndexFile::Open(std::move(*file), o);
+  };
+  auto open_with = [&](std::string bytes, const IndexOptions& o) {
+    fs.SetContents(kDeep, bytes);
+    return open(o).status();
+  };
+  auto first_with = [&](std::string bytes, const IndexOptions& o) {
+    fs.SetContents(kDeep, bytes);
+    auto f = open(o);
+    if (!f.ok()) return f.status();
+    IndexCursor c(**f);
+    return c.First();
+  };
+  auto flipped = [&](size_t offset, char to) {
+    std::string b = good;
+    b[offset] = to;
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::function<Status()> fail;
+    Code code;
+    const char* message;  // as written here; the program's is code page 437
+  };
+  const Case cases[] = {
+      {"header checksum", [&] { return open_with(flipped(33, '\x55'), SmallPages()); },
+       Code::corrupt, "Datei KONTEN.NTX ist beschädigt (Kopfseite, Prüfsumme)"},
+      {"another program's file", [&] { return open_with(std::string(1024, '\x06'), plain); },
+       Code::corrupt, "Datei KONTEN.NTX ist beschädigt (keine Indexdatei dieses Programms)"},
+      {"empty file", [&] { return open_with("", SmallPages()); }, Code::corrupt,
+       "Datei KONTEN.NTX ist beschädigt (zu kurz für einen Index)"},
+      {"page checksum", [&] { return first_with(flipped(128 + 40, '\x7f'), SmallPages()); },
+       Code::corrupt, "Datei KONTEN.NTX ist beschädigt (Seite 1, Prüfsumme)"},
+      {"page kind", [&] { return first_with(flipped(128 + 4, '\x09'), plain); }, Code::corrupt,
+       "Datei KONTEN.NTX ist beschädigt (Seite 1: falsche Seitenart)"},
+      {"entry twice",
+       [&] {
+         fs.SetContents(kDeep, good);
+         auto f = open(SmallPages());
+         return f.ok() ? (*f)->Insert("1000", 1) : f.status();
+       },
+       Code::exists, "Datei KONTEN.NTX: Eintrag schon im Index"},
+      {"more entries than announced",
+       [&] {
+         fs.SetContents(kDeep, good);
+         auto f = open(SmallPages());
+         if (!f.ok()) return f.status();
+         Status s = (*f)->BeginBuild(1);
+         return s.ok() ? (*f)->AddSorted(sorted.data(), 2) : s;
+       },
+       Code::invalid, "Datei KONTEN.NTX: mehr Indexeinträge als angekündigt"},
+      {"written at another workstation",
+       [&] {
+         fs.SetContents(kDeep, good);
+         auto writer = open(shared);
+         auto other = open(shared);
+         if (!writer.ok() || !other.ok()) return Status::Io("not opened");
+         Status s = (*writer)->Insert("2000", 200);
+         return s.ok() ? (*other)->Insert("2001", 201) : s;
+       },
+       Code::locked, "Datei KONTEN.NTX wird an einem anderen Arbeitsplatz geschrieben"},
+  };
+  const std::string german_letters = Dos("äöüÄÖÜß");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Status s = c.fail();
+    EXPECT_EQ(s.code(), c.code) << s.ToString();
+    const std::string& m = s.message();
+    EXPECT_EQ(m, Dos(c.message));
+    EXPECT_EQ(m.find("01/"), std::string::npos) << m;
+    for (const char* english : {"page", "index is", "damaged", "offset", "entry", "checksum"}) {
+      EXPECT_EQ(m.find(english), std::string::npos) << english << " in " << m;
+    }
+    for (char ch : m) {
+      if (static_cast<unsigned char>(ch) >= 0x80) {
+        EXPECT_NE(german_letters.find(ch), std::string::npos)
+            << "byte " << int{static_cast<unsigned char>(ch)} << " in " << m;
+      }
+    }
+  }
 }
 
 }  // namespace

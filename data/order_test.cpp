@@ -58,13 +58,8 @@ std::string Encode(const std::vector<Field>& fields, const Line& l) {
 }
 
 Line RandomLine(std::mt19937& rng) {
-  static const char* const kTexts[] = {"Miete",
-                                       "b\x81romaterial",
-                                       "\x8e"
-                                       "nderung",
-                                       "Porto",
-                                       "zins",
-                                       "Umsatz 16 %"};
+  static const std::string kTexts[] = {"Miete", Dos("büromaterial"), Dos("Änderung"), "Porto",
+                                       "zins",  "Umsatz 16 %"};
   Line l;
   l.kontonr = std::to_string(1000 + rng() % 40 * 100);
   if (rng() % 8 != 0)
