@@ -530,6 +530,7 @@ std::vector<std::thread> StartDecoding(const data::Table& t, const JournalFields
 
 // The next lines of the walk: their record numbers and record copies.
 struct WalkBlock {
+  std::vector<uint32_t> recnos;
   std::vector<char> records;
   std::vector<DecodedLine> lines;
   size_t n = 0;
@@ -537,16 +538,16 @@ struct WalkBlock {
 
 Status Gather(data::Order& o, data::Table& t, WalkBlock& b) {
   const size_t len = t.record_length();
+  b.recnos.resize(kWalkBlock);
   b.records.resize(kWalkBlock * len);
   b.lines.resize(kWalkBlock);
-  for (b.n = 0; b.n < kWalkBlock && o.valid(); ++b.n) {
-    const uint32_t recno = o.recno();
-    Result<const char*> rec = t.Peek(recno);
+  VX_RETURN_IF_ERROR(o.NextRecnos(b.recnos.data(), kWalkBlock, &b.n));
+  for (size_t i = 0; i < b.n; ++i) {
+    Result<const char*> rec = t.Peek(b.recnos[i]);
     if (!rec.ok()) return rec.status();
-    std::memcpy(b.records.data() + b.n * len, *rec, len);
-    b.lines[b.n] = DecodedLine{};
-    b.lines[b.n].recno = recno;
-    VX_RETURN_IF_ERROR(o.Next());
+    std::memcpy(b.records.data() + i * len, *rec, len);
+    b.lines[i] = DecodedLine{};
+    b.lines[i].recno = b.recnos[i];
   }
   return Status::Ok();
 }

@@ -522,6 +522,26 @@ Result<TreePos> BTree::Prev(TreePos pos) {
   return TreePos{prev, pv.count() - 1};
 }
 
+Result<size_t> BTree::EntriesFrom(TreePos* pos, char* out, size_t max) {
+  const int leaf_level = static_cast<int>(shape_.height) - 1;
+  const size_t e = static_cast<size_t>(entry_size_);
+  size_t done = 0;
+  while (done < max && pos->valid()) {
+    VX_BTREE_ASSIGN(p, Node(pos->leaf, leaf_level));
+    NodeView v(p, entry_size_);
+    if (pos->index < 0 || pos->index >= v.count())
+      return Damaged(cache_, pos->leaf, "Eintrag fehlt");
+    const size_t take = std::min(max - done, static_cast<size_t>(v.count() - pos->index));
+    std::memcpy(out + done * e, v.entry(pos->index), take * e);
+    done += take;
+    pos->index += static_cast<int>(take);
+    if (pos->index < v.count()) break;
+    VX_BTREE_ASSIGN(next, Next(TreePos{pos->leaf, v.count() - 1}));
+    *pos = next;
+  }
+  return done;
+}
+
 Result<std::string_view> BTree::EntryAt(TreePos pos) {
   VX_BTREE_ASSIGN(p, Node(pos.leaf, static_cast<int>(shape_.height) - 1));
   if (pos.index < 0 || pos.index >= Count(p)) return Damaged(cache_, pos.leaf, "Eintrag fehlt");

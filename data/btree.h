@@ -81,6 +81,11 @@ class BTree {
   // The entry at a position. REQUIRES: pos.valid(), a position this tree
   // returned since its last change.
   Result<std::string_view> EntryAt(TreePos pos);
+  // Copies the entries from `*pos` on, along the leaves, into `out` (up to
+  // `max` entries of entry_size() bytes) and moves *pos to the entry after
+  // the last one copied (invalid past the end); returns how many. Checks
+  // the leaves as Next() does. REQUIRES: pos->valid().
+  Result<size_t> EntriesFrom(TreePos* pos, char* out, size_t max);
 
   // Replaces the whole tree by `n` entries stored one after another in
   // `sorted` (ascending, no duplicates), written sequentially from page 1

@@ -444,6 +444,22 @@ Status IndexCursor::Next() {
   return Load(file_.tree_->Next(pos_));
 }
 
+Status IndexCursor::NextRecnos(uint32_t* out, size_t max, size_t* count) {
+  *count = 0;
+  bool moved = false;
+  VX_RETURN_IF_ERROR(Resync(&moved));
+  if (!valid_ || max == 0) return Status::Ok();
+  const size_t e = static_cast<size_t>(file_.tree_->entry_size());
+  block_.resize(max * e);
+  TreePos pos = pos_;
+  Result<size_t> n = file_.tree_->EntriesFrom(&pos, block_.data(), max);
+  if (!n.ok()) return n.status();
+  const size_t key_length = e - kRecnoLength;
+  for (size_t i = 0; i < *n; ++i) out[i] = GetRecno(block_.data() + i * e + key_length);
+  *count = *n;
+  return Load(pos);
+}
+
 Status IndexCursor::Prev() {
   bool moved = false;
   VX_RETURN_IF_ERROR(Resync(&moved));

@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/status.h"
 #include "data/btree.h"
@@ -232,10 +233,17 @@ class IndexCursor {
   // REQUIRES: valid(). Moving past either end leaves the cursor not valid.
   Status Next();
   Status Prev();
+  // The record numbers of the entries from the current one on (up to
+  // `max`, fewer at the end of the index) into `out`, the cursor moved past
+  // them: a walk through the index a block at a time, as Next() would take
+  // it. Sets *count (0 when the cursor is not valid).
+  Status NextRecnos(uint32_t* out, size_t max, size_t* count);
 
  private:
   Status Load(Result<TreePos> pos);
   Status Resync(bool* moved);
+
+  std::vector<char> block_;  // entries copied by NextRecnos
 
   IndexFile& file_;
   TreePos pos_;

@@ -566,6 +566,9 @@ Status Order::First() { VX_MOVE(cursor_.First()); }
 Status Order::Last() { VX_MOVE(cursor_.Last()); }
 Status Order::Next() { VX_MOVE(cursor_.Next()); }
 Status Order::Prev() { VX_MOVE(cursor_.Prev()); }
+Status Order::NextRecnos(uint32_t* out, size_t max, size_t* count) {
+  VX_MOVE(cursor_.NextRecnos(out, max, count));
+}
 
 #undef VX_MOVE
 

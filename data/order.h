@@ -137,6 +137,11 @@ class Order {
   // REQUIRES: valid(). Past either end valid() turns false.
   Status Next();
   Status Prev();
+  // The record numbers from the current entry on, up to `max` of them, the
+  // position moved past them (see IndexCursor::NextRecnos): a long walk in
+  // index order a block at a time. A damaged index is rebuilt and the
+  // block read again, as for the other moves.
+  Status NextRecnos(uint32_t* out, size_t max, size_t* count);
   // Soft seek: positions at the first key >= `key`; returns whether that
   // key starts with `key` (see IndexCursor::Seek).
   Result<bool> Seek(std::string_view key);

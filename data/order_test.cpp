@@ -334,6 +334,52 @@ TEST_F(OrderTest, SeekIsPrefixAndSoft) {
   EXPECT_EQ((*by_op)->SeekValue(expr::Value::Char("0")).status().code(), Code::invalid);
 }
 
+// Record numbers a block at a time give the walk of Next(), across leaf
+// boundaries, from a seek in the middle, and after the index changed
+// between two blocks.
+TEST_F(OrderTest, RecnosInBlocksFollowTheWalkOfNext) {
+  Fill(3000, 7);
+  auto orders = OpenAll();
+  for (auto& o : orders) {
+    std::vector<uint32_t> want;
+    for (const auto& [key, recno] : Scan(*o)) want.push_back(recno);
+    for (size_t block : {size_t{1}, size_t{7}, size_t{333}, size_t{5000}}) {
+      std::vector<uint32_t> got, buf(block);
+      ASSERT_TRUE(o->First().ok());
+      for (size_t n = 1; n > 0;) {
+        ASSERT_TRUE(o->NextRecnos(buf.data(), block, &n).ok());
+        got.insert(got.end(), buf.begin(), buf.begin() + static_cast<long>(n));
+      }
+      EXPECT_EQ(got, want) << o->path() << " block " << block;
+      EXPECT_FALSE(o->valid());
+    }
+    // From the 1000th entry on, the cursor standing on the 1100th after.
+    ASSERT_TRUE(o->First().ok());
+    for (int i = 0; i < 999; ++i) ASSERT_TRUE(o->Next().ok());
+    std::vector<uint32_t> buf(100);
+    size_t n = 0;
+    ASSERT_TRUE(o->NextRecnos(buf.data(), 100, &n).ok());
+    ASSERT_EQ(n, 100u);
+    EXPECT_EQ(buf, std::vector<uint32_t>(want.begin() + 999, want.begin() + 1099)) << o->path();
+    ASSERT_TRUE(o->valid());
+    EXPECT_EQ(o->recno(), want[1099]) << o->path();
+  }
+  // A record appended between two blocks is met where it sorts.
+  Order& by_konto = *orders[0];
+  ASSERT_TRUE(by_konto.First().ok());
+  std::vector<uint32_t> first(10);
+  size_t n = 0;
+  ASSERT_TRUE(by_konto.NextRecnos(first.data(), 10, &n).ok());
+  const std::string rec = Encode(table_->fields(), {"9999", Date::Ymd(1994, 1, 1), "x", 0, {}});
+  auto r = table_->Append(rec.data());
+  ASSERT_TRUE(r.ok());
+  for (auto& o : orders) ASSERT_TRUE(o->OnAppend(*r, rec).ok());
+  std::vector<uint32_t> rest(5000);
+  ASSERT_TRUE(by_konto.NextRecnos(rest.data(), rest.size(), &n).ok());
+  EXPECT_EQ(n, 3001u - 10u);
+  EXPECT_EQ(rest[n - 1], *r);  // "9999" sorts last
+}
+
 TEST_F(OrderTest, EmptyTableGivesAnEmptyOrder) {
   auto o = Order::Open(*table_, "BUCHEN.NTX", "dat_index(datum)");
   ASSERT_TRUE(o.ok()) << o.status().ToString();
