@@ -572,10 +572,32 @@ Status Order::NextRecnos(uint32_t* out, size_t max, size_t* count) {
 
 #undef VX_MOVE
 
+Result<bool> Order::EntryMatchesRecord() {
+  if (!cursor_.valid() || pending_recno_ != 0 || table_.shared()) return true;
+  const uint32_t recno = cursor_.recno();
+  if (recno > table_.record_count()) return true;  // an append on its way into the table
+  Result<const char*> rec = table_.Peek(recno);
+  if (!rec.ok()) return rec.status();
+  return KeyOf(std::string_view(*rec, table_.record_length()), recno) == cursor_.key();
+}
+
+// A seek lands on an entry whose record has another key when the table was
+// changed in place behind the index (by another program, on the day of our
+// last write, so the index looked current when it was opened): the index
+// is then rebuilt and the seek repeated, so nobody works on a wrong record.
 Result<bool> Order::Seek(std::string_view key) {
   VX_RETURN_IF_ERROR(Refresh());
   Result<bool> r = cursor_.Seek(key);
-  if (r.ok() || r.status().code() != Code::corrupt) return r;
+  if (r.ok()) {
+    Result<bool> matches = EntryMatchesRecord();
+    if (!matches.ok()) return matches.status();
+    if (*matches) return r;
+    rebuild_reason_ =
+        Dos("Satz ") + std::to_string(cursor_.recno()) + Dos(" passt nicht zu seinem Indexeintrag");
+    VX_RETURN_IF_ERROR(Rebuild());
+    return cursor_.Seek(key);
+  }
+  if (r.status().code() != Code::corrupt) return r;
   VX_RETURN_IF_ERROR(Heal());
   return cursor_.Seek(key);
 }

@@ -98,7 +98,8 @@ class Order {
   int key_length() const { return key_.length(); }
   const KeyBuilder& key_builder() const { return key_; }
   IndexFile& file() { return *file_; }
-  // Empty unless the index was rebuilt when opened; then why.
+  // Empty unless the index was rebuilt when opened, or when a seek found it
+  // out of step with its table; then why.
   const std::string& rebuild_reason() const { return rebuild_reason_; }
 
   // The key of a record (its bytes as stored, deletion flag first).
@@ -164,6 +165,11 @@ class Order {
   Status Mend(uint32_t recno, std::string_view record);
   Status Heal();
   Status Refresh();
+  // Whether the entry the cursor stands on has the key of its record as the
+  // table holds it now (true when the cursor is not valid, while a change
+  // or an append is under way, and on a network installation, where other
+  // workstations change table and index one after the other).
+  Result<bool> EntryMatchesRecord();
 
   Table& table_;
   std::string path_;

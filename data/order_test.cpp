@@ -380,6 +380,41 @@ TEST_F(OrderTest, RecnosInBlocksFollowTheWalkOfNext) {
   EXPECT_EQ(rest[n - 1], *r);  // "9999" sorts last
 }
 
+// Another program changes an account number in place on the day of our
+// last write: header date and record count stay, so the index looks
+// current. A seek that lands on the changed record rebuilds the index.
+TEST_F(OrderTest, SeekOnARecordChangedBehindTheIndexRebuildsIt) {
+  for (const char* k : {"1000", "1200", "4400", "8400"}) {
+    Append({k, Date::Ymd(1994, 3, 1), "x", 0, Money()});
+  }
+  {
+    auto o = Order::Open(*table_, "BUCHEN.NTX", "kontonr");
+    ASSERT_TRUE(o.ok());
+    ASSERT_TRUE(table_->Flush().ok());
+    ASSERT_TRUE((*o)->Sync().ok());
+  }
+  const uint64_t at = table_->header_length() + 2 * uint64_t{table_->record_length()} + 1;
+  Reopen();
+  {
+    auto f = fs_.Open(kTable, OpenMode::read_write);
+    ASSERT_TRUE(f.ok());
+    ASSERT_TRUE((*f)->WriteAt(at, "9000  ", 6).ok());  // record 3: 4400 -> 9000
+  }
+  Reopen();
+  auto o = Order::Open(*table_, "BUCHEN.NTX", "kontonr");
+  ASSERT_TRUE(o.ok());
+  EXPECT_EQ((*o)->rebuild_reason(), "");  // it looks current
+  Result<bool> found = (*o)->Seek("4400");
+  ASSERT_TRUE(found.ok()) << found.status().ToString();
+  EXPECT_FALSE(*found);
+  EXPECT_NE((*o)->rebuild_reason(), "");
+  found = (*o)->Seek("9000");
+  ASSERT_TRUE(found.ok());
+  EXPECT_TRUE(*found);
+  EXPECT_EQ((*o)->recno(), 3u);
+  EXPECT_EQ(Scan(**o), Expected(**o));
+}
+
 TEST_F(OrderTest, EmptyTableGivesAnEmptyOrder) {
   auto o = Order::Open(*table_, "BUCHEN.NTX", "dat_index(datum)");
   ASSERT_TRUE(o.ok()) << o.status().ToString();
