@@ -251,6 +251,33 @@ class OrderTest : public ::testing::Test {
     }
   }
 
+  // The table as two workstations of a network installation have it: the
+  // fixture's table closed, opened twice shared, each with an order on
+  // the account number.
+  struct Workstations {
+    std::unique_ptr<Table> a, b;
+    std::unique_ptr<Order> oa, ob;
+  };
+  Workstations OpenTwiceShared() {
+    Workstations w;
+    EXPECT_TRUE(table_->Close().ok());
+    table_.reset();
+    TableOptions shared;
+    shared.shared = true;
+    auto a = Table::Open(fs_, kTable, shared);
+    auto b = Table::Open(fs_, kTable, shared);
+    EXPECT_TRUE(a.ok() && b.ok());
+    if (!a.ok() || !b.ok()) return w;
+    w.a = std::move(*a);
+    w.b = std::move(*b);
+    auto oa = Order::Open(*w.a, "BUCHEN.NTX", "kontonr");
+    auto ob = Order::Open(*w.b, "BUCHEN.NTX", "kontonr");
+    EXPECT_TRUE(oa.ok() && ob.ok());
+    if (oa.ok()) w.oa = std::move(*oa);
+    if (ob.ok()) w.ob = std::move(*ob);
+    return w;
+  }
+
   void SyncAll(std::vector<std::unique_ptr<Order>>& orders) {
     ASSERT_TRUE(table_->Flush().ok());
     for (auto& o : orders) ASSERT_TRUE(o->Sync().ok());
@@ -689,29 +716,25 @@ TEST_F(OrderTest, ForeignIndexFileIsKeptWhenAsked) {
 // index once they are synced.
 TEST_F(OrderTest, SharedIndexFollowsAnotherWriter) {
   Fill(50, 6);
-  ASSERT_TRUE(table_->Close().ok());
-  table_.reset();
-  TableOptions shared;
-  shared.shared = true;
-  auto a = Table::Open(fs_, kTable, shared);
-  auto b = Table::Open(fs_, kTable, shared);
-  ASSERT_TRUE(a.ok() && b.ok());
-  auto oa = Order::Open(**a, "BUCHEN.NTX", "kontonr");
-  auto ob = Order::Open(**b, "BUCHEN.NTX", "kontonr");
-  ASSERT_TRUE(oa.ok() && ob.ok());
-  ASSERT_TRUE(*(*ob)->Seek("1000") || (*ob)->valid());
+  Workstations w = OpenTwiceShared();
+  ASSERT_TRUE(w.oa && w.ob);
+  Table* a = w.a.get();
+  Table* b = w.b.get();
+  Order* oa = w.oa.get();
+  Order* ob = w.ob.get();
+  ASSERT_TRUE(*ob->Seek("1000") || ob->valid());
 
-  const std::string rec = Encode((*a)->fields(), Line{"0001", Date(), "neu", 0, Money()});
-  auto r = (*a)->Append(rec.data());
+  const std::string rec = Encode(a->fields(), Line{"0001", Date(), "neu", 0, Money()});
+  auto r = a->Append(rec.data());
   ASSERT_TRUE(r.ok());
-  ASSERT_TRUE((*oa)->OnAppend(*r, rec).ok());
-  ASSERT_TRUE((*a)->Flush().ok());
-  ASSERT_TRUE((*oa)->Sync().ok());
+  ASSERT_TRUE(oa->OnAppend(*r, rec).ok());
+  ASSERT_TRUE(a->Flush().ok());
+  ASSERT_TRUE(oa->Sync().ok());
 
-  ASSERT_TRUE((*b)->Refresh().ok());
-  ASSERT_TRUE((*ob)->First().ok());
-  EXPECT_EQ((*ob)->recno(), *r);
-  EXPECT_EQ(std::string((*ob)->key()), "0001  ");
+  ASSERT_TRUE(b->Refresh().ok());
+  ASSERT_TRUE(ob->First().ok());
+  EXPECT_EQ(ob->recno(), *r);
+  EXPECT_EQ(std::string(ob->key()), "0001  ");
 }
 
 // ---------------------------------------------------------------------------
@@ -995,29 +1018,23 @@ TEST_F(SliceTest, EveryFailingWriteOfARebuildInSlicesIsReportedAndMended) {
 // writer's work file alone.
 TEST_F(SliceTest, RebuildLeavesTheWorkFileOfAnotherWriterAlone) {
   Fill(60, 41);
-  ASSERT_TRUE(table_->Close().ok());
-  table_.reset();
-  TableOptions shared;
-  shared.shared = true;
-  auto a = Table::Open(fs_, kTable, shared);
-  auto b = Table::Open(fs_, kTable, shared);
-  ASSERT_TRUE(a.ok() && b.ok());
-  auto oa = Order::Open(**a, "BUCHEN.NTX", "kontonr");
-  auto ob = Order::Open(**b, "BUCHEN.NTX", "kontonr");
-  ASSERT_TRUE(oa.ok() && ob.ok());
+  Workstations w = OpenTwiceShared();
+  ASSERT_TRUE(w.oa && w.ob);
+  Order* oa = w.oa.get();
+  Order* ob = w.ob.get();
   BudgetScope tiny(1);
   const std::string work = RebuildWorkFile("BUCHEN.NTX");
-  ASSERT_TRUE((*oa)->file().Insert("0000  ", 61).ok());  // a holds the writer's lock now
+  ASSERT_TRUE(oa->file().Insert("0000  ", 61).ok());  // a holds the writer's lock now
   fs_.SetContents(work, "the runs of workstation a");
-  EXPECT_EQ((*ob)->Rebuild().code(), Code::locked);
+  EXPECT_EQ(ob->Rebuild().code(), Code::locked);
   EXPECT_EQ(fs_.Contents(work), "the runs of workstation a");
-  ASSERT_TRUE((*oa)->file().Erase("0000  ", 61).ok());
-  ASSERT_TRUE((*oa)->Sync().ok());
+  ASSERT_TRUE(oa->file().Erase("0000  ", 61).ok());
+  ASSERT_TRUE(oa->Sync().ok());
   (void)fs_.Remove(work);
-  ASSERT_TRUE((*ob)->Rebuild().ok());
+  ASSERT_TRUE(ob->Rebuild().ok());
   EXPECT_FALSE(fs_.Exists(work));
-  ASSERT_TRUE((*ob)->First().ok());
-  EXPECT_TRUE((*ob)->valid());
+  ASSERT_TRUE(ob->First().ok());
+  EXPECT_TRUE(ob->valid());
 }
 
 }  // namespace
