@@ -25,7 +25,7 @@ namespace kk = data::korrekt;
 constexpr std::string_view kTempIndexes[] = {"X_JL.NTX", "Y_JL.NTX", "X_SATZ.NTX"};
 // The journal copied for BUCHEN.KOR while the clean-up walks it; taken
 // into place when the clean-up changed nothing.
-constexpr std::string_view kPendingJournalBackup = "BUCHEN.CPY";
+constexpr std::string_view kPendingJournalBackup = "BUCHKOR.CPY";
 // How often the rewrite reports a running count.
 constexpr int64_t kReportEvery = 4096;
 
@@ -51,33 +51,12 @@ Status RemoveIfThere(data::FileSystem& fs, const std::string& path) {
   return fs.Remove(*found);
 }
 
-// The name a copy to `to` is written under before it is renamed into
-// place: its base name with the extension ".CPY".
-std::string CopyTemp(const std::string& to) {
-  std::string name = data::BaseName(to);
-  name = name.substr(0, name.find('.')) + ".CPY";
-  return data::JoinPath(data::DirName(to), name);
-}
-
 // Copies `from` to `to` through a temporary file renamed into place, so
 // `to` is never half-written; `sync` makes the copy durable first.
 Status CopyInto(data::FileSystem& fs, const std::string& from, const std::string& to, bool sync) {
-  const std::string temp = CopyTemp(to);
-  Result<std::unique_ptr<data::File>> in = fs.Open(from, data::OpenMode::read_only);
-  if (!in.ok()) return in.status();
-  Result<std::unique_ptr<data::File>> out = fs.Create(temp);
-  if (!out.ok()) return out.status();
-  std::vector<char> buf(size_t{1} << 20);
-  Status s;
-  for (uint64_t at = 0; s.ok();) {
-    Result<size_t> n = (*in)->ReadAt(at, buf.data(), buf.size());
-    if (!n.ok()) s = n.status();
-    if (!s.ok() || *n == 0) break;
-    s = (*out)->WriteAt(at, buf.data(), *n);
-    at += *n;
-  }
-  if (s.ok() && sync) s = (*out)->Sync();
-  out->reset();
+  // Written under the target's name with the extension ".CPY" first.
+  const std::string temp = data::WithExtension(to, ".CPY");
+  Status s = data::CopyFile(fs, from, temp, sync);
   if (s.ok()) s = fs.Rename(temp, to);
   if (!s.ok()) fs.Remove(temp);
   return s;
@@ -89,12 +68,14 @@ Status SyncFile(data::FileSystem& fs, const std::string& path) {
   return (*f)->Sync();
 }
 
-// A copy made on a thread of its own while the caller goes on reading.
+// A copy made on a thread of its own while the caller goes on reading:
+// into place through a temporary file (`into`), or straight into a work
+// file of the run.
 class BackgroundCopy {
  public:
-  BackgroundCopy(data::FileSystem& fs, std::string from, std::string to)
-      : thread_([this, &fs, from = std::move(from), to = std::move(to)] {
-          result_ = CopyInto(fs, from, to, false);
+  BackgroundCopy(data::FileSystem& fs, std::string from, std::string to, bool into)
+      : thread_([this, &fs, into, from = std::move(from), to = std::move(to)] {
+          result_ = into ? CopyInto(fs, from, to, false) : data::CopyFile(fs, from, to, false);
         }) {}
   ~BackgroundCopy() { Finish(); }
   BackgroundCopy(const BackgroundCopy&) = delete;
@@ -656,8 +637,8 @@ Status BalanceCorrection::CleanUp() {
   int64_t hidden = 0;
   Status walked, copied, backed_up;
   {
-    BackgroundCopy test(fs, journal_->path(), Path(kBuchtestFile));
-    BackgroundCopy backup(fs, journal_->path(), pending);
+    BackgroundCopy test(fs, journal_->path(), Path(kBuchtestFile), true);
+    BackgroundCopy backup(fs, journal_->path(), pending, false);
     walked = Walk(acc, &remove, &hidden);
     copied = test.Finish();
     backed_up = backup.Finish();

@@ -9,7 +9,9 @@
 // Files of the year directory: the journal, the chart copy and MAND_ST.DBF;
 // BUCHTEST.DBF (the journal before the clean-up), BUCHEN.KOR, RAHMEN.KOR and
 // MAND_ST.KOR (the journal after the clean-up, the chart and the statistics,
-// as tables of the same structure) and the work file KORREKT.TMP.
+// as tables of the same structure) and the work file KORREKT.TMP; copies are
+// written under the extension ".CPY" and renamed into place, and
+// BUCHKOR.CPY holds the journal copied during the clean-up for BUCHEN.KOR.
 //
 // Memory does not grow with the journal: the journal is read once, in date
 // order, and only sums per account and month and per tax code are kept.
@@ -234,7 +236,7 @@ class BalanceCorrection {
   std::string input_tax_account_;
   rules::Ledger ledger_;
   int64_t removed_ = 0;
-  bool journal_backup_ready_ = false;  // BUCHEN.CPY holds the journal as it stays
+  bool journal_backup_ready_ = false;  // BUCHKOR.CPY holds the journal as it stays
   bool journal_has_deleted_ = true;    // false once the clean-up packed it
   int64_t main_lines_ = 0, coded_main_lines_ = 0, tax_main_lines_ = 0, opening_lines_ = 0;
 };

@@ -214,14 +214,14 @@ TEST_F(BalanceCorrectionTest, JournalSafetyCopyHoldsTheCleanedJournal) {
     BalanceCorrection run(dirs_, "DATEV-03");
     ASSERT_TRUE(run.CleanUp().ok()) << lines;
     ASSERT_TRUE(run.MakeBackups().ok()) << lines;
-    EXPECT_FALSE(Exists("BUCHEN.CPY")) << lines;
+    EXPECT_FALSE(Exists("BUCHKOR.CPY")) << lines;
     ASSERT_TRUE(Exists("BUCHEN.KOR")) << lines;
     EXPECT_EQ(bytes(YearFile("BUCHEN.KOR")), bytes(YearFile("BUCHEN.DBF"))) << lines;
     bool stopped = false;
     ASSERT_TRUE(run.CheckAccounts([](const AccountCheck&) { return true; }, &stopped).ok());
     ASSERT_TRUE(run.Rewrite({}).ok()) << lines;
     ASSERT_TRUE(run.DeleteBackups().ok()) << lines;
-    for (const char* gone : {"BUCHEN.KOR", "BUCHEN.CPY", "BUCHTEST.DBF", "BUCHTEST.CPY"}) {
+    for (const char* gone : {"BUCHEN.KOR", "BUCHKOR.CPY", "BUCHTEST.DBF", "BUCHTEST.CPY"}) {
       EXPECT_FALSE(Exists(gone)) << lines << " " << gone;
     }
   }

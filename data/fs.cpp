@@ -1,5 +1,8 @@
 #include "data/fs.h"
 
+#include <memory>
+#include <vector>
+
 #include "base/cp437.h"
 #include "base/text.h"
 
@@ -38,6 +41,26 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   if (out.back() != '/') out += '/';
   out += name;
   return out;
+}
+
+Status CopyFile(FileSystem& fs, const std::string& from, const std::string& to, bool sync) {
+  Result<std::unique_ptr<File>> in = fs.Open(from, OpenMode::read_only);
+  if (!in.ok()) return in.status();
+  Result<std::unique_ptr<File>> out = fs.Create(to);
+  if (!out.ok()) return out.status();
+  std::vector<char> buf(size_t{1} << 20);
+  Status s;
+  for (uint64_t at = 0; s.ok();) {
+    Result<size_t> n = (*in)->ReadAt(at, buf.data(), buf.size());
+    if (!n.ok()) s = n.status();
+    if (!s.ok() || *n == 0) break;
+    s = (*out)->WriteAt(at, buf.data(), *n);
+    at += *n;
+  }
+  if (s.ok() && sync) s = (*out)->Sync();
+  out->reset();
+  if (!s.ok()) (void)fs.Remove(to);
+  return s;
 }
 
 std::string WithExtension(std::string_view path, std::string_view ext) {

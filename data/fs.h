@@ -105,6 +105,10 @@ std::string JoinPath(std::string_view dir, std::string_view name);
 // by `ext` (".DBT"), or added when there is none.
 std::string WithExtension(std::string_view path, std::string_view ext);
 
+// Copies the file `from` byte for byte to a new file `to` (replacing one
+// there); `sync` makes the copy durable. A failed copy leaves no `to`.
+Status CopyFile(FileSystem& fs, const std::string& from, const std::string& to, bool sync);
+
 // The existing file whose name equals the name part of `path` without
 // regard to ASCII case, in the directory of `path`: the exact name when it
 // exists, else the one entry matching case-insensitively. not_found when

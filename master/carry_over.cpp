@@ -131,7 +131,8 @@ void OpenAccount(data::WorkArea& account, data::WorkArea& journal, Money eb, int
 void CarryBalances(data::Session& s, const Years& y, std::string_view chart, int new_year) {
   Result<std::string> makro = data::FindNoCase(s.fs(), y.In(y.from, data::makro::kFile));
   if (!makro.ok()) throw TableError(makro.status(), data::makro::kFile, kProc);
-  Check(CopyFile(s.fs(), *makro, y.In(y.to, data::makro::kFile)), data::makro::kFile, kProc);
+  Check(data::CopyFile(s.fs(), *makro, y.In(y.to, data::makro::kFile), true), data::makro::kFile,
+        kProc);
   Result<std::string> journal_path = data::FindNoCase(s.fs(), y.In(y.to, bu::kFile));
   if (!journal_path.ok()) throw TableError(journal_path.status(), bu::kFile, kProc);
   data::WorkArea& journal = Use(s, *journal_path);

@@ -51,22 +51,6 @@ Result<std::string> YearDirPath(const data::Dirs& dirs, std::string_view client,
   return data::JoinPath(dirs.program_dir(), data::YearDirRelative(c, y).string());
 }
 
-Status CopyFile(data::FileSystem& fs, const std::string& from, const std::string& to) {
-  Result<std::unique_ptr<data::File>> in = fs.Open(from, data::OpenMode::read_only);
-  if (!in.ok()) return in.status();
-  Result<std::unique_ptr<data::File>> out = fs.Create(to);
-  if (!out.ok()) return out.status();
-  std::vector<char> buf(1 << 16);
-  for (uint64_t at = 0;;) {
-    Result<size_t> n = (*in)->ReadAt(at, buf.data(), buf.size());
-    if (!n.ok()) return n.status();
-    if (*n == 0) break;
-    VX_RETURN_IF_ERROR((*out)->WriteAt(at, buf.data(), *n));
-    at += *n;
-  }
-  return (*out)->Sync();
-}
-
 Status MakeYearDir(data::Dirs& dirs, std::string_view client, std::string_view year,
                    const std::vector<std::string>& templates) {
   Result<std::string> dir = YearDirPath(dirs, client, year);
@@ -80,7 +64,7 @@ Status MakeYearDir(data::Dirs& dirs, std::string_view client, std::string_view y
     if (!from.ok()) return from.status();
     Result<std::string> existing = data::FindNoCase(fs, data::JoinPath(*dir, name));
     std::string to = existing.ok() ? *existing : data::JoinPath(*dir, data::NewFileName(name));
-    VX_RETURN_IF_ERROR(CopyFile(fs, *from, to));
+    VX_RETURN_IF_ERROR(data::CopyFile(fs, *from, to, true));
   }
   return Status::Ok();
 }

@@ -47,9 +47,6 @@ Status CreateFreshYear(data::Dirs& dirs, std::string_view client, std::string_vi
 Status MakeYearDir(data::Dirs& dirs, std::string_view client, std::string_view year,
                    const std::vector<std::string>& templates);
 
-// Copies a file byte for byte through the file system and syncs the copy.
-Status CopyFile(data::FileSystem& fs, const std::string& from, const std::string& to);
-
 // Removes the files of YearFilesToDelete that exist (any case) and then the
 // directory; other files stay, and with them the directory. Returns the
 // names removed. Errors: invalid for bad names; io when a file cannot be
