@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "base/cp437.h"
+#include "base/task.h"
 #include "base/text.h"
 #include "data/dbf_field.h"
 #include "data/files.h"
@@ -74,21 +75,18 @@ Status SyncFile(data::FileSystem& fs, const std::string& path) {
 class BackgroundCopy {
  public:
   BackgroundCopy(data::FileSystem& fs, std::string from, std::string to, bool into)
-      : thread_([this, &fs, into, from = std::move(from), to = std::move(to)] {
+      : task_([this, &fs, into, from = std::move(from), to = std::move(to)] {
           result_ = into ? CopyInto(fs, from, to, false) : data::CopyFile(fs, from, to, false);
         }) {}
-  ~BackgroundCopy() { Finish(); }
-  BackgroundCopy(const BackgroundCopy&) = delete;
-  BackgroundCopy& operator=(const BackgroundCopy&) = delete;
 
   Status Finish() {
-    if (thread_.joinable()) thread_.join();
+    task_.Join();
     return result_;
   }
 
  private:
   Status result_;
-  std::thread thread_;
+  Task task_;
 };
 
 // Replaces the index files of `table` by new ones built in one pass.
@@ -356,10 +354,12 @@ Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string
     const uint32_t last = static_cast<uint32_t>(uint64_t{n} * (k + 1) / parts);
     if (first <= last) results[k] = AddRange(t, *f, accs[k], first, last, &bad[k]);
   };
-  std::vector<std::thread> workers;
-  for (uint32_t k = 1; k < parts; ++k) workers.emplace_back(part, k);
-  part(0);
-  for (std::thread& w : workers) w.join();
+  {
+    std::vector<std::unique_ptr<Task>> workers;
+    for (uint32_t k = 1; k < parts; ++k)
+      workers.push_back(std::make_unique<Task>([&part, k] { part(k); }));
+    part(0);
+  }  // every part done
   for (uint32_t k = 0; k < parts; ++k) {
     VX_RETURN_IF_ERROR(results[k]);
     if (bad[k] != 0) return Unreadable(t, bad[k]);
@@ -496,15 +496,17 @@ void DecodeRange(const data::Table& t, const JournalFields& f, const RebuildAccu
 }
 
 // Starts the decoding of `n` lines on threads of their own.
-std::vector<std::thread> StartDecoding(const data::Table& t, const JournalFields& f,
-                                       const RebuildAccumulator& acc, const char* records,
-                                       DecodedLine* lines, size_t n) {
+std::vector<std::unique_ptr<Task>> StartDecoding(const data::Table& t, const JournalFields& f,
+                                                 const RebuildAccumulator& acc, const char* records,
+                                                 DecodedLine* lines, size_t n) {
   const size_t threads = std::clamp<size_t>(
       n / kLinesPerThread, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  std::vector<std::thread> workers;
+  std::vector<std::unique_ptr<Task>> workers;
   for (size_t k = 0; k < threads; ++k) {
-    workers.emplace_back(DecodeRange, std::cref(t), std::cref(f), std::cref(acc), records, lines,
-                         n * k / threads, n * (k + 1) / threads);
+    const size_t first = n * k / threads, last = n * (k + 1) / threads;
+    workers.push_back(std::make_unique<Task>([&t, &f, &acc, records, lines, first, last] {
+      DecodeRange(t, f, acc, records, lines, first, last);
+    }));
   }
   return workers;
 }
@@ -556,10 +558,10 @@ Status BalanceCorrection::Walk(RebuildAccumulator& acc, std::vector<uint32_t>* r
   VX_RETURN_IF_ERROR(o.First());
   VX_RETURN_IF_ERROR(Gather(o, t, block));
   while (block.n > 0) {
-    std::vector<std::thread> workers =
+    std::vector<std::unique_ptr<Task>> workers =
         StartDecoding(t, *f, acc, block.records.data(), block.lines.data(), block.n);
     const Status gathered = Gather(o, t, next);
-    for (std::thread& w : workers) w.join();
+    for (auto& w : workers) w->Join();
     VX_RETURN_IF_ERROR(gathered);
     for (size_t i = 0; i < block.n; ++i) {
       const DecodedLine& d = block.lines[i];

@@ -8,6 +8,7 @@
 
 #include "base/cp437.h"
 #include "base/error.h"
+#include "base/task.h"
 #include "base/text.h"
 #include "data/index_sort.h"
 #include "data/mem_fs.h"
@@ -139,16 +140,17 @@ Status ReadSlice(Table& table, std::span<Order* const> orders, const KnownRecord
       std::min(std::thread::hardware_concurrency(), count / per_thread + 1), 1, 8);
   if (threads == 1) return KeysOfRange(table, orders, known, keys, first, first, stored);
   std::vector<Status> results(threads);
-  std::vector<std::thread> workers;
-  for (uint32_t t = 0; t < threads; ++t) {
-    const uint32_t from = first + static_cast<uint32_t>(uint64_t{count} * t / threads);
-    const uint32_t to = first + static_cast<uint32_t>(uint64_t{count} * (t + 1) / threads) - 1;
-    workers.emplace_back([&, t, from, to] {
-      results[t] = OutOfMemoryAsStatus(
-          table.path(), [&] { return KeysOfRange(table, orders, known, keys, first, from, to); });
-    });
-  }
-  for (std::thread& w : workers) w.join();
+  {
+    std::vector<std::unique_ptr<Task>> workers;
+    for (uint32_t t = 0; t < threads; ++t) {
+      const uint32_t from = first + static_cast<uint32_t>(uint64_t{count} * t / threads);
+      const uint32_t to = first + static_cast<uint32_t>(uint64_t{count} * (t + 1) / threads) - 1;
+      workers.push_back(std::make_unique<Task>([&, t, from, to] {
+        results[t] = OutOfMemoryAsStatus(
+            table.path(), [&] { return KeysOfRange(table, orders, known, keys, first, from, to); });
+      }));
+    }
+  }  // every worker joined
   for (const Status& s : results) VX_RETURN_IF_ERROR(s);
   return Status::Ok();
 }
@@ -168,16 +170,17 @@ Status ForEachOrder(std::span<Order* const> orders, bool parallel, Work work) {
   auto run = [&](size_t o) {
     results[o] = OutOfMemoryAsStatus(orders[o]->path(), [&] { return work(o); });
   };
-  std::vector<std::thread> threads;
-  for (size_t o = 1; o < orders.size(); ++o) {
-    if (parallel) {
-      threads.emplace_back(run, o);
-    } else {
-      run(o);
+  {
+    std::vector<std::unique_ptr<Task>> threads;
+    for (size_t o = 1; o < orders.size(); ++o) {
+      if (parallel) {
+        threads.push_back(std::make_unique<Task>([&run, o] { run(o); }));
+      } else {
+        run(o);
+      }
     }
-  }
-  run(0);
-  for (std::thread& t : threads) t.join();
+    run(0);
+  }  // every thread joined
   for (const Status& s : results) VX_RETURN_IF_ERROR(s);
   return Status::Ok();
 }
@@ -215,9 +218,9 @@ Status WriteRuns(Table& table, std::span<Order* const> orders, const KnownRecord
     const uint32_t from = static_cast<uint32_t>(first);
     const uint32_t to = last_of(from);
     Status next = Status::Ok();
-    std::thread reader;
+    std::unique_ptr<Task> reader;
     if (to < n) {
-      reader = std::thread([&, to] {
+      reader = std::make_unique<Task>([&, to] {
         next = OutOfMemoryAsStatus(table.path(), [&] {
           return ReadSlice(table, orders, known, keys[(i + 1) % 2], to + 1, last_of(to + 1),
                            kSliceRecordsPerThread);
@@ -230,7 +233,7 @@ Status WriteRuns(Table& table, std::span<Order* const> orders, const KnownRecord
                                             orders[o]->key_type(), from);
       return runs[o]->Append(entries, count);
     });
-    if (reader.joinable()) reader.join();
+    if (reader) reader->Join();
     VX_RETURN_IF_ERROR(sorted);
     VX_RETURN_IF_ERROR(next);
   }

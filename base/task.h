@@ -1,0 +1,38 @@
+// A piece of work on a thread of its own, for the parts of the program that
+// spread a long pass over a few processors. When the system refuses another
+// thread, the work runs at once on the caller's thread instead, so a busy
+// machine makes the program slower, never fail.
+#pragma once
+
+#include <functional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace vx {
+
+class Task {
+ public:
+  // Starts `work` (on the caller's thread when no thread can be had).
+  explicit Task(std::function<void()> work) : work_(std::move(work)) {
+    try {
+      thread_ = std::thread([this] { work_(); });
+    } catch (const std::system_error&) {
+      work_();
+    }
+  }
+  ~Task() { Join(); }
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+
+  // Waits until the work is done.
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::function<void()> work_;
+  std::thread thread_;
+};
+
+}  // namespace vx
