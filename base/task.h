@@ -4,6 +4,7 @@
 // machine makes the program slower, never fail.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,8 @@ class Task {
   // Starts `work` (on the caller's thread when no thread can be had).
   explicit Task(std::function<void()> work) : work_(std::move(work)) {
     try {
+      if (refused_)
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
       thread_ = std::thread([this] { work_(); });
     } catch (const std::system_error&) {
       work_();
@@ -30,7 +33,11 @@ class Task {
     if (thread_.joinable()) thread_.join();
   }
 
+  // For tests: acts as if the system refused every new thread.
+  static void RefuseThreads(bool refuse) { refused_ = refuse; }
+
  private:
+  static inline std::atomic<bool> refused_{false};
   std::function<void()> work_;
   std::thread thread_;
 };

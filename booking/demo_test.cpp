@@ -5,11 +5,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/task.h"
 #include "base/text.h"
 #include "booking/balance_correction.h"
 #include "booking/ledger.h"
 #include "booking/posting_store.h"
 #include "data/installer.h"
+#include "data/order.h"
 #include "data/paths.h"
 #include "data/reorg.h"
 #include "tests/support/temp_dir.h"
@@ -52,6 +54,43 @@ class DemoTest : public ::testing::Test {
     }
   }
 
+  // Makes a demo year and checks its stored balances against the rebuild
+  // from the journal and the balance correction's account phase.
+  void CheckDemoYear() {
+    ASSERT_TRUE(MakeDemo(prog_, 80000, 7, 2026).ok());
+    ASSERT_TRUE(dirs_.Cd("01/2026"));
+    EXPECT_TRUE(data::MissingYearIndexes(dirs_).empty());
+    ChartKinds kinds;
+    rules::Ledger stored;
+    ReadYear(&kinds, &stored);
+    Result<rules::Ledger> rebuilt =
+        RebuildFromJournal(dirs_.fs(), *dirs_.Find("BUCHEN.DBF"), kinds);
+    ASSERT_TRUE(rebuilt.ok()) << rebuilt.status().ToString();
+    EXPECT_EQ(stored.accounts, rebuilt->accounts);
+    std::map<int, rules::TaxStatistics> nonzero;
+    for (const auto& [code, s] : rebuilt->statistics) {
+      if (s != rules::TaxStatistics()) nonzero[code] = s;
+    }
+    EXPECT_EQ(stored.statistics, nonzero);
+    EXPECT_NE(stored.accounts["1200"].ab[0], Money());  // the opening balance of the bank
+    // The balance correction finds every month as stored.
+    BalanceCorrection run(dirs_, "DATEV-03");
+    ASSERT_TRUE(run.CleanUp().ok());
+    EXPECT_EQ(run.removed_lines(), 0);
+    ASSERT_TRUE(run.MakeBackups().ok());
+    int differing = 0;
+    bool stopped;
+    ASSERT_TRUE(run.CheckAccounts(
+                       [&](const AccountCheck& a) {
+                         for (int m = 1; m <= 12; ++m) differing += !a.Matches(m);
+                         return true;
+                       },
+                       &stopped)
+                    .ok());
+    EXPECT_EQ(differing, 0);
+    ASSERT_TRUE(run.Abort().ok());
+  }
+
   vx::testing::TempDir dir_;
   std::string prog_;
   data::Dirs dirs_;
@@ -60,38 +99,24 @@ class DemoTest : public ::testing::Test {
 // Large enough (about 140 000 journal lines) that the rebuild reads its
 // journal in parts on several threads and the correction's walk takes
 // several blocks.
-TEST_F(DemoTest, DemoYearBalancesEqualTheRebuildFromItsJournal) {
-  ASSERT_TRUE(MakeDemo(prog_, 80000, 7, 2026).ok());
-  ASSERT_TRUE(dirs_.Cd("01/2026"));
-  EXPECT_TRUE(data::MissingYearIndexes(dirs_).empty());
-  ChartKinds kinds;
-  rules::Ledger stored;
-  ReadYear(&kinds, &stored);
-  Result<rules::Ledger> rebuilt = RebuildFromJournal(dirs_.fs(), *dirs_.Find("BUCHEN.DBF"), kinds);
-  ASSERT_TRUE(rebuilt.ok()) << rebuilt.status().ToString();
-  EXPECT_EQ(stored.accounts, rebuilt->accounts);
-  std::map<int, rules::TaxStatistics> nonzero;
-  for (const auto& [code, s] : rebuilt->statistics) {
-    if (s != rules::TaxStatistics()) nonzero[code] = s;
-  }
-  EXPECT_EQ(stored.statistics, nonzero);
-  EXPECT_NE(stored.accounts["1200"].ab[0], Money());  // the opening balance of the bank
-  // The balance correction finds every month as stored.
-  BalanceCorrection run(dirs_, "DATEV-03");
-  ASSERT_TRUE(run.CleanUp().ok());
-  EXPECT_EQ(run.removed_lines(), 0);
-  ASSERT_TRUE(run.MakeBackups().ok());
-  int differing = 0;
-  bool stopped;
-  ASSERT_TRUE(run.CheckAccounts(
-                     [&](const AccountCheck& a) {
-                       for (int m = 1; m <= 12; ++m) differing += !a.Matches(m);
-                       return true;
-                     },
-                     &stopped)
-                  .ok());
-  EXPECT_EQ(differing, 0);
-  ASSERT_TRUE(run.Abort().ok());
+TEST_F(DemoTest, DemoYearBalancesEqualTheRebuildFromItsJournal) { CheckDemoYear(); }
+
+// The same when the system gives no threads, so every part runs on the
+// caller's thread, and with a small rebuild budget, so the correction's
+// index rebuild goes through sorted runs.
+TEST_F(DemoTest, RebuildAndCorrectionWithoutThreadsGiveTheSameYear) {
+  struct Scope {
+    Scope() : budget(data::RebuildBudget()) {
+      Task::RefuseThreads(true);
+      data::SetRebuildBudget(size_t{1} << 20);
+    }
+    ~Scope() {
+      Task::RefuseThreads(false);
+      data::SetRebuildBudget(budget);
+    }
+    size_t budget;
+  } scope;
+  CheckDemoYear();
 }
 
 TEST_F(DemoTest, SecondDemoInTheSameDirectoryIsRefused) {
