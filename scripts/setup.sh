@@ -5,9 +5,11 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config git libgtest-dev libgmock-dev
-          libncurses-dev libsodium-dev tmux libbenchmark-dev)
+          libncurses-dev libsodium-dev tmux libbenchmark-dev
+          libcups2-dev cups-client libcairo2-dev fonts-dejavu-core)
 if [ "${1:-}" = "--test" ]; then
-  packages+=(python3-dbfread gdal-bin libreoffice-calc-nogui libreoffice-base-drivers)
+  packages+=(python3-dbfread gdal-bin libreoffice-calc-nogui libreoffice-base-drivers
+             cups cups-daemon poppler-utils ledger)
 fi
 missing=()
 for p in "${packages[@]}"; do
