@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/globals/globals.h"
 #include "data/expr/value.h"
+#include "globals/globals.h"
 
 namespace vx::app {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/error_text.h"
-#include "app/globals/globals.h"
-#include "app/globals/variables.h"
 #include "base/date.h"
 #include "data/dirs.h"
 #include "data/expr/registry.h"
 #include "data/fs.h"
 #include "data/session.h"
+#include "globals/globals.h"
+#include "globals/variables.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 

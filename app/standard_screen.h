@@ -3,7 +3,7 @@
 // free-memory notice of Alt+M.
 #pragma once
 
-#include "app/globals/globals.h"
+#include "globals/globals.h"
 #include "screen/screen.h"
 
 namespace vx::app {

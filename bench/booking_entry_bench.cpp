@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals/globals.h"
 #include "base/cp437.h"
 #include "bench/bench_common.h"
 #include "booking/demo.h"
@@ -34,6 +33,7 @@
 #include "data/paths.h"
 #include "data/posix_fs.h"
 #include "data/session.h"
+#include "globals/globals.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/screen.h"

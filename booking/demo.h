@@ -18,13 +18,13 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/globals/globals.h"
 #include "base/date.h"
 #include "base/money.h"
 #include "base/status.h"
 #include "data/dirs.h"
 #include "data/session.h"
 #include "data/table.h"
+#include "globals/globals.h"
 #include "rules/posting.h"
 #include "rules/tax_rate.h"
 

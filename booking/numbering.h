@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string>
 
-#include "app/globals/globals.h"
 #include "base/status.h"
 #include "data/work_area.h"
+#include "globals/globals.h"
 #include "rules/tax_rate.h"
 
 namespace vx::booking {

@@ -13,11 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "app/globals/globals.h"
 #include "base/status.h"
 #include "data/dirs.h"
 #include "data/session.h"
 #include "data/work_area.h"
+#include "globals/globals.h"
 
 namespace vx::booking {
 

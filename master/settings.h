@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/globals/globals.h"
 #include "base/status.h"
 #include "data/work_area.h"
+#include "globals/globals.h"
 
 namespace vx::master {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/globals/globals.h"
 #include "base/date.h"
 #include "data/work_area.h"
+#include "globals/globals.h"
 #include "master/client.h"
 
 namespace vx::master {

@@ -12,11 +12,11 @@
 #include <functional>
 #include <string>
 
-#include "app/globals/globals.h"
 #include "base/money.h"
 #include "booking/balance_correction.h"
 #include "data/dirs.h"
 #include "data/session.h"
+#include "globals/globals.h"
 #include "screen/screen.h"
 
 namespace vx::booking::ui {

@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/globals/globals.h"
 #include "base/date.h"
 #include "base/money.h"
 #include "booking/year_lock.h"
@@ -18,6 +17,7 @@
 #include "data/expr/registry.h"
 #include "data/session.h"
 #include "data/work_area.h"
+#include "globals/globals.h"
 #include "rules/tax_rate.h"
 #include "screen/mask.h"
 #include "screen/screen.h"

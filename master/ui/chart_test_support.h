@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "app/globals/globals.h"
 #include "base/cp437.h"
 #include "base/text.h"
 #include "data/dirs.h"
 #include "data/installer.h"
 #include "data/paths.h"
 #include "data/session.h"
+#include "globals/globals.h"
 #include "master/chart.h"
 #include "master/ui/client_context.h"
 #include "screen/headless_terminal.h"

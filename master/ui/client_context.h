@@ -5,10 +5,10 @@
 
 #include <functional>
 
-#include "app/globals/globals.h"
 #include "data/dirs.h"
 #include "data/expr/registry.h"
 #include "data/session.h"
+#include "globals/globals.h"
 #include "screen/screen.h"
 
 namespace vx::master::ui {

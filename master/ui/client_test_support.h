@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "app/globals/globals.h"
 #include "base/text.h"
 #include "data/installer.h"
 #include "data/posix_fs.h"
 #include "data/session.h"
+#include "globals/globals.h"
 #include "master/client_fields.h"
 #include "master/ui/client_context.h"
 #include "master/year.h"

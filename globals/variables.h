@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/globals/globals.h"
 #include "data/expr/environment.h"
 #include "data/expr/value.h"
+#include "globals/globals.h"
 #include "screen/colors.h"
 
 namespace vx::app {

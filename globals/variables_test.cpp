@@ -1,4 +1,4 @@
-#include "app/globals/variables.h"
+#include "globals/variables.h"
 
 #include <gtest/gtest.h>
 

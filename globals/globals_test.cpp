@@ -1,4 +1,4 @@
-#include "app/globals/globals.h"
+#include "globals/globals.h"
 
 #include <gtest/gtest.h>
 
