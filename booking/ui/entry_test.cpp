@@ -12,6 +12,7 @@
 #include "booking/ui/tax_split.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
+#include "screen/liste.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -591,6 +592,23 @@ namespace {
 // An unknown code opens the code list; the code chosen there is typed into
 // the field and checked again.
 TEST_F(EntryTest, UnknownTaxCodeOffersTheCodeList) {
+  // The tax-rate list's choice function is reached by its name; this one
+  // keeps the contract of the chart's ST_1: Return types two deletions,
+  // the code of the current record and Return ahead of the pending keys.
+  int drawn = 0;
+  registry_.Register("ST_1", [&](std::span<const Value> args, expr::Environment&) {
+    const int mode = static_cast<int>(args[0].number().Truncated());
+    if (mode == screen::kListDraw) ++drawn;
+    if (mode != screen::kListKey) return Value::Int(screen::kListGoOn);
+    if (s_.input().LastKey() != K_ENTER) return Value::Int(screen::kListGoOn);
+    KeySeq keys{screen::K_DEL, screen::K_DEL};
+    for (int c : KeysOf(Trim(session_.current()->Raw("MATCH")))) keys.push_back(c);
+    keys.push_back(K_ENTER);
+    const KeySeq pending = s_.input().Tpuffer();
+    keys.insert(keys.end(), pending.begin(), pending.end());
+    s_.input().Keyboard(keys);
+    return Value::Int(screen::kListClose);
+  });
   KeySeq k = Booking({"4210", "100326", "Miete", "107", "55", "1200"});
   // Before the money account: Down twice in the list (code 2) and Return.
   const KeySeq gegen = KeysOf("1200\r");
@@ -603,6 +621,7 @@ TEST_F(EntryTest, UnknownTaxCodeOffersTheCodeList) {
   EXPECT_EQ(live[0].steuersatz, " 2");
   EXPECT_EQ(live[0].steuer, Money::FromInt(7));
   EXPECT_EQ(live[1].text, "+  7.00 % Vorsteuer");
+  EXPECT_EQ(drawn, 1);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "booking/posting_store.h"
 #include "data/files.h"
 #include "master/tax.h"
-#include "master/ui/tax_list.h"
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
@@ -78,11 +77,12 @@ void ShowCodeList(BookingContext& ctx, screen::MaskState& mask, data::WorkArea& 
            (rate.ok() ? rate->number() : Money()).Format(10, 2) + "  " +
            std::string(steuer.Raw(stx::kBemerkung));
   };
-  // ST_1 reads the code of the current work area.
-  master::ui::Context mc{ctx.g, s, ctx.dirs, ctx.session, {}};
-  spec.choice = [&mc](screen::ListState&, int mode, int zeilen, int) {
-    return master::ui::St1(mc, mode, zeilen);
-  };
+  // ST_1, the tax-rate list's choice function, is called by name and reads
+  // the code of the current work area; without a registry the call fails
+  // like any undefined procedure.
+  static const expr::Registry kNoProcedures;
+  spec.choice = screen::ChoiceByName(ctx.registry != nullptr ? *ctx.registry : kNoProcedures,
+                                     "ST_1", ctx.session.scope());
   const int selected = ctx.session.selected();
   ctx.session.Select(steuer.number());
   screen::Liste(s, source, spec);
