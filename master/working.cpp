@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "data/files.h"
 #include "data/paths.h"
 #include "master/client_fields.h"
+#include "master/year.h"
 
 namespace vx::master {
 namespace {
@@ -24,9 +26,13 @@ void ForClient(data::WorkArea& a, std::string_view nummer, F each) {
   const int order = a.order_number();
   Check(a.SetOrder(1), j::kFile, "WAEHLEN");
   Check(a.Seek(expr::Value::Char(PadRight(Trim(nummer), 2))), j::kFile, "WAEHLEN");
-  for (; a.Found() && !a.Eof() && Trimmed(a, j::kNummer) == Trim(nummer);
-       Check(a.Skip(1), j::kFile, "WAEHLEN")) {
-    if (!each(ReadYear(a))) break;
+  // The seek tells only whether the client has a first record; every skip
+  // clears FOUND(), so the walk goes on while the records are the client's.
+  if (a.Found()) {
+    for (; !a.Eof() && Trimmed(a, j::kNummer) == Trim(nummer);
+         Check(a.Skip(1), j::kFile, "WAEHLEN")) {
+      if (!each(ReadYear(a))) break;
+    }
   }
   Check(a.SetOrder(order), j::kFile, "WAEHLEN");
   Check(a.Goto(back), j::kFile, "WAEHLEN");
@@ -53,6 +59,18 @@ std::vector<YearRecord> YearsOf(data::WorkArea& jahrgang, std::string_view numme
   std::sort(years.begin(), years.end(),
             [](const YearRecord& a, const YearRecord& b) { return a.jahr < b.jahr; });
   return years;
+}
+
+std::string NewYearRefusal(data::WorkArea& jahrgang, data::Dirs& dirs, std::string_view nummer,
+                           std::string_view jahr) {
+  const std::string y(Trim(jahr));
+  if (FindYear(jahrgang, nummer, y)) return "Der Jahrgang " + y + " ist bereits vorhanden.";
+  Result<std::string> dir = YearDirPath(dirs, nummer, y);
+  if (dir.ok() && HoldsYearFiles(dirs.fs(), *dir)) {
+    return "Das Verzeichnis " + data::YearDirRelative(Trim(nummer), y).string() +
+           Dos(" enthält schon Jahrgangsdateien.");
+  }
+  return "";
 }
 
 void TakeClient(app::Globals& g, const Client& c) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/date.h"
+#include "data/dirs.h"
 #include "data/work_area.h"
 #include "globals/globals.h"
 #include "master/client.h"
@@ -28,6 +29,12 @@ std::optional<YearRecord> FindYear(data::WorkArea& jahrgang, std::string_view nu
                                    std::string_view jahr);
 // Every year of a client, ascending.
 std::vector<YearRecord> YearsOf(data::WorkArea& jahrgang, std::string_view nummer);
+
+// Why year `jahr` of client `nummer` cannot be created, as the first line
+// of the refusal (cp437), or "" when it can: the client has a record for
+// that year, or its year directory already holds year files.
+std::string NewYearRefusal(data::WorkArea& jahrgang, data::Dirs& dirs, std::string_view nummer,
+                           std::string_view jahr);
 
 // MNUMMER, MNAME, MSTRASSE, MPLZ, MORT from the client, and KAL_JAHR as the
 // year of NEU_DATUM.

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "data/installer.h"
+#include "data/posix_fs.h"
+#include "data/session.h"
+#include "master/client.h"
+#include "master/client_fields.h"
+#include "tests/support/temp_dir.h"
+
 namespace vx::master {
 namespace {
 
@@ -48,6 +55,53 @@ TEST(WorkingClient, TakingAClientTakesTheYearOfTheBookingDate) {
   EXPECT_TRUE(g.ClientChosen());
   ResetClient(g);
   EXPECT_FALSE(g.ClientChosen());
+}
+
+// JAHRGANG.DBF with the years of client 01 among those of two other
+// clients, in the order a real installation gathers them: each year is
+// appended when it is created.
+TEST(ClientYears, EveryYearOfAClientIsFound) {
+  vx::testing::TempDir tmp;
+  data::PosixFileSystem fs;
+  const std::string prog = (tmp / "prog").string();
+  ASSERT_TRUE(
+      data::Install(fs, prog, (vx::testing::SourceDir() / "templates").string()).ok());
+  data::Dirs dirs(fs, prog);
+  data::Session session(fs);
+  data::WorkArea& years = OpenYears(session, dirs, false);
+  const std::pair<const char*, const char*> records[] = {
+      {"02", "2024"}, {"01", "2025"}, {"03", "2025"}, {"01", "2026"},
+      {"02", "2025"}, {"01", "2027"}, {"01", "2028"}, {"03", "2026"}};
+  for (const auto& [nummer, jahr] : records) {
+    ASSERT_TRUE(years.AppendBlank().ok());
+    PutText(years, data::jahrgang::kNummer, nummer);
+    PutText(years, data::jahrgang::kJahr, jahr);
+    PutText(years, data::jahrgang::kRahmen, std::string("KR") + jahr);
+  }
+  ASSERT_TRUE(years.Flush().ok());
+  ASSERT_TRUE(years.SetOrder(2).ok());
+  ASSERT_TRUE(years.Goto(3).ok());
+
+  std::vector<std::string> found;
+  for (const YearRecord& y : YearsOf(years, "01")) found.push_back(y.jahr);
+  EXPECT_EQ(found, (std::vector<std::string>{"2025", "2026", "2027", "2028"}));
+  found.clear();
+  for (const YearRecord& y : YearsOf(years, "03")) found.push_back(y.jahr);
+  EXPECT_EQ(found, (std::vector<std::string>{"2025", "2026"}));
+  EXPECT_TRUE(YearsOf(years, "04").empty());
+
+  for (const char* jahr : {"2025", "2026", "2027", "2028"}) {
+    std::optional<YearRecord> y = FindYear(years, "01", jahr);
+    ASSERT_TRUE(y.has_value()) << jahr;
+    EXPECT_EQ(y->nummer, "01");
+    EXPECT_EQ(y->jahr, jahr);
+    EXPECT_EQ(y->rahmen, std::string("KR") + jahr);
+  }
+  EXPECT_FALSE(FindYear(years, "01", "2024").has_value());
+  EXPECT_FALSE(FindYear(years, "03", "2027").has_value());
+  // The caller's order and record stay.
+  EXPECT_EQ(years.order_number(), 2);
+  EXPECT_EQ(years.RecNo(), 3u);
 }
 
 }  // namespace

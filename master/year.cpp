@@ -51,11 +51,29 @@ Result<std::string> YearDirPath(const data::Dirs& dirs, std::string_view client,
   return data::JoinPath(dirs.program_dir(), data::YearDirRelative(c, y).string());
 }
 
+bool HoldsYearFiles(data::FileSystem& fs, const std::string& dir) {
+  if (!fs.IsDirectory(dir)) return false;
+  Result<std::vector<std::string>> names = fs.List(dir);
+  if (!names.ok()) return true;  // what cannot be read is not overwritten either
+  for (const std::string& name : *names) {
+    const size_t dot = name.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : Upper(name.substr(dot));
+    if (ext == ".DBF" || ext == ".DBT" || ext == ".NTX") return true;
+  }
+  return false;
+}
+
 Status MakeYearDir(data::Dirs& dirs, std::string_view client, std::string_view year,
                    const std::vector<std::string>& templates) {
   Result<std::string> dir = YearDirPath(dirs, client, year);
   if (!dir.ok()) return dir.status();
   data::FileSystem& fs = dirs.fs();
+  // A year's files are never replaced by a new year: they are the books of
+  // a year whose record may have been lost, or of a creation at another
+  // workstation.
+  if (HoldsYearFiles(fs, *dir)) {
+    return Status::Exists(data::YearDirRelative(Trim(client), Trim(year)).string());
+  }
   const std::string client_dir = data::DirName(*dir);
   if (!fs.IsDirectory(client_dir)) VX_RETURN_IF_ERROR(fs.MakeDir(client_dir));
   if (!fs.IsDirectory(*dir)) VX_RETURN_IF_ERROR(fs.MakeDir(*dir));

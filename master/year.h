@@ -35,15 +35,21 @@ std::vector<std::string> YearFilesToDelete(std::string_view chart, bool has_kor,
 Result<std::string> YearDirPath(const data::Dirs& dirs, std::string_view client,
                                 std::string_view year);
 
-// Creates the year directory (using one left behind) and copies the empty
+// True when directory `dir` exists and holds a table, memo or index file
+// (of a year, whatever created it).
+bool HoldsYearFiles(data::FileSystem& fs, const std::string& dir);
+
+// Creates the year directory (using an empty one left behind) and copies the empty
 // templates BUCHEN, MAKRO, MAND_ST, OFFPOST, ANLAGEN and NUMMER and the
 // chart file of `chart` from the program directory into it.
-// Errors: invalid for a bad client, year or chart name; not_found for a
-// missing template or chart; io.
+// Errors: exists when the directory already holds year files (nothing is
+// written then); invalid for a bad client, year or chart name; not_found
+// for a missing template or chart; io.
 Status CreateFreshYear(data::Dirs& dirs, std::string_view client, std::string_view year,
                        std::string_view chart);
 
-// Makes the year directory and copies the named templates into it.
+// Makes the year directory and copies the named templates into it;
+// exists when the directory already holds year files.
 Status MakeYearDir(data::Dirs& dirs, std::string_view client, std::string_view year,
                    const std::vector<std::string>& templates);
 

@@ -71,6 +71,25 @@ TEST_F(DialogTest, TheWorkingDateInEveryCase) {
   EXPECT_EQ(g_.nr1_dat, "DATEV-01.NTX");
 }
 
+TEST_F(DialogTest, TheWorkingDateReachesEveryYearOfTheChosenClient) {
+  AddClient("01", "Muster");
+  AddYear("01", "2025");
+  AddYear("01", "2026");
+  AddYear("01", "2027");
+  for (const char* typed : {"01012027", "01012025", "01012026"}) {
+    g_.ResetWorkingState(Date::Ymd(2026, 3, 5));
+    g_.mnummer = "01";
+    g_.kal_jahr = "2026";
+    g_.p_zeigeobe = false;
+    t_.Type(typed);
+    t_.Keys({K_ENTER, 'j'});
+    DatAender(c_);
+    EXPECT_EQ(t_.pending(), 0u) << typed;  // no "Dieses Kalenderjahr wurde nicht angelegt"
+    EXPECT_EQ(g_.kbr_dat.Dtoc(true), std::string(typed).substr(0, 2) + ".01." +
+                                         std::string(typed).substr(4)) << typed;
+  }
+}
+
 TEST_F(DialogTest, TheYearOpenRefusalIsTheWarningBox) {
   AddClient("01", "Muster");
   AddYear("01", "2026");

@@ -53,6 +53,23 @@ TEST_F(WaehlenTest, AWorkingDateWithoutItsYearChoosesNothing) {
   EXPECT_TRUE(IsBlank(g_.kal_jahr));
 }
 
+TEST_F(WaehlenTest, AClientWithSeveralYearsIsFoundInEachOfThem) {
+  AddClient("01", "Muster");
+  AddClient("02", "Andere");
+  AddYear("01", "2025");
+  AddYear("02", "2026");
+  AddYear("01", "2026");
+  AddYear("01", "2027");
+  for (int year : {2025, 2026, 2027}) {
+    g_.ResetWorkingState(Date::Ymd(year, 6, 1));
+    t_.Keys({K_DOWN, K_ENTER});  // Andere, Muster
+    Run(K_ENTER);
+    EXPECT_TRUE(g_.durchlauf) << year;
+    EXPECT_EQ(g_.mnummer, "01") << year;
+    EXPECT_EQ(g_.mjahr, std::to_string(year));
+  }
+}
+
 TEST_F(WaehlenTest, NoClientNoChoice) {
   t_.Type("x");
   Run(K_ENTER);

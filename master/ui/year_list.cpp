@@ -63,11 +63,26 @@ void WriteYearRecord(YearDialog& d, std::string_view chart) {
   Check(d.jahrgang.Flush(), j::kFile, "JA_ANLEGEN");
 }
 
+// A refused new year: the warning and the blank record removed.
+void RefuseSuccessor(YearDialog& d, std::string_view line_1) {
+  Warnung(d.s(), line_1, "Das neue Jahr wird deshalb nicht angelegt.");
+  DropNewRecord(d);
+}
+
+// The year directory found holding year files when it was to be made
+// (another workstation was quicker): refused like a year that exists.
+bool RefusedAsExisting(YearDialog& d, const Status& st) {
+  if (st.code() != Code::exists) return false;
+  RefuseSuccessor(d, "Das Verzeichnis " + st.message() + Dos(" enthält schon Jahrgangsdateien."));
+  return true;
+}
+
 // KONTWAHL: the fresh year with chart `chart`.
 void Kontwahl(YearDialog& d, const std::string& chart) {
   Nachricht(d.s(), 1, Dos("Jahrgang " + d.mjahr + " wird angelegt - Kontenrahmen wird übernommen"));
-  Fatal(CreateFreshYear(d.c.dirs, d.nummer, d.mjahr, chart), data::ChartFileName(chart),
-        "KONTWAHL");
+  Status made = CreateFreshYear(d.c.dirs, d.nummer, d.mjahr, chart);
+  if (RefusedAsExisting(d, made)) return;
+  Fatal(made, data::ChartFileName(chart), "KONTWAHL");
   WriteYearRecord(d, chart);
 }
 
@@ -139,12 +154,6 @@ void Rahmen(YearDialog& d) {
   d.s().SetColor(before);
 }
 
-// A refused successor year: the warning and the blank record removed.
-void RefuseSuccessor(YearDialog& d, std::string_view line_1) {
-  Warnung(d.s(), line_1, "Das neue Jahr wird deshalb nicht angelegt.");
-  DropNewRecord(d);
-}
-
 void CarryMessage(Screen& s, CarryStep step) {
   switch (step) {
     case CarryStep::open_items:
@@ -177,9 +186,10 @@ void JlRahmkop(YearDialog& d) {
   Nachricht(d.s(), 1, "Jahrgang " + d.mjahr + " wird angelegt - Kontenrahmen wird kopiert");
   d.s().Beep();
   d.s().Beep();
-  Fatal(CarryOver(d.c.dirs, d.nummer, year, prev->rahmen,
-                  [&d](CarryStep st) { CarryMessage(d.s(), st); }),
-        data::ChartFileName(prev->rahmen), "JL_RAHMKOP");
+  Status carried = CarryOver(d.c.dirs, d.nummer, year, prev->rahmen,
+                             [&d](CarryStep st) { CarryMessage(d.s(), st); });
+  if (RefusedAsExisting(d, carried)) return;
+  Fatal(carried, data::ChartFileName(prev->rahmen), "JL_RAHMKOP");
   WriteYearRecord(d, prev->rahmen);
 }
 
@@ -233,8 +243,11 @@ void JaAnlegen(YearDialog& d) {
   const bool neuanlage = years.empty();
   d.mjahr = std::to_string(ProposedYear(years, d.c.g.kbr_dat));
   ColorSpec before = s.color();
+  std::string refusal;
   if (!JahrGet(d, neuanlage)) {
     DropNewRecord(d);
+  } else if (refusal = NewYearRefusal(d.jahrgang, d.c.dirs, d.nummer, d.mjahr); !refusal.empty()) {
+    RefuseSuccessor(d, refusal);
   } else if (neuanlage) {
     Rahmen(d);
   } else {

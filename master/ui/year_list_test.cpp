@@ -128,6 +128,57 @@ TEST_F(YearListTest, TheSuccessorYearCarriesItemsAssetsAndBalancesOver) {
   EXPECT_EQ(journal, (std::vector<Row>{{{"KONTONR", "1000"}, {"BETRAG", "100.00"}}}));
 }
 
+TEST_F(YearListTest, TheFourthYearFollowsTheThirdAndLeavesItsBooksAlone) {
+  AddClient("02", "Andere");
+  AddYear("01", "2025");
+  AddYear("02", "2025");
+  AddYear("01", "2026");
+  AddYear("01", "2027");
+  AddYear("02", "2026");
+  const fs::path y2027 = prog_ / "01" / "2027";
+  Append(y2027 / "BUCHEN.DBF", {{"KONTONR", C("1000")}, {"BELEG", C("E7")}, {"BETRAG", N("77")}});
+  Change(y2027 / "DATEV-03.DBF", 4, {{"EB", N("77")}});  // 1000 Kasse
+  t_.Key(K_ENTER);  // the year list's menu
+  t_.Key(K_ENTER);  // "Jahrgang neu anlegen": 2028 is taken at once
+  t_.Type("j");     // with the balances
+  RunAndLeave();
+  std::vector<std::string> ours;
+  for (const Row& r : Years()) {
+    if (r.at("NUMMER") == "01") ours.push_back(r.at("JAHR"));
+  }
+  EXPECT_EQ(ours, (std::vector<std::string>{"2025", "2026", "2027", "2028"}));
+  EXPECT_EQ(Rows(y2027 / "BUCHEN.DBF", {"BELEG", "BETRAG"}),
+            (std::vector<Row>{{{"BELEG", "E7"}, {"BETRAG", "77.00"}}}));
+  EXPECT_EQ(Rows(prog_ / "01" / "2028" / "BUCHEN.DBF", {"KONTONR", "BETRAG"}),
+            (std::vector<Row>{{{"KONTONR", "1000"}, {"BETRAG", "77.00"}}}));
+}
+
+TEST_F(YearListTest, AYearDirectoryWithFilesIsNeverOverwritten) {
+  // The books of 2026 whose year record was lost.
+  fs::create_directories(y2026_);
+  fs::copy_file(prog_ / "BUCHEN.DBF", y2026_ / "BUCHEN.DBF");
+  Append(y2026_ / "BUCHEN.DBF", {{"KONTONR", C("1000")}, {"BETRAG", N("12")}});
+  t_.Type("j");     // "Noch keine Jahrgänge vorhanden - Anlegen (J/N) ?"
+  t_.Key(K_ENTER);  // the proposed 2026; the refusal's warning box waits
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  bool shown = false;
+  for (int row = 0; row < 25; ++row) {
+    shown |= ShownRow(row).find("Das Verzeichnis 01/2026 enthält schon Jahrgangsdateien.") !=
+             std::string::npos;
+  }
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  EXPECT_EQ(Years().size(), 1u);  // the blank record of the run cut off at the warning
+  t_.Keys({K_ENTER, 'j'});
+  t_.Type("j");     // "Anlegen"
+  t_.Key(K_ENTER);  // 2026 again
+  t_.Type("x");     // the warning box
+  RunAndLeave(1);
+  for (const Row& r : Years()) EXPECT_TRUE(r.at("JAHR").empty());
+  EXPECT_EQ(Rows(y2026_ / "BUCHEN.DBF", {"BETRAG"}), (std::vector<Row>{{{"BETRAG", "12.00"}}}));
+  EXPECT_FALSE(fs::exists(y2026_ / "DATEV-03.DBF"));
+}
+
 TEST_F(YearListTest, UnbookedDepreciationRefusesTheSuccessorYear) {
   AddYear("01", "2025");
   Append(y2025_ / "ANLAGEN.DBF", {{"TEXT", C("PC")}, {"RESTWERT", N("900")}});
