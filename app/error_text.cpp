@@ -1,13 +1,12 @@
 #include "app/error_text.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "base/cp437.h"
 
 namespace vx::app {
 namespace {
-
-constexpr size_t kWidth = 57;
 
 std::array<std::string, 3> StandardLines(const FatalError& e) {
   return {Dos("Art des Fehlers : ") + e.description(), Dos("Funktionsname ..: ") + e.procedure(),
@@ -86,10 +85,75 @@ ErrorLines ErrorWindowLines(const FatalError& e) {
   for (size_t i = 3; i < lines.size() && !plain; ++i) {
     if (lines[i].empty() && next < e.context().size()) lines[i] = e.context()[next++];
   }
-  for (std::string& l : lines) {
-    if (l.size() > kWidth) l.resize(kWidth);
-  }
   return lines;
+}
+
+namespace {
+
+constexpr size_t kLabelWidth = 18;  // "Art des Fehlers : "
+
+// A path too long for `width` columns: its beginning, "...", and as much of
+// its end as fits, cut at a '/' where one lies in the kept end.
+std::string ShortenPath(const std::string& path, size_t width) {
+  if (path.size() <= width || width < 12) return path;
+  size_t head = width / 3;
+  size_t tail = width - head - 3;
+  std::string end = path.substr(path.size() - tail);
+  size_t slash = end.find('/');
+  if (slash != std::string::npos && slash < end.size() / 2) end = end.substr(slash);
+  return path.substr(0, head) + "..." + end;
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find(' ', i);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > i) out.emplace_back(text.substr(i, end - i));
+    i = end + 1;
+  }
+  return out;
+}
+
+// One line of the window over as many rows as it needs.
+std::vector<std::string> WrapLine(const std::string& line) {
+  if (line.size() <= kErrorRowWidth) return {line};
+  bool labelled = line.size() > kLabelWidth && line.compare(kLabelWidth - 2, 2, ": ") == 0;
+  const size_t indent = labelled ? kLabelWidth : 0;
+  const size_t room = kErrorRowWidth - indent;
+  std::vector<std::string> rows;
+  std::string row;  // the current row after its indent
+  auto flush = [&] {
+    rows.push_back((rows.empty() ? line.substr(0, indent) : std::string(indent, ' ')) + row);
+    row.clear();
+  };
+  for (std::string word : Words(std::string_view(line).substr(indent))) {
+    if (word.size() > room && word.find('/') != std::string::npos) word = ShortenPath(word, room);
+    if (!row.empty() && row.size() + 1 + word.size() > room) flush();
+    for (; word.size() > room; word.erase(0, room)) {
+      row = word.substr(0, room);
+      flush();
+    }
+    if (!row.empty()) row += ' ';
+    row += word;
+  }
+  if (!row.empty()) flush();
+  return rows;
+}
+
+}  // namespace
+
+std::vector<std::string> ErrorWindowRows(const ErrorLines& lines) {
+  std::vector<std::string> all;
+  for (const std::string& l : lines) {
+    for (std::string& r : WrapLine(l)) all.push_back(std::move(r));
+  }
+  for (size_t i = all.size(); i-- > 0 && all.size() > lines.size();) {
+    if (all[i].empty()) all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  while (all.size() < lines.size()) all.emplace_back();
+  return all;
 }
 
 }  // namespace vx::app

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "base/status.h"
@@ -24,8 +25,22 @@ using ErrorLines = std::array<std::string, 5>;
 // procedure where it happened.
 FatalError StatusError(const Status& s, std::string name, std::string procedure);
 
-// The window lines for `e`, each cut to the 57 columns the window holds.
+// The window lines for `e`, whole: nothing is cut, the terminal shows
+// them as they are once the program has ended.
 ErrorLines ErrorWindowLines(const FatalError& e);
+
+// The columns a row of the error window holds.
+inline constexpr size_t kErrorRowWidth = 57;
+
+// The rows the window shows for `lines`: each line wrapped at blanks over
+// as many rows as it needs (its continuation rows indented under the text
+// after a "Label ...: " of 18 columns), a path too long for a row shortened
+// in the middle ("/home/.../01/2026/BUCHEN.DBF"), a word too long without a
+// '/' broken. Empty lines are kept while the five rows of the window
+// suffice; when the text needs more rows, empty lines are left out (the
+// last first) as far as that saves rows. Never fewer
+// than five rows; every row at most kErrorRowWidth columns.
+std::vector<std::string> ErrorWindowRows(const ErrorLines& lines);
 
 // The operating-system error number the window shows: e.os_error(), or the
 // classic number of the kind (2 file not found, 4 too many open files).

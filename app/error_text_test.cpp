@@ -64,13 +64,73 @@ TEST(ErrorText, EachCategoryGetsItsWindow) {
   }
 }
 
-TEST(ErrorText, ContextFillsFreeLinesAndLongLinesAreCut) {
+TEST(ErrorText, ContextFillsFreeLinesAndNothingIsCut) {
   FatalError e(ErrorKind::syntax, std::string(80, 'x'), "", "LISTE", 0);
   e.AddContext("beim Lesen von BUCHEN.DBF").AddContext("beim Buchen");
   ErrorLines got = ErrorWindowLines(e);
-  EXPECT_EQ(got[0].size(), 57u);
+  EXPECT_EQ(got[0], Dos("Art des Fehlers : ") + std::string(80, 'x'));
   EXPECT_EQ(got[3], "beim Lesen von BUCHEN.DBF");
   EXPECT_EQ(got[4], "beim Buchen");
+}
+
+// The words of `rows` joined by single blanks: what a reader sees.
+std::string Joined(const std::vector<std::string>& rows) {
+  std::string out;
+  for (const std::string& r : rows) {
+    for (size_t i = 0; i < r.size();) {
+      size_t end = r.find(' ', i);
+      if (end == std::string::npos) end = r.size();
+      if (end > i) out += (out.empty() ? "" : " ") + r.substr(i, end - i);
+      i = end + 1;
+    }
+  }
+  return out;
+}
+
+TEST(ErrorText, WindowRowsShowTheWholeReason) {
+  const std::string art = Dos("Art des Fehlers : ");
+  const std::string damaged =
+      Dos("Datei BUCHEN.DBF ist beschädigt (nur 53 von 54 Sätzen, Position 12345)");
+  const std::string long_path = "/home/buchhaltung/vxkbr/programm/01/2026/PARAM01.DBF";
+  struct Row {
+    const char* what;
+    ErrorLines lines;
+    std::vector<std::string> rows;
+  };
+  const Row rows[] = {
+      {"short lines stay as they are, five rows",
+       {art + "kurz", "b", "", "", ""},
+       {art + "kurz", "b", "", "", ""}},
+      {"a long reason wraps under its label",
+       {art + damaged, Dos("Funktionsname ..: PRG_WAHL"), "", Dos("Dateiname ......: BUCHEN.DBF"),
+        ""},
+       {art + Dos("Datei BUCHEN.DBF ist beschädigt (nur 53"),
+        std::string(18, ' ') + Dos("von 54 Sätzen, Position 12345)"),
+        Dos("Funktionsname ..: PRG_WAHL"), "", Dos("Dateiname ......: BUCHEN.DBF")}},
+      {"a path is shortened in the middle, the reason after it kept",
+       {art + long_path + Dos(": Öffnen nicht erlaubt (Zugriff verweigert)"), "", "", "", ""},
+       {art + "/home/buchhal.../01/2026/PARAM01.DBF:",
+        std::string(18, ' ') + Dos("Öffnen nicht erlaubt (Zugriff"),
+        std::string(18, ' ') + "verweigert)", "", ""}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    std::vector<std::string> got = ErrorWindowRows(r.lines);
+    EXPECT_EQ(got, r.rows);
+    for (const std::string& row : got) EXPECT_LE(row.size(), kErrorRowWidth) << row;
+  }
+}
+
+TEST(ErrorText, MoreThanFiveRowsDropEmptyLinesAndKeepEveryWord) {
+  std::string reason;
+  for (int i = 0; i < 30; ++i) reason += "Wort" + std::to_string(i) + " ";
+  ErrorLines lines{Dos("Art des Fehlers : ") + reason, Dos("Funktionsname ..: X"), "",
+                   Dos("Fehlernummer ...: 28"), ""};
+  std::vector<std::string> got = ErrorWindowRows(lines);
+  EXPECT_GT(got.size(), 5u);
+  for (const std::string& row : got) EXPECT_FALSE(row.empty());
+  EXPECT_EQ(Joined(got), Joined({lines[0], lines[1], lines[3]}));
+  EXPECT_EQ(got.back(), Dos("Fehlernummer ...: 28"));
 }
 
 }  // namespace

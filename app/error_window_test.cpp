@@ -37,5 +37,28 @@ TEST(ErrorWindow, DrawsFrameTextsAndShadowThenWaitsForAKey) {
   }
 }
 
+TEST(ErrorWindow, GrowsForAReasonThatNeedsMoreRows) {
+  screen::HeadlessTerminal t;
+  screen::Screen s(t, false);
+  std::string reason;
+  for (int i = 0; i < 20; ++i) reason += "Grund" + std::to_string(i) + " ";
+  reason += "Ende";
+  DrawErrorWindow(s, {"Art des Fehlers : " + reason, "Funktionsname ..: X", "", "", ""});
+  const screen::CellGrid& g = t.shown();
+  int last = -1;
+  for (int row = 0; row < 25; ++row) {
+    if (g.Text(row, 13, 57).find("Ende") != std::string::npos) last = row;
+  }
+  ASSERT_GT(last, 0);
+  // Heading above, the key line and the frame below the last text row.
+  EXPECT_EQ(g.Text(last + 1, 13, 17), "Funktionsname ..:");
+  EXPECT_EQ(g.Text(last + 3, 23, 33), "PROGRAMMENDE MIT BELIEBIGER TASTE");
+  EXPECT_EQ(g.at(last + 5, 70).ch, 0xBC);
+  std::string all;
+  for (int row = 0; row < 25; ++row) all += " " + g.Text(row, 13, 57) + " ";
+  for (int i = 0; i < 20; ++i)
+    EXPECT_NE(all.find(" Grund" + std::to_string(i) + " "), std::string::npos) << i;
+}
+
 }  // namespace
 }  // namespace vx::app
