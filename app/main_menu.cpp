@@ -1,6 +1,7 @@
 #include "app/main_menu.h"
 
 #include "app/dienst.h"
+#include "app/entry_procedure.h"
 #include "app/external.h"
 #include "app/prg_wahl.h"
 #include "app/standard_screen.h"
@@ -67,7 +68,7 @@ void RunWork(Program& p, const MenuTitle& title, const MenuEntry& e) {
 
 void RunProcedure(Program& p, const MenuEntry& e) {
   if (e.password && !Berechtigt(p)) return;
-  CallIfPresent(p, e.arg1);
+  CallEntry(p, "HAUPTMENU", e.arg1);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "app/entry_procedure.h"
 #include "app/standard_screen.h"
 #include "app/startup.h"
 #include "base/cp437.h"
@@ -176,6 +177,32 @@ TEST_F(MainMenuTest, EachEntrySwitchesToItsHelpTopic) {
     Hauptmenu(p_);
     EXPECT_EQ(at_call, Dos(r.topic));
     EXPECT_EQ(topic, "Allgemeine Hilfe");  // the bar's topic again
+  }
+}
+
+TEST_F(MainMenuTest, EntriesWhoseWorkIsNotBuiltSaySoAndOthersAreAProgramError) {
+  // Drucker-Sequenzen, Dokumentation, Schnittstelle: not built, a message.
+  for (const char* keys : {"dq", "dd", "da"}) {
+    SCOPED_TRACE(keys);
+    t_.Type(keys);  // and no key for the message's wait
+    EXPECT_THROW(Hauptmenu(p_), screen::ScriptExhausted);
+    EXPECT_NE(s_.grid().RowText(1).find(Dos(kNotAvailable)), std::string::npos);
+    t_.Type("x");
+    Leave();
+    Hauptmenu(p_);
+    EXPECT_EQ(s_.grid().RowText(1).find(Dos(kNotAvailable)), std::string::npos);
+  }
+  // Mandanten bearbeiten has no procedure and is not on the list: never
+  // silence, the error of the error window.
+  t_.Type("mb");
+  Leave();
+  try {
+    Hauptmenu(p_);
+    ADD_FAILURE() << "no error";
+  } catch (const FatalError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::undefined);
+    EXPECT_EQ(e.name(), "MAND_LISTE");
+    EXPECT_EQ(e.procedure(), "HAUPTMENU");
   }
 }
 

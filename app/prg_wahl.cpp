@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "app/entry_procedure.h"
 #include "app/error_text.h"
 #include "app/external.h"
 #include "app/main_menu.h"
@@ -54,7 +55,7 @@ void RunWorkEntry(Program& p, YearScope& year, const WorkEntry& w) {
     year.Reorga();
     year.OpenChart();
   } else {
-    CallIfPresent(p, w.procedure);
+    CallEntry(p, "PRG_WAHL", w.procedure);
   }
   QueueReturn(p);
 }
@@ -62,10 +63,10 @@ void RunWorkEntry(Program& p, YearScope& year, const WorkEntry& w) {
 // The destination choice and the report of one evaluation entry.
 void Report(Program& p, const ReportEntry& r) {
   Value no_arg = Value::Logical(false);
-  if (!CallIfPresent(p, "MONITOR", std::span<const Value>(&no_arg, 1))) return;
+  if (!CallEntry(p, "PRG_WAHL", "MONITOR", std::span<const Value>(&no_arg, 1))) return;
   Value args[] = {Value::Char(p.g.wohin), Value::Char(r.screen), Value::Char(r.printer),
                   Value::Char(r.spool)};
-  CallIfPresent(p, "AUSDRUCK", args);
+  CallEntry(p, "PRG_WAHL", "AUSDRUCK", args);
 }
 
 void GeneralEvaluations(Program& p) {
@@ -77,9 +78,9 @@ void GeneralEvaluations(Program& p) {
     int n = screen::Auswahl(p.s, texts, false, 9, 3);
     if (n == 0) break;
     if (SpoolAction(n) == SpoolEntry::print) {
-      CallIfPresent(p, "SPOOLDRUCK");
+      CallEntry(p, "PRG_WAHL", "SPOOLDRUCK");
     } else if (SpoolAction(n) == SpoolEntry::erase) {
-      CallIfPresent(p, "SPOOLLOESC");
+      CallEntry(p, "PRG_WAHL", "SPOOLLOESC");
     } else {
       p.s.SetColor(p.s.colors.f_menudunk);
       p.s.Frame({9, 3, 19, 40}, screen::BoxStyle::single);
@@ -99,7 +100,7 @@ void MonthEvaluations(Program& p) {
     int n = screen::Auswahl(p.s, texts, false, 8, 3);
     if (n == 0) break;
     p.g.wahl_datum = Date();
-    if (CallIfPresent(p, "MONAT_WAHL") && !p.g.wahl_datum.empty()) {
+    if (CallEntry(p, "PRG_WAHL", "MONAT_WAHL") && !p.g.wahl_datum.empty()) {
       p.s.SetColor(p.s.colors.f_menudunk);
       p.s.Frame({8, 37, 21, 49}, screen::BoxStyle::single);
       Report(p, list[n - 1]);
@@ -117,11 +118,11 @@ void QuarterEvaluations(Program& p) {
     screen::Nachricht(p.s, 24, "Arbeitsbereich -> Auswertungen-Quartal/Jahr");
     int n = screen::Auswahl(p.s, texts, false, 8, 3);
     if (n == 0) break;
-    if (CallIfPresent(p, "QUARTAL_WA") && p.s.input().LastKey() != screen::K_ESC) {
+    if (CallEntry(p, "PRG_WAHL", "QUARTAL_WA") && p.s.input().LastKey() != screen::K_ESC) {
       const ReportEntry& r = list[n - 1];
       Value args[] = {Value::Char(p.g.wohin), Value::Char(r.screen), Value::Char(r.printer),
                       Value::Char(r.spool)};
-      CallIfPresent(p, "AUSDRUCK", args);
+      CallEntry(p, "PRG_WAHL", "AUSDRUCK", args);
     }
     p.Mandohne();
   }
