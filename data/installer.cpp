@@ -238,16 +238,41 @@ Status InstallProgramDirectory(const std::string& dir, const std::filesystem::pa
   return Install(DefaultFileSystem(), dir, templates->string());
 }
 
-std::optional<std::filesystem::path> FindTemplatesDir(const std::filesystem::path& executable) {
+// Set by the build: the templates of the source tree this program was
+// built from, and where an installation puts them relative to the program.
+#ifndef VXKBR_SOURCE_TEMPLATES
+#define VXKBR_SOURCE_TEMPLATES ""
+#endif
+#ifndef VXKBR_INSTALLED_TEMPLATES
+#define VXKBR_INSTALLED_TEMPLATES "../share/vxkbr/templates"
+#endif
+
+std::vector<std::filesystem::path> TemplateCandidates(const std::filesystem::path& executable) {
   std::error_code ec;
   std::filesystem::path exe = std::filesystem::weakly_canonical(executable, ec);
   if (ec) exe = executable;
-  std::filesystem::path dir = exe.parent_path();
-  for (const std::filesystem::path& candidate : {dir / "templates", dir / ".." / "templates",
-                                                 dir / ".." / "share" / "vxkbr" / "templates"}) {
-    if (std::filesystem::exists(candidate / "PARAM01.txt", ec)) return candidate.lexically_normal();
+  const std::filesystem::path dir = exe.parent_path();
+  std::vector<std::filesystem::path> out = {
+      dir / "templates",
+      dir / VXKBR_INSTALLED_TEMPLATES,
+      dir / ".." / "templates",
+  };
+  if (std::string_view(VXKBR_SOURCE_TEMPLATES) != "") out.emplace_back(VXKBR_SOURCE_TEMPLATES);
+  for (auto& p : out) p = p.lexically_normal();
+  return out;
+}
+
+std::optional<std::filesystem::path> FirstTemplatesDir(
+    const std::vector<std::filesystem::path>& candidates) {
+  std::error_code ec;
+  for (const std::filesystem::path& candidate : candidates) {
+    if (std::filesystem::exists(candidate / "PARAM01.txt", ec)) return candidate;
   }
   return std::nullopt;
+}
+
+std::optional<std::filesystem::path> FindTemplatesDir(const std::filesystem::path& executable) {
+  return FirstTemplatesDir(TemplateCandidates(executable));
 }
 
 }  // namespace vx::data

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 #include "data/fs.h"
@@ -34,9 +35,22 @@ Status Install(FileSystem& fs, const std::string& dir, const std::string& templa
 Status InstallProgramDirectory(const std::string& dir,
                                const std::filesystem::path& executable = {});
 
+// Where the templates of the program `executable` are looked for, in this
+// order:
+//   <exe dir>/templates                 handed out beside the program
+//   <exe dir>/../share/vxkbr/templates  installed (`cmake --install`, any
+//                                       prefix; the path the build names)
+//   <exe dir>/../templates              a build directory in the source tree
+//   <source tree>/templates             any other build directory of the
+//                                       source tree the program was built from
+std::vector<std::filesystem::path> TemplateCandidates(const std::filesystem::path& executable);
+
+// The first of `candidates` that holds PARAM01.txt; nullopt when none does.
+std::optional<std::filesystem::path> FirstTemplatesDir(
+    const std::vector<std::filesystem::path>& candidates);
+
 // The templates directory of an installed or built program: the first of
-// <exe dir>/templates, <exe dir>/../templates, <exe dir>/../share/vxkbr/templates
-// that holds PARAM01.txt; nullopt when none does.
+// TemplateCandidates(executable) that holds them.
 std::optional<std::filesystem::path> FindTemplatesDir(const std::filesystem::path& executable);
 
 }  // namespace vx::data

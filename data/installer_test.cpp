@@ -271,17 +271,33 @@ TEST_F(InstallerTest, IndependentReaderSeesTheDataModel) {
   EXPECT_EQ(seen, expected);
 }
 
-TEST(Installer, TemplatesAreFoundBesideTheProgram) {
+TEST(Installer, TemplatesAreFoundBesideInstalledOrInTheSourceTree) {
   testing::TempDir tmp;
-  std::filesystem::create_directories(tmp / "build");
-  std::filesystem::create_directories(tmp / "templates");
-  std::ofstream(tmp / "templates" / "PARAM01.txt") << "table PARAM01.DBF\n";
-  EXPECT_EQ(FindTemplatesDir(tmp / "build" / "vxkbr"), (tmp / "templates").lexically_normal());
-  EXPECT_EQ(FindTemplatesDir(tmp / "vxkbr"), (tmp / "templates").lexically_normal());
-  EXPECT_EQ(FindTemplatesDir(tmp / "templates" / "x" / "vxkbr"), std::nullopt);
-  Status s = InstallProgramDirectory((tmp / "prog").string(), tmp / "templates" / "x" / "vxkbr");
-  EXPECT_EQ(s.code(), Code::not_found);
-  EXPECT_FALSE(std::filesystem::exists(tmp / "prog"));
+  namespace fs = std::filesystem;
+  auto templates_in = [&](const fs::path& dir) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "PARAM01.txt") << "table PARAM01.DBF\n";
+    return dir.lexically_normal();
+  };
+  const fs::path beside = templates_in(tmp / "a" / "templates");
+  const fs::path installed = templates_in(tmp / "usr" / "share" / "vxkbr" / "templates");
+  const fs::path in_tree = templates_in(tmp / "src" / "templates");
+  const fs::path source = (testing::SourceDir() / "templates").lexically_normal();
+  struct Row {
+    fs::path exe;
+    fs::path found;
+  };
+  const Row rows[] = {
+      {tmp / "a" / "vxkbr", beside},
+      {tmp / "usr" / "bin" / "vxkbr", installed},
+      {tmp / "src" / "build" / "vxkbr", in_tree},
+      {tmp / "anywhere" / "build-release" / "vxkbr", source},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.exe);
+    EXPECT_EQ(FindTemplatesDir(r.exe), r.found);
+  }
+  EXPECT_EQ(FirstTemplatesDir({tmp / "none", tmp / "nothing"}), std::nullopt);
 }
 
 TEST(Installer, BrokenOrIncompleteTemplatesInstallNothing) {
