@@ -83,13 +83,6 @@ std::vector<std::string> Param01Fields() {
   return out;
 }
 
-const std::vector<std::string>& ConversionFiles() {
-  static const std::vector<std::string> files = {
-      "ANLAGEN.ALF", "BUCHEN.ALF",  "JAHRGANG.ALF", "KONTEN.ALF",  "KR.ALF",    "MAKRO.ALF",
-      "MANDANT.ALF", "MAND_ST.ALF", "OFFPOST.ALF",  "PARAM01.ALF", "STEUER.ALF"};
-  return files;
-}
-
 const std::vector<std::string>& MasterIndexFiles() {
   static const std::vector<std::string> files = {"HILFE.NTX",   "JAHRNAME.NTX", "JAHRNR.NTX",
                                                  "KR.NTX",      "MATCH.NTX",    "NUMMER.NTX",

@@ -30,8 +30,6 @@ void LoadParam01(Globals& g, const FieldReader& field);
 // The fields LoadParam01 reads, upper case, in record order.
 std::vector<std::string> Param01Fields();
 
-// The old-version files whose presence starts the conversion.
-const std::vector<std::string>& ConversionFiles();
 // The master indexes whose absence starts the data-safety notice and the
 // master reorganisation.
 const std::vector<std::string>& MasterIndexFiles();

@@ -52,9 +52,6 @@ TEST(ParaDekl, SettingsRecordMapsFieldsToVariables) {
 TEST(ParaDekl, FilesAreFoundWithoutRegardToCase) {
   testing::TempDir dir;
   for (const char* f : {"kr.alf", "HILFE.NTX", "Jahrname.ntx"}) std::ofstream(dir / f) << "x";
-  std::vector<std::filesystem::path> alf = PresentFiles(dir.path(), ConversionFiles());
-  ASSERT_EQ(alf.size(), 1u);
-  EXPECT_EQ(alf[0].filename(), "kr.alf");
   EXPECT_TRUE(AnyMissing(dir.path(), MasterIndexFiles()));
   EXPECT_EQ(PresentFiles(dir.path(), MasterIndexFiles()).size(), 2u);
   for (const char* f : {"JAHRNR.NTX", "KR.NTX", "MATCH.NTX", "NUMMER.NTX", "IND_DRUC.NTX"})

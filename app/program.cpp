@@ -62,7 +62,9 @@ RunResult RunVxkbr(screen::Terminal& terminal, const std::filesystem::path& dir,
     RegisterOwnProcedures(p);
     if (setup) setup(p);
     Vxkbr(p, word);
-    if (p.declined) return {0, std::nullopt, "... dann eben nicht ....\n"};
+    if (p.declined) {
+      return {0, std::nullopt, p.farewell.empty() ? "... dann eben nicht ....\n" : p.farewell};
+    }
     return {};
   } catch (const screen::ScriptExhausted&) {
     throw;

@@ -51,8 +51,10 @@ struct Program {
   GlobalsEnvironment env;
   // The help topic in force (HILFSTEXT).
   std::string help_topic;
-  // Set when the data-safety notice was declined.
+  // Set when the data-safety notice or the conversion was declined; the
+  // farewell then printed on the terminal (UTF-8; a default when empty).
   bool declined = false;
+  std::string farewell;
   // What the registered procedures of the subsystems work with (their
   // dialog contexts), kept for the whole run.
   std::vector<std::shared_ptr<void>> contexts;

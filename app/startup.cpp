@@ -7,8 +7,10 @@
 #include "app/main_menu.h"
 #include "app/para_dekl.h"
 #include "app/standard_screen.h"
+#include "app/up_date.h"
 #include "app/year.h"
 #include "base/cp437.h"
+#include "data/conversion.h"
 #include "data/locking.h"
 #include "screen/keys.h"
 #include "screen/native.h"
@@ -32,13 +34,16 @@ void EraseLeftover(const std::filesystem::path& dir) {
 }
 
 // Leftover files of an older version: their data are taken over before
-// anything else, then the settings are read again.
-void ConversionCheck(Program& p) {
-  if (PresentFiles(p.dir, ConversionFiles()).empty()) return;
+// anything else, then the settings are read again. False when the user
+// declined the conversion.
+bool ConversionCheck(Program& p) {
   p.s.SetColor("W/N");
   p.s.Clear({0, 0, 24, 79});
   screen::AttrRect(p.s.grid(), 1, 0, 1, 79, p.s.colors.f_kopffuss);
-  if (CallIfPresent(p, "UP_DATE")) ParaDekl(p);
+  bool pending = data::ConversionPending(p.dirs.fs(), p.dir.string());
+  if (!UpDate(p)) return false;
+  if (pending) ParaDekl(p);
+  return true;
 }
 
 // A missing master index: the data-safety notice, then the rebuild of all
@@ -104,7 +109,10 @@ void Vxkbr(Program& p, std::string_view schwarz_we) {
   p.g.mono = p.s.monochrome();
   p.s.colors = screen::ColorSet::For(p.g.mono);
   ParaDekl(p);
-  ConversionCheck(p);
+  if (!ConversionCheck(p)) {
+    p.declined = true;
+    return;
+  }
   if (!IndexCheck(p)) {
     p.declined = true;
     return;

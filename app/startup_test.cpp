@@ -123,30 +123,6 @@ TEST_F(StartupTest, DamagedSettingsFileShowsTheTechnicalWindow) {
   EXPECT_EQ((*r.error)[1], "Funktionsname ..: PARA_DEKL");
 }
 
-TEST_F(StartupTest, LeftoverOldFilesStartTheConversionAndReadTheSettingsAgain) {
-  struct Row {
-    const char* file;
-    int conversions;
-  };
-  for (const Row& r : {Row{nullptr, 0}, Row{"kr.alf", 1}, Row{"PARAM01.ALF", 1}}) {
-    SCOPED_TRACE(r.file ? r.file : "none");
-    if (r.file) std::ofstream(prog_ / r.file) << "x";
-    int conversions = 0;
-    Accept();
-    Leave();
-    RunResult result = Run("", [&](Program& p) {
-      p.registry.Register("UP_DATE", [&](std::span<const expr::Value>, expr::Environment&) {
-        ++conversions;
-        return expr::Value::Int(0);
-      });
-    });
-    EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(conversions, r.conversions);
-    if (r.file) fs::remove(prog_ / r.file);
-    t_.Keys({});
-  }
-}
-
 TEST_F(StartupTest, StartWordChoosesTheColourSet) {
   struct Row {
     const char* word;
