@@ -120,6 +120,12 @@ data::WorkArea& OpenYears(data::Session& session, data::Dirs& dirs, bool shared)
   return OpenMaster(session, dirs, data::TableId::jahrgang, shared);
 }
 
+bool ClientGone(data::WorkArea& mandant) {
+  if (mandant.Eof()) return true;
+  Check(mandant.Goto(mandant.RecNo()), data::mandant::kFile, "JAHR_LISTE");
+  return mandant.Eof() || mandant.Deleted() || IsBlank(Text(mandant, data::mandant::kNummer));
+}
+
 bool ClientHasYears(data::WorkArea& jahrgang, std::string_view nummer) {
   const uint32_t back = jahrgang.RecNo();
   const int order = jahrgang.order_number();

@@ -53,6 +53,11 @@ data::WorkArea& OpenYears(data::Session& session, data::Dirs& dirs, bool shared)
 // gives it.
 data::WorkArea& OpenMaster(data::Session& session, data::Dirs& dirs, data::TableId id, bool shared);
 
+// Whether the current client record of a MANDANT area is gone: read again
+// from the file, it is deleted (by this or another workstation) or there
+// is none.
+bool ClientGone(data::WorkArea& mandant);
+
 // Whether the year table lists a year of client `nummer` (exact).
 bool ClientHasYears(data::WorkArea& jahrgang, std::string_view nummer);
 

@@ -83,5 +83,33 @@ TEST_F(ClientTableTest, NumbersAndNamesAreCheckedAgainstTheOtherClients) {
   EXPECT_FALSE(fs::exists(prog_ / "07"));
 }
 
+// Two workstations on one client table: what the other deletes is gone
+// for this one at the next look, not only after the list is reopened.
+TEST_F(ClientTableTest, AClientDeletedAtAnotherWorkstationIsGone) {
+  data::WorkArea& here = OpenClients(session_, dirs_, true);
+  ASSERT_TRUE(here.AppendBlank().ok());
+  Client c;
+  c.nummer = "05";
+  c.name = "Muster";
+  WriteClient(here, c, true);
+  ASSERT_TRUE(here.Flush().ok());
+  EXPECT_FALSE(ClientGone(here));
+
+  data::Session other_session(fs_);
+  data::WorkArea& there = OpenClients(other_session, dirs_, true);
+  ASSERT_TRUE(there.Goto(1).ok());
+  ASSERT_TRUE(there.Delete().ok());
+  ASSERT_TRUE(there.Flush().ok());
+  EXPECT_TRUE(ClientGone(here));
+
+  data::WorkArea& years = OpenYears(session_, dirs_, true);
+  ASSERT_TRUE(years.AppendBlank().ok());
+  PutText(years, data::jahrgang::kNummer, "06");
+  ASSERT_TRUE(years.Flush().ok());
+  // A year being created (its year not typed yet) keeps its client.
+  EXPECT_TRUE(ClientHasYears(years, "06"));
+  EXPECT_FALSE(ClientHasYears(years, "05"));
+}
+
 }  // namespace
 }  // namespace vx::master

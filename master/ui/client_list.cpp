@@ -270,6 +270,10 @@ void MaLoesche(ClientDialog& d) {
       RemoveClientDir(d.c.dirs, client.nummer);
       Check(d.mandant.Delete(), data::mandant::kFile, "MA_LOESCHE");
       Check(d.mandant.Flush(), data::mandant::kFile, "MA_LOESCHE");
+      // The list and the client window go on from the next client (the
+      // previous one after the last): the deleted record is left at once.
+      Check(d.mandant.Skip(1), data::mandant::kFile, "MA_LOESCHE");
+      if (d.mandant.Eof()) Check(d.mandant.GoBottom(), data::mandant::kFile, "MA_LOESCHE");
     }
   }
   StandardMessages(d);

@@ -18,6 +18,12 @@ class ClientListTest : public DialogTest {
   std::vector<testing::Row> Clients() {
     return Rows(prog_ / "MANDANT.DBF", {"NUMMER", "NAME", "ORT"});
   }
+  // The year list and then the client list are left with Esc.
+  void RunAndLeaveYears() {
+    t_.Keys({K_ESC, K_ESC});
+    MandListe(c_);
+    EXPECT_EQ(t_.pending(), 0u);
+  }
 };
 
 TEST_F(ClientListTest, TheFirstClientIsAskedForAndStoredWithItsDirectory) {
@@ -131,6 +137,33 @@ TEST_F(ClientListTest, AClientWithYearsIsNotDeleted) {
   EXPECT_EQ(t_.pending(), 0u);
   EXPECT_TRUE(Clients().empty());
   EXPECT_FALSE(fs::exists(prog_ / "01"));
+}
+
+TEST_F(ClientListTest, ADeletedClientLeavesListAndWindowAtOnce) {
+  AddClient("01", "Alpha");
+  AddClient("02", "Beta");
+  AddClient("03", "Gamma");
+  t_.Keys({K_DOWN, K_ENTER, 'l', 'j'});  // Beta is deleted
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  for (int row = 5; row <= 21; ++row) {
+    EXPECT_EQ(ShownRow(row).find("Beta"), std::string::npos) << row << ": " << ShownRow(row);
+  }
+  EXPECT_NE(ShownRow(17).find("Gamma"), std::string::npos) << ShownRow(17);
+
+  // The same again, then straight on to the fiscal years: they are the
+  // years of the client shown, never of the one deleted.
+  Append(prog_ / "MANDANT.DBF", {{"NUMMER", expr::Value::Char("02")},
+                                 {"NAME", expr::Value::Char("Beta")}});
+  t_.Keys({K_DOWN, K_ENTER, 'l', 'j', K_ENTER, 'j', 'j', K_ENTER, K_ENTER});
+  RunAndLeaveYears();
+  std::vector<testing::Row> years = Rows(prog_ / "JAHRGANG.DBF", {"NUMMER", "JAHR"});
+  ASSERT_EQ(years.size(), 1u);
+  EXPECT_EQ(years[0]["NUMMER"], "03");
+  EXPECT_FALSE(fs::exists(prog_ / "02" / "2026"));
+  std::vector<std::string> names;
+  for (const testing::Row& r : Clients()) names.push_back(r.at("NAME"));
+  EXPECT_EQ(names, (std::vector<std::string>{"Alpha", "Gamma"}));
 }
 
 }  // namespace

@@ -230,6 +230,18 @@ bool JahrGet(YearDialog& d, bool neuanlage) {
   return false;
 }
 
+// Whether the client of the client list is gone (deleted here or at
+// another workstation); says so when it is.
+bool Gone(Context& c) {
+  data::WorkArea* mandant = c.session.Find("MANDANT");
+  if (!mandant || !ClientGone(*mandant)) return false;
+  SavedRegion line = Nachricht(c.s, 1, "Der Mandant ist nicht mehr vorhanden - beliebige Taste");
+  c.s.Brumm();
+  Warte(c.s);
+  Nachricht(c.s, line);
+  return true;
+}
+
 // JA_ANLEGEN
 void JaAnlegen(YearDialog& d) {
   Screen& s = d.s();
@@ -237,8 +249,15 @@ void JaAnlegen(YearDialog& d) {
   std::vector<int> years;
   for (const YearRecord& y : YearsOf(d.jahrgang, d.nummer)) years.push_back(std::stoi(y.jahr));
   Check(d.jahrgang.AppendBlank(), j::kFile, "JA_ANLEGEN");
+  // The record names its client from the start, so the client counts as
+  // having a year while it is created and cannot be deleted meanwhile.
+  PutText(d.jahrgang, j::kNummer, d.nummer);
   Check(d.jahrgang.Flush(), j::kFile, "JA_ANLEGEN");
   d.new_record = d.jahrgang.RecNo();
+  if (Gone(d.c)) {
+    DropNewRecord(d);
+    return;
+  }
   Nachricht(s, 1, kYearMessage);
   const bool neuanlage = years.empty();
   d.mjahr = std::to_string(ProposedYear(years, d.c.g.kbr_dat));
@@ -357,7 +376,7 @@ int JahrWahl(YearDialog& d, int mode, int zeilen, int pfeil) {
 void JahrListe(Context& c, std::string_view nummer) {
   Screen& s = c.s;
   std::string client(Trim(nummer));
-  if (!data::CheckClientYear(client, "2000").ok()) return;
+  if (!data::CheckClientYear(client, "2000").ok() || Gone(c)) return;
   Nachricht(s, 24, Dos("Jahrgänge bearbeiten"));
   data::WorkArea& jahrgang = OpenYears(c.session, c.dirs, c.g.s_netz);
   if (!c.g.s_netz) DropUnfinished(jahrgang, j::kJahr);
