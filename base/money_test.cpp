@@ -57,6 +57,18 @@ TEST(MoneyTest, ProductAndQuotientRoundAtSixDecimals) {
   EXPECT_EQ(net.ToString(2), "100.00");
   EXPECT_EQ((Money::FromInt(1) / Money::FromInt(3)).ToString(6), "0.333333");
   EXPECT_EQ((Money::FromInt(-2) / Money::FromInt(3)).ToString(6), "-0.666667");
+  // The sign of a quotient follows both operands, exactly.
+  EXPECT_EQ(Money::FromInt(10) / Money::FromInt(-2), Money::FromInt(-5));
+  EXPECT_EQ(Money::FromInt(-10) / Money::FromInt(-2), Money::FromInt(5));
+  EXPECT_EQ(Money::FromInt(-10) * Money::FromInt(-2), Money::FromInt(20));
+}
+
+// German input: points group thousands before the comma only.
+TEST(MoneyTest, GermanInputRefusesMisplacedSeparators) {
+  EXPECT_EQ(Money::Parse("1.234.567,89", ',')->ToString(2), "1234567.89");
+  EXPECT_EQ(Money::Parse("-12,5", ',')->ToString(2), "-12.50");
+  for (const char* bad : {"1,2.34", "1,2,3", "12,3a", ",", "1.2,3.4"})
+    EXPECT_FALSE(Money::Parse(bad, ',')) << bad;
 }
 
 TEST(MoneyTest, FormatsForFieldsAndGermanDisplay) {

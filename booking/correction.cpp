@@ -229,11 +229,9 @@ Status DeleteBooking(PostingStore& store, data::WorkArea& j, data::WorkArea& cha
   if (!tax.ok()) return tax.status();
   Result<rules::PostingPlan> plan = PlanOfLine(j, chart);
   if (!plan.ok()) return plan.status();
-  // A missing statistics record is reported once the lines are gone: the
-  // accounts are reversed then, and the balance correction rebuilds the
-  // statistics from the journal.
-  Status reversed = store.ReverseBooking(*plan);
-  if (!reversed.ok() && reversed.code() != Code::not_found) return reversed;
+  // All or nothing: a reversal that cannot be made (a statistics record
+  // missing) leaves the booking and its posting untouched.
+  VX_RETURN_IF_ERROR(store.ReverseBooking(*plan));
   if (*tax) {
     VX_RETURN_IF_ERROR(j.Goto(main + 1));
     VX_RETURN_IF_ERROR(j.Delete());
@@ -241,8 +239,7 @@ Status DeleteBooking(PostingStore& store, data::WorkArea& j, data::WorkArea& cha
   VX_RETURN_IF_ERROR(j.Goto(main));
   VX_RETURN_IF_ERROR(j.Delete());
   VX_RETURN_IF_ERROR(j.Flush());
-  VX_RETURN_IF_ERROR(StepToNeighbour(j));
-  return reversed;
+  return StepToNeighbour(j);
 }
 
 Status RewriteTaxLine(data::WorkArea& j, Date datum, std::string_view text, Money tax,

@@ -105,11 +105,10 @@ Status LoeschAbs(PostingStore& store, Money amount, Date date, std::string_view 
 // posting reversed, the main line and the tax line following it marked
 // deleted, all made durable. The journal then stands on the nearest
 // remaining line in its controlling order (the one before, or the one
-// after when it was the first; end of file when none is left). Errors:
-// those of PlanOfLine before anything changed (an account no longer in the
-// chart); not_found naming the code when its statistics record is missing,
-// after the deletion (the accounts are reversed; the balance correction
-// rebuilds the statistics); the tables' errors.
+// after it when it was the first; end of file when none is left). All or
+// nothing: not_found naming the account or the tax code when the chart or
+// the statistics lack a record the reversal needs, and nothing is changed
+// then; the tables' errors.
 Status DeleteBooking(PostingStore& store, data::WorkArea& journal, data::WorkArea& chart);
 
 // After an accepted change: the tax line following the current main line

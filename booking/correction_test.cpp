@@ -316,5 +316,51 @@ TEST_F(PartPaymentTest, DeletedPartPaymentsGoBackToTheirItem) {
   EXPECT_EQ(GiveBackPartPayment(o, 11).code(), Code::not_found) << "already given back";
 }
 
+// A deletion is all or nothing: when the statistics record of the
+// booking's code is missing, the accounts keep their balances and the
+// booking stays in the journal (a retry would otherwise take the amount
+// off again).
+TEST_F(CorrectionTest, DeletionWithoutItsStatisticsRecordChangesNothing) {
+  const uint32_t main = Book(kExpense16);
+  rules::Ledger before = testing::StoredLedger(session_, *chart_, YearFile("MAND_ST.DBF"));
+  {
+    session_.Select(session_.FreeArea());
+    data::WorkArea* st = *session_.Use(YearFile("MAND_ST.DBF"));
+    ASSERT_TRUE(st->Zap().ok());
+    ASSERT_TRUE(session_.Close(st->number()).ok());
+  }
+  rules::Ledger emptied = testing::StoredLedger(session_, *chart_, YearFile("MAND_ST.DBF"));
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    ASSERT_TRUE(journal_->Goto(main).ok());
+    Status s = DeleteBooking(*store_, *journal_, *chart_);
+    EXPECT_EQ(s.code(), Code::not_found) << attempt;
+    ASSERT_TRUE(journal_->Goto(main).ok());
+    EXPECT_FALSE(journal_->Deleted()) << "main line, attempt " << attempt;
+    ASSERT_TRUE(journal_->Goto(main + 1).ok());
+    EXPECT_FALSE(journal_->Deleted()) << "tax line, attempt " << attempt;
+    rules::Ledger after = testing::StoredLedger(session_, *chart_, YearFile("MAND_ST.DBF"));
+    EXPECT_EQ(after.accounts, before.accounts) << "attempt " << attempt;
+    EXPECT_EQ(after.statistics, emptied.statistics) << "attempt " << attempt;
+  }
+}
+
+// The rate a code was last used with (SATZ) is noted by postings only; the
+// deletion of a booking leaves it as it was.
+TEST_F(CorrectionTest, DeletionLeavesTheNotedRate) {
+  auto rate = [&] {
+    session_.Select(session_.FreeArea());
+    data::WorkArea* st = *session_.Use(YearFile("MAND_ST.DBF"));
+    st->Goto(4);  // code 3
+    Money m = (*st->Get("SATZ")).number();
+    session_.Close(st->number());
+    return m;
+  };
+  const uint32_t main = Book(kExpense16);
+  EXPECT_EQ(rate(), Money::FromInt(16));
+  ASSERT_TRUE(journal_->Goto(main).ok());
+  ASSERT_TRUE(DeleteBooking(*store_, *journal_, *chart_).ok());
+  EXPECT_EQ(rate(), Money::FromInt(16));
+}
+
 }  // namespace
 }  // namespace vx::booking

@@ -44,7 +44,9 @@ PostingPlan PlanPosting(const Booking& b) {
   if (!b.rate.IsZero())
     p.accounts.push_back({income ? b.output_tax_account : b.input_tax_account, b.tax});
 
-  if (b.tax_code != 0 && b.chart_record != 1 && b.kind != AccountKind::money) {
+  // The same lines count as in the rebuild from the journal (Rebuild()):
+  // every coded main line, whatever its account.
+  if (b.tax_code != 0) {
     p.statistics.push_back({b.tax_code, income ? StatField::ust : StatField::vst, b.tax});
     p.statistics.push_back({b.tax_code, income ? StatField::verk : StatField::eink, b.gross});
     p.rate_code = b.tax_code;

@@ -93,9 +93,10 @@ struct PostingPlan {
 //   receives the tax, when the rate is not 0;
 // * the statistics of the code receive tax and gross amount (input tax and
 //   purchases for expense and asset bookings, output tax and sales for
-//   income), when the code is not 0 and the booking is not on chart
-//   record 1; a booking with code 0 directly on the input-tax account adds
-//   its gross amount to the input tax of code 2.
+//   income), when the code is not 0, on whatever account (a money transfer
+//   counts as a purchase, as in the rebuild); a booking with code 0
+//   directly on the input-tax account adds its gross amount to the input
+//   tax of code 2.
 PostingPlan PlanPosting(const Booking& b);
 
 // Balances of a set of accounts and statistics of tax codes, by account

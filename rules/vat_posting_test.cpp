@@ -203,6 +203,57 @@ struct RandomBooks {
   }
 };
 
+// Posting and rebuild agree on every kind of line: each kind of booking
+// account, on chart record 1 (the input-tax account itself), 2 or another
+// record, with and without a code and a rate.
+TEST(BalanceRebuildTest, PostingAndRebuildAgreeOnEveryKindOfLine) {
+  const std::vector<ChartAccount> chart = {
+      {"161", AccountKind::income},  {"171", AccountKind::income}, {"1000", AccountKind::money},
+      {"1200", AccountKind::money},  {"4000", AccountKind::expense}, {"8400", AccountKind::income},
+      {"0400", AccountKind::asset}};
+  struct Row {
+    AccountKind kind;
+    const char* account;
+    int record;
+    int code;
+    const char* rate;
+  } rows[] = {
+      {AccountKind::expense, "4000", 9, 1, "19"}, {AccountKind::expense, "4000", 9, 20, "0"},
+      {AccountKind::expense, "4000", 9, 0, "0"},  {AccountKind::income, "8400", 9, 2, "7"},
+      {AccountKind::income, "8400", 9, 21, "0"},  {AccountKind::asset, "0400", 9, 1, "19"},
+      {AccountKind::money, "1200", 9, 0, "0"},    {AccountKind::money, "1200", 9, 20, "0"},
+      {AccountKind::income, "161", 1, 1, "19"},   {AccountKind::income, "161", 1, 0, "0"},
+      {AccountKind::income, "171", 2, 1, "19"},   {AccountKind::income, "171", 2, 0, "0"},
+  };
+  for (const Row& r : rows) {
+    Booking b = Expense(4, r.account, "119.00", r.rate, r.code);
+    b.kind = r.kind;
+    b.chart_record = r.record;
+    Ledger posted;
+    Apply(PlanPosting(b), posted);
+    std::vector<JournalLine> lines = {
+        {b.month, b.account, b.money_account, true, false, false, b.tax_code, b.gross, b.tax,
+         b.net}};
+    if (!b.rate.IsZero()) {
+      const char* tax_acc = r.kind == AccountKind::income ? "171" : "161";
+      lines.push_back({b.month, tax_acc, b.money_account, false, false, false, 0, b.tax, Money(),
+                       b.tax});
+    }
+    Ledger rebuilt = Rebuild(chart, lines, "161");
+    const std::string row = std::string(r.account) + " code " + std::to_string(r.code);
+    for (auto& [code, s] : posted.statistics) {
+      TaxStatistics inc = s;
+      inc.satz = Money();
+      EXPECT_EQ(inc, rebuilt.statistics[code]) << row << ": statistics of code " << code;
+    }
+    for (auto& [code, s] : rebuilt.statistics) {
+      TaxStatistics inc = posted.statistics[code];
+      inc.satz = Money();
+      EXPECT_EQ(inc, s) << row << ": statistics of code " << code;
+    }
+  }
+}
+
 TEST(BalanceRebuildTest, IncrementalPostingsEqualTheRebuild) {
   RandomBooks books;
   for (int step = 0; step < 3000; ++step) {

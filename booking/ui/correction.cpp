@@ -196,7 +196,13 @@ void Delete(BookingContext& ctx, data::WorkArea& chart) {
     return;
   }
   PostingStore store(ctx.session, chart, YearStatistics(ctx));
-  CheckIo(DeleteBooking(store, j, chart), bu::kFile, "JL_LOESCHE");
+  Status deleted = DeleteBooking(store, j, chart);
+  if (deleted.code() == Code::not_found) {
+    // Nothing was changed: the booking and its posting stay as they are.
+    screen::Warnung(ctx.s, Dos("Diese Buchung kann nicht gelöscht werden:"), deleted.message());
+    return;
+  }
+  CheckIo(deleted, bu::kFile, "JL_LOESCHE");
   if (op_nr != 0) GiveBack(ctx, op_nr);
 }
 
