@@ -125,8 +125,16 @@ Status PostingStore::PostBooking(const rules::PostingPlan& plan) {
   if (plan.month < 1 || plan.month > 12) {
     return Status::Invalid("Buchungsmonat " + std::to_string(plan.month) + " ungültig");
   }
-  VX_RETURN_IF_ERROR(PostAccounts(plan));
-  return PostStatistics(plan);
+  const bool statistics = !plan.statistics.empty() || plan.rate_code >= 0;
+  if (!statistics) return PostAccounts(plan);
+  // The statistics records are found before any account is written, so a
+  // missing one changes nothing.
+  Result<StatisticsArea> st = OpenStatistics(plan);
+  if (!st.ok()) return st.status();
+  Status s = PostAccounts(plan);
+  if (s.ok()) s = WriteStatistics(*st, plan);
+  Status closed = session_.Close(st->area->number());
+  return s.ok() ? closed : s;
 }
 
 // Every account is looked up before the first one is written, so a plan
@@ -144,6 +152,13 @@ Status PostingStore::PostAccounts(const rules::PostingPlan& plan) {
     records[d.account] = chart_.RecNo();
     VX_RETURN_IF_ERROR(ReadBalances(chart_, ledger.accounts[d.account]));
   }
+  if (undo_ != nullptr) {
+    for (const auto& [account, recno] : records) {
+      VX_RETURN_IF_ERROR(chart_.Goto(recno));
+      undo_->Remember(chart_, recno);
+    }
+    VX_RETURN_IF_ERROR(undo_->Sync());
+  }
   rules::PostingPlan accounts_only = plan;
   accounts_only.statistics.clear();
   accounts_only.rate_code = -1;
@@ -155,8 +170,8 @@ Status PostingStore::PostAccounts(const rules::PostingPlan& plan) {
   return chart_.Flush();
 }
 
-Status PostingStore::PostStatistics(const rules::PostingPlan& plan) {
-  if (plan.statistics.empty() && plan.rate_code < 0) return Status::Ok();
+Result<PostingStore::StatisticsArea> PostingStore::OpenStatistics(
+    const rules::PostingPlan& plan) {
   data::UseOptions use;
   use.alias = "MAND_ST";
   use.exclusive = !statistics_.shared;
@@ -165,33 +180,44 @@ Status PostingStore::PostStatistics(const rules::PostingPlan& plan) {
   if (area == 0) return Status::Invalid("kein freier Arbeitsbereich");
   Result<data::WorkArea*> opened = session_.UseIn(area, statistics_.path, use);
   if (!opened.ok()) return opened.status();
-  data::WorkArea& st = **opened;
-  rules::Ledger ledger;
-  std::map<int, uint32_t> records;
+  StatisticsArea st{*opened, {}, {}};
   auto load = [&](int code) -> Status {
-    if (records.count(code) != 0) return Status::Ok();
-    VX_RETURN_IF_ERROR(st.Goto(static_cast<uint32_t>(code) + 1));
-    if (st.Eof())
+    if (st.records.count(code) != 0) return Status::Ok();
+    VX_RETURN_IF_ERROR(st.area->Goto(static_cast<uint32_t>(code) + 1));
+    if (st.area->Eof())
       return Status::NotFound(Dos("Steuerschlüssel ") + std::to_string(code) + " fehlt");
-    records[code] = st.RecNo();
-    return ReadStatistics(st, ledger.statistics[code]);
+    st.records[code] = st.area->RecNo();
+    return ReadStatistics(*st.area, st.ledger.statistics[code]);
   };
   Status s;
   for (const rules::StatDelta& d : plan.statistics) {
     if (s.ok()) s = load(d.tax_code);
   }
   if (s.ok() && plan.rate_code >= 0) s = load(plan.rate_code);
-  if (s.ok()) {
-    rules::PostingPlan stats_only = plan;
-    stats_only.accounts.clear();
-    rules::Apply(stats_only, ledger);
-    for (const auto& [code, recno] : records) {
-      if (s.ok()) s = st.Goto(recno);
-      if (s.ok()) s = WriteStatistics(st, ledger.statistics[code]);
-    }
+  if (!s.ok()) {
+    session_.Close(area);
+    return s;
   }
-  Status closed = session_.Close(area);
-  return s.ok() ? closed : s;
+  return st;
+}
+
+Status PostingStore::WriteStatistics(StatisticsArea& st, const rules::PostingPlan& plan) {
+  data::WorkArea& a = *st.area;
+  if (undo_ != nullptr) {
+    for (const auto& [code, recno] : st.records) {
+      VX_RETURN_IF_ERROR(a.Goto(recno));
+      undo_->Remember(a, recno);
+    }
+    VX_RETURN_IF_ERROR(undo_->Sync());
+  }
+  rules::PostingPlan stats_only = plan;
+  stats_only.accounts.clear();
+  rules::Apply(stats_only, st.ledger);
+  for (const auto& [code, recno] : st.records) {
+    VX_RETURN_IF_ERROR(a.Goto(recno));
+    VX_RETURN_IF_ERROR(booking::WriteStatistics(a, st.ledger.statistics[code]));
+  }
+  return a.Flush();
 }
 
 }  // namespace vx::booking

@@ -10,10 +10,12 @@
 // posting it undoes.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "base/status.h"
+#include "booking/undo_log.h"
 #include "data/files.h"
 #include "data/session.h"
 #include "data/work_area.h"
@@ -36,22 +38,32 @@ class PostingStore {
       : session_(session), chart_(chart), statistics_(std::move(statistics)) {}
 
   // Applies `plan`: the accounts first, then the statistics. not_found
-  // naming the account when an account of the plan is not in the chart
-  // (nothing is written then), or naming the code when its statistics
-  // record is missing (the accounts are posted then; the balance
-  // correction rebuilds the statistics); errors of the tables otherwise.
-  // The chart's record pointer and order are as they were afterwards.
+  // naming the account when an account of the plan is not in the chart,
+  // or naming the code when its statistics record is missing: nothing is
+  // written then. Errors of the tables otherwise. The chart's record
+  // pointer and order are as they were afterwards.
   Status PostBooking(const rules::PostingPlan& plan);
   // Applies plan.Negated().
   Status ReverseBooking(const rules::PostingPlan& plan) { return PostBooking(plan.Negated()); }
 
+  // From now on every record is noted in `undo` (and the log synced)
+  // before it is written. nullptr: no log.
+  void SetUndo(UndoLog* undo) { undo_ = undo; }
+
  private:
+  struct StatisticsArea {
+    data::WorkArea* area;
+    std::map<int, uint32_t> records;
+    rules::Ledger ledger;
+  };
   Status PostAccounts(const rules::PostingPlan& plan);
-  Status PostStatistics(const rules::PostingPlan& plan);
+  Result<StatisticsArea> OpenStatistics(const rules::PostingPlan& plan);
+  Status WriteStatistics(StatisticsArea& st, const rules::PostingPlan& plan);
 
   data::Session& session_;
   data::WorkArea& chart_;
   StatisticsFile statistics_;
+  UndoLog* undo_ = nullptr;
 };
 
 // The balance fields of the current chart record / written into it.
