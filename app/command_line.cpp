@@ -16,13 +16,20 @@ CommandLine Simple(CommandLine::Action a) {
   return c;
 }
 
-CommandLine ParseInstall(const std::vector<std::string>& args, size_t i) {
-  if (i + 1 >= args.size()) return Error("--install braucht ein Verzeichnis");
-  if (i + 2 < args.size()) return Error("zu viele Argumente nach --install " + args[i + 1]);
+// "--install DIR" or "--convert DIR" (the option `args[i]` gives the action).
+CommandLine ParseDirOption(const std::vector<std::string>& args, size_t i,
+                           CommandLine::Action action) {
+  const std::string& option = args[i];
+  if (i + 1 >= args.size()) return Error(option + " braucht ein Verzeichnis");
+  if (i + 2 < args.size()) return Error("zu viele Argumente nach " + option + " " + args[i + 1]);
   CommandLine c;
-  c.action = CommandLine::Action::install;
+  c.action = action;
   c.dir = args[i + 1];
   return c;
+}
+
+CommandLine ParseInstall(const std::vector<std::string>& args, size_t i) {
+  return ParseDirOption(args, i, CommandLine::Action::install);
 }
 
 // "--demo DIR [--bookings N]" from args[i] on.
@@ -64,6 +71,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return ParseInstall(rest, 0);
     } else if (options && a == "--install") {
       return ParseInstall(args, i);
+    } else if (options && a == "--convert") {
+      return ParseDirOption(args, i, CommandLine::Action::convert);
     } else if (options && a == "--demo") {
       return ParseDemo(args, i);
     } else if (options && a.size() > 1 && a[0] == '-') {
@@ -82,6 +91,7 @@ std::string UsageText() {
   return "Aufruf: vxkbr [WORT]\n"
          "       vxkbr --install VERZEICHNIS\n"
          "       vxkbr --demo VERZEICHNIS [--bookings ANZAHL]\n"
+         "       vxkbr --convert VERZEICHNIS\n"
          "\n"
          "VX-KBR 1.36, Einnahme-Überschuß-Rechnung. Das Programm arbeitet im\n"
          "aktuellen Verzeichnis (dem Programmverzeichnis mit den Stammdateien).\n"
@@ -94,6 +104,9 @@ std::string UsageText() {
          "  --demo VERZ         legt ein Programmverzeichnis mit einem Beispiel-\n"
          "                      Mandanten und einem gebuchten Jahr an\n"
          "  --bookings ANZAHL   Zahl der Beispielbuchungen (Vorgabe 600)\n"
+         "  --convert VERZ      übernimmt die Daten einer älteren Version in VERZ\n"
+         "                      (die alten Dateien werden vorher in VERZ/ALTDATEN\n"
+         "                      gesichert) und meldet je Datei die Zahl der Sätze\n"
          "  -h, --help          zeigt diese Hilfe\n"
          "  -V, --version       zeigt die Version\n";
 }

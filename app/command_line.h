@@ -5,6 +5,7 @@
 //   vxkbr --demo DIR [--bookings N]
 //                         a program directory with a demo client and a
 //                         year of N bookings (default 600)
+//   vxkbr --convert DIR   convert a program directory of an older version
 //   vxkbr --help | -h     usage
 //   vxkbr --version | -V  program name and version
 #pragma once
@@ -15,10 +16,10 @@
 namespace vx::app {
 
 struct CommandLine {
-  enum class Action { run, install, demo, help, version, error };
+  enum class Action { run, install, demo, convert, help, version, error };
   Action action = Action::run;
   std::string word;          // run: the display word ("" when absent)
-  std::string dir;           // install, demo: the directory to create or fill
+  std::string dir;           // install, demo, convert: the directory to work on
   long long bookings = 600;  // demo: how many bookings
   std::string error;         // error: what is wrong, for the user
 };

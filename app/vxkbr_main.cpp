@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/convert_command.h"
 #include "app/program.h"
 #include "app/subsystems.h"
 #include "base/cp437.h"
@@ -26,12 +27,16 @@ std::filesystem::path Executable() {
   return ec ? std::filesystem::path() : exe;
 }
 
-int Install(const std::string& dir) {
+// The templates of this program, or nullopt after saying they are missing.
+std::optional<std::filesystem::path> Templates() {
   std::optional<std::filesystem::path> templates = data::FindTemplatesDir(Executable());
-  if (!templates) {
-    std::fputs("vxkbr: die Vorlagen (templates/) wurden nicht gefunden\n", stderr);
-    return 1;
-  }
+  if (!templates) std::fputs("vxkbr: die Vorlagen (templates/) wurden nicht gefunden\n", stderr);
+  return templates;
+}
+
+int Install(const std::string& dir) {
+  std::optional<std::filesystem::path> templates = Templates();
+  if (!templates) return 1;
   Status s = data::Install(data::DefaultFileSystem(), dir, templates->string());
   if (!s.ok()) {
     std::fprintf(stderr, "vxkbr: Installation in %s fehlgeschlagen: %s\n", dir.c_str(),
@@ -41,6 +46,12 @@ int Install(const std::string& dir) {
   std::printf("Programmverzeichnis %s angelegt. Starten mit: cd %s && vxkbr\n", dir.c_str(),
               dir.c_str());
   return 0;
+}
+
+int Convert(const std::string& dir) {
+  std::optional<std::filesystem::path> templates = Templates();
+  if (!templates) return 1;
+  return ConvertCommand(dir, templates->string(), Date::Today(), stdout, stderr);
 }
 
 int Demo(const std::string& dir, long long bookings) {
@@ -102,6 +113,8 @@ int VxkbrMain(int argc, char** argv) {
       return Install(c.dir);
     case CommandLine::Action::demo:
       return Demo(c.dir, c.bookings);
+    case CommandLine::Action::convert:
+      return Convert(c.dir);
     case CommandLine::Action::run:
       return Run(c.word);
   }

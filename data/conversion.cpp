@@ -172,16 +172,12 @@ class Converter {
     return {Find(installed), true, false};
   }
 
-  // The structure of the new file: that of the installed file, or the data
-  // model's when it is missing.
-  Result<std::vector<FieldDef>> NewStructure(std::string_view installed) {
-    if (std::optional<std::string> f = Find(installed)) {
-      Result<std::unique_ptr<Table>> t = Table::Open(fs_, Abs(*f), {.read_only = true});
-      if (!t.ok()) return t.status();
-      return (*t)->Structure();
-    }
-    if (const TableSpec* spec = FindSpec(BaseName(installed))) return FieldDefsOf(*spec);
-    return Status::NotFound(Dos("Datei ") + BaseName(installed) + Dos(" ist nicht vorhanden"));
+  // The structure of a new file: the data model's (every chart file has
+  // that of KONTEN.DBF). An installed file of another structure does not
+  // decide it, so a table not yet renamed to .ALF is converted from itself.
+  static std::vector<FieldDef> NewStructure(std::string_view name) {
+    if (const TableSpec* spec = FindSpec(BaseName(name))) return FieldDefsOf(*spec);
+    return FieldDefsOf(Spec(TableId::konten));
   }
 
   // An old file: refused when its header names another code page.
@@ -240,9 +236,8 @@ class Converter {
   // A program-directory table refilled from NAME.ALF.
   Status Simple(std::string_view name) {
     std::string dbf = std::string(name) + ".DBF";
-    Result<std::vector<FieldDef>> fields = NewStructure(dbf);
-    if (!fields.ok()) return fields.status();
-    Result<Table*> t = Refill(Target(dbf), *fields, Source(std::string(name) + ".ALF", dbf));
+    std::vector<FieldDef> fields = NewStructure(dbf);
+    Result<Table*> t = Refill(Target(dbf), fields, Source(std::string(name) + ".ALF", dbf));
     return t.ok() ? Status::Ok() : t.status();
   }
 
@@ -259,18 +254,16 @@ class Converter {
         from = {Find("DRUPARA.DBF"), true, false};
       }
     }
-    Result<std::vector<FieldDef>> fields = NewStructure("DRUPARA.DBF");
-    if (!fields.ok()) return fields.status();
-    Result<Table*> t = Refill(Target("DRUPARA.DBF"), *fields, from);
+    std::vector<FieldDef> fields = NewStructure("DRUPARA.DBF");
+    Result<Table*> t = Refill(Target("DRUPARA.DBF"), fields, from);
     if (!t.ok()) return t.status();
     drupara_ = *t;
     return Status::Ok();
   }
 
   Status Settings() {
-    Result<std::vector<FieldDef>> fields = NewStructure("PARAM01.DBF");
-    if (!fields.ok()) return fields.status();
-    Result<Table*> t = Refill(Target("PARAM01.DBF"), *fields, Source("PARAM01.ALF", "PARAM01.DBF"),
+    std::vector<FieldDef> fields = NewStructure("PARAM01.DBF");
+    Result<Table*> t = Refill(Target("PARAM01.DBF"), fields, Source("PARAM01.ALF", "PARAM01.DBF"),
                               0, [this](Rec& r) { SettingsDefaults(r); });
     if (!t.ok()) return t.status();
     param_ = *t;
@@ -325,9 +318,8 @@ class Converter {
   // --- charts --------------------------------------------------------------
 
   Status Charts() {
-    Result<std::vector<FieldDef>> kr_fields = NewStructure("KR.DBF");
-    if (!kr_fields.ok()) return kr_fields.status();
-    Result<Table*> kr = Refill(Target("KR.DBF"), *kr_fields, Source("KR.ALF", "KR.DBF"));
+    std::vector<FieldDef> kr_fields = NewStructure("KR.DBF");
+    Result<Table*> kr = Refill(Target("KR.DBF"), kr_fields, Source("KR.ALF", "KR.DBF"));
     if (!kr.ok()) return kr.status();
     std::vector<std::string> names = ChartNames(**kr);
     bool datev_old = Find("DATEV-03.ALF").has_value();
@@ -335,13 +327,12 @@ class Converter {
       VX_RETURN_IF_ERROR(AppendBuilt(**kr, [](Rec& r) { r.SetText("RAHMNAME", "DATEV-03"); }));
       names.push_back("DATEV-03");
     }
-    Result<std::vector<FieldDef>> fields = NewStructure("KONTEN.DBF");
-    if (!fields.ok()) return fields.status();
+    std::vector<FieldDef> fields = NewStructure("KONTEN.DBF");
     for (const std::string& name : names) {
       VX_RETURN_IF_ERROR(CheckChartName(name));
       std::string dbf = ChartFileName(name);
       From from = Source(WithExtension(dbf, ".ALF"), dbf);
-      Result<Table*> chart = Refill(Target(dbf), *fields, from);
+      Result<Table*> chart = Refill(Target(dbf), fields, from);
       if (!chart.ok()) return chart.status();
     }
     if (std::optional<std::string> konten = Find("KONTEN.ALF")) staging_.RemoveLater(*konten);
@@ -368,10 +359,9 @@ class Converter {
   // MAND_ST: the first 22 old records; the two tax-free codes added to a
   // table of at most 20. In a year the figures of record 1 start at 0.
   Status TaxTotals(const std::string& target, const From& from, bool in_year) {
-    Result<std::vector<FieldDef>> fields = NewStructure("MAND_ST.DBF");
-    if (!fields.ok()) return fields.status();
+    std::vector<FieldDef> fields = NewStructure("MAND_ST.DBF");
     uint32_t n = 0;
-    Result<Table*> t = Refill(target, *fields, from, 22, [&n, in_year](Rec& r) {
+    Result<Table*> t = Refill(target, fields, from, 22, [&n, in_year](Rec& r) {
       if (++n == 1 && in_year) ZeroFigures(r);
     });
     if (!t.ok()) return t.status();
@@ -394,9 +384,8 @@ class Converter {
   }
 
   Status TaxRates() {
-    Result<std::vector<FieldDef>> fields = NewStructure("STEUER.DBF");
-    if (!fields.ok()) return fields.status();
-    Result<Table*> t = Refill(Target("STEUER.DBF"), *fields, Source("STEUER.ALF", "STEUER.DBF"));
+    std::vector<FieldDef> fields = NewStructure("STEUER.DBF");
+    Result<Table*> t = Refill(Target("STEUER.DBF"), fields, Source("STEUER.ALF", "STEUER.DBF"));
     if (!t.ok()) return t.status();
     if ((*t)->record_count() != 20) return Status::Ok();
     const std::pair<const char*, const char*> free_codes[] = {
@@ -415,9 +404,8 @@ class Converter {
   // --- numbering and the transfer file ---------------------------------------
 
   Status Numbering() {
-    Result<std::vector<FieldDef>> fields = NewStructure("NUMMER.DBF");
-    if (!fields.ok()) return fields.status();
-    Result<Table*> t = Refill(Target("NUMMER.DBF"), *fields, Source("NUMMER.ALF", "NUMMER.DBF"),
+    std::vector<FieldDef> fields = NewStructure("NUMMER.DBF");
+    Result<Table*> t = Refill(Target("NUMMER.DBF"), fields, Source("NUMMER.ALF", "NUMMER.DBF"),
                               0, [this](Rec& r) { NumberingDefaults(r); });
     return t.ok() ? Status::Ok() : t.status();
   }
@@ -486,12 +474,11 @@ class Converter {
   Result<Table*> YearFile(const std::string& ydir, std::string_view name, uint32_t limit,
                           const Fixup& fixup) {
     std::string dbf = std::string(name) + ".DBF";
-    Result<std::vector<FieldDef>> fields = NewStructure(dbf);
-    if (!fields.ok()) return fields.status();
+    std::vector<FieldDef> fields = NewStructure(dbf);
     std::string rel = ydir + "/" + dbf;
     From from{Find(rel), false, false};
     if (!from.path) from = {Find(dbf), true, false};
-    return Refill(Target(rel), *fields, from, limit, fixup);
+    return Refill(Target(rel), fields, from, limit, fixup);
   }
 
   Status Year(const std::string& ydir, const std::string& chart) {
@@ -499,10 +486,9 @@ class Converter {
     Result<Table*> buchen = YearFile(ydir, "BUCHEN", 0, {});
     if (!buchen.ok()) return buchen.status();
     std::string chart_rel = ydir + "/" + ChartFileName(chart);
-    Result<std::vector<FieldDef>> chart_fields = NewStructure("KONTEN.DBF");
-    if (!chart_fields.ok()) return chart_fields.status();
+    std::vector<FieldDef> chart_fields = NewStructure("KONTEN.DBF");
     Result<Table*> konten =
-        Refill(Target(chart_rel), *chart_fields, {Find(chart_rel), false, false});
+        Refill(Target(chart_rel), chart_fields, {Find(chart_rel), false, false});
     if (!konten.ok()) return konten.status();
     VX_RETURN_IF_ERROR(OpeningNumbers(**konten, **buchen));
     VX_RETURN_IF_ERROR(YearNumbering(ydir));
@@ -524,11 +510,10 @@ class Converter {
   Status YearNumbering(const std::string& ydir) {
     std::string rel = ydir + "/NUMMER.DBF";
     if (Find(rel)) return YearFile(ydir, "NUMMER", 0, {}).status();
-    Result<std::vector<FieldDef>> fields = NewStructure("NUMMER.DBF");
-    if (!fields.ok()) return fields.status();
+    std::vector<FieldDef> fields = NewStructure("NUMMER.DBF");
     From from = Source("NUMMER.ALF", "NUMMER.DBF");
     from.remove = false;
-    Result<Table*> t = Refill(rel, *fields, from, 0, [this](Rec& r) { NumberingDefaults(r); });
+    Result<Table*> t = Refill(rel, fields, from, 0, [this](Rec& r) { NumberingDefaults(r); });
     return t.ok() ? Status::Ok() : t.status();
   }
 
