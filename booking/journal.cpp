@@ -94,8 +94,15 @@ Status AppendTaxLine(data::WorkArea& j, const TaxLine& line) {
   VX_RETURN_IF_ERROR(PutText(j, bu::kSteuersatz, ""));
   VX_RETURN_IF_ERROR(PutText(j, bu::kGegen, line.gegen));
   VX_RETURN_IF_ERROR(PutText(j, bu::kMwstAend, line.changed_by_hand ? "*" : " "));
-  VX_RETURN_IF_ERROR(j.Put(bu::kOp, Value::Int(0)));
+  VX_RETURN_IF_ERROR(StoreNoLinks(j));
   return j.Put(bu::kAv, Value::Int(line.av));
+}
+
+Status StoreNoLinks(data::WorkArea& j) {
+  for (std::string_view f : {bu::kOp, bu::kBestand, bu::kAv}) {
+    VX_RETURN_IF_ERROR(j.Put(f, Value::Int(0)));
+  }
+  return Status::Ok();
 }
 
 Result<ChartFacts> FactsOf(data::WorkArea& chart, std::string_view kontonr) {

@@ -56,6 +56,11 @@ Status StoreAmounts(data::WorkArea& journal, const rules::VatSplit& amounts, boo
 // Only the three amounts (an asset record keeps its own MWST_AEND).
 Status StoreSplit(data::WorkArea& area, const rules::VatSplit& amounts);
 
+// The current line belongs to no open item, opening balance or asset:
+// OP, BESTAND and AV 0 (a blank number field would sort apart from 0 in
+// the indexes on them).
+Status StoreNoLinks(data::WorkArea& journal);
+
 // What the tax line of a booking holds.
 struct TaxLine {
   std::string tax_account;  // KONTONR of chart record 1 or 2

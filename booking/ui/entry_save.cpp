@@ -50,6 +50,7 @@ void SaveBusinessBooking(BookingContext& ctx, EntryState& st) {
                         Field(ctx, bu::kGegen)};
   LBuchMer(ctx.g, last);
   KeepOwnCounter(ctx.g.nummer, st.st_art);
+  Check(StoreNoLinks(j), bu::kFile, "B_MASKE");
   if (!st.st_berechn.IsZero()) WriteTaxLine(ctx, st, split);
   Check(j.Flush(), bu::kFile, "B_MASKE");
   Check(j.Goto(main), bu::kFile, "B_MASKE");

@@ -47,6 +47,7 @@ struct Line {
   std::string kontonr, beleg, text, steuersatz, gegen, mwst_aend;
   Money betrag, netto, steuer;
   bool deleted;
+  std::string links;  // OP/BESTAND/AV as stored, trimmed
 };
 
 class EntryTest : public testing::YearTest {
@@ -89,7 +90,9 @@ class EntryTest : public testing::YearTest {
       auto num = [&](std::string_view f) { return j->Get(f)->number(); };
       lines.push_back({text("KONTONR"), text("BELEG"), text("TEXT"),
                        std::string(j->Raw("STEUERSATZ")), text("GEGEN"), text("MWST_AEND"),
-                       num("BETRAG"), num("BETRAG_N"), num("BETRAG_S"), j->Deleted()});
+                       num("BETRAG"), num("BETRAG_N"), num("BETRAG_S"), j->Deleted(),
+                       std::string(Trim(j->Raw("OP"))) + "/" + std::string(Trim(j->Raw("BESTAND"))) +
+                           "/" + std::string(Trim(j->Raw("AV")))});
     }
     session_.Close(j->number());
     return lines;
@@ -241,6 +244,7 @@ TEST_F(EntryTest, BusinessBookingsWithAndWithoutTaxGrossAndNet) {
     EXPECT_EQ(main.steuer, r.tax);
     EXPECT_EQ(main.gegen, r.typed.gegen);
     EXPECT_FALSE(main.beleg.empty());
+    EXPECT_EQ(main.links, "0/0/0");
     if (*r.tax_account) {
       const Line& tax = live[before + 1];
       EXPECT_EQ(tax.kontonr, r.tax_account);
@@ -249,6 +253,7 @@ TEST_F(EntryTest, BusinessBookingsWithAndWithoutTaxGrossAndNet) {
       EXPECT_EQ(tax.netto, r.tax);
       EXPECT_EQ(tax.betrag, Money());
       EXPECT_EQ(tax.gegen, r.typed.gegen);
+      EXPECT_EQ(tax.links, "0/0/0");
     }
     for (const auto& [account, balances] : want.accounts) {
       EXPECT_EQ(Balances(account), balances) << account;
