@@ -144,6 +144,13 @@ void NumberOpenItem(BookingContext& ctx, std::string_view art) {
   Check(a.Put(op::kSatznummer, Value::Int(next)), op::kFile, "BUCH_UF");
 }
 
+// A macro or the repeated last booking filled the other fields before the
+// account was taken: the mask shows them at once (result 4 instead of 3).
+int ShowFilledFields(BookingContext& ctx, const EntryState& st, int result) {
+  if (result == 3 && st.erlaubt && (ctx.g.makro || ctx.g.l_buch)) return 4;
+  return result;
+}
+
 // The account field of business bookings and open items.
 int CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   data::WorkArea& chart = Chart(ctx);
@@ -174,7 +181,7 @@ int CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   }
   if (result == 3 && st.erlaubt) st.checked.konto = kontonr;
   if ((ctx.g.makro || ctx.g.l_buch) && st.erlaubt) Queue(ctx, {K_ENTER});
-  return result;
+  return ShowFilledFields(ctx, st, result);
 }
 
 // The account field of asset bookings: only asset accounts.
@@ -201,10 +208,10 @@ int CheckAssetAccount(BookingContext& ctx, EntryState& st, screen::MaskState& ma
   } else if (ctx.g.l_buch && st.erlaubt) {
     Queue(ctx, {K_ENTER});
   }
-  return result;
+  return ShowFilledFields(ctx, st, result);
 }
 
-int CheckDate(BookingContext& ctx, EntryState& st) {
+int CheckDate(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   int result = 3;
   app::Globals& g = ctx.g;
   if (Automatic(g.nummer)) {
@@ -228,6 +235,8 @@ int CheckDate(BookingContext& ctx, EntryState& st) {
     screen::Warte(ctx.s);
     g.nummer.mmerk_dat = g.kbr_dat;
     screen::Nachricht(ctx.s, 1, AccountHelpLine(g));
+    // The document number built above is shown while the date is corrected.
+    if (result == 4) screen::GetAusschn(mask, mask.zeile1);
     return 2;
   }
   g.neu_datum = g.nummer.mmerk_dat = d;
@@ -330,7 +339,7 @@ int CheckLeft(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
     return ctx.g.uebergabe == app::BookingKind::abuch ? CheckAssetAccount(ctx, st, mask)
                                                       : CheckAccount(ctx, st, mask);
   }
-  if (varname == "DATUM") return CheckDate(ctx, st);
+  if (varname == "DATUM") return CheckDate(ctx, st, mask);
   if (varname == "BELEG") {
     Unbind(ctx, {screen::K_F8, screen::K_F9});
     if (IsBlank(ctx.journal->Raw(bu::kBeleg))) return 2;

@@ -390,6 +390,18 @@ TEST_F(EntryTest, DateOutsideTheYearStaysInTheField) {
   EXPECT_EQ(Nummer("MERK_DAT").date(), Date::Ymd(2026, 3, 10));
 }
 
+TEST_F(EntryTest, DocumentNumberIsShownAlsoWhenTheDateIsRefused) {
+  KeySeq k = KeysOf("j4210\r100325\r");
+  k.push_back(K_ENTER);  // the key the message waits for; then the script ends
+  t_.Keys(k);
+  BookingContext ctx = Ctx();
+  EXPECT_THROW(BListe(ctx), screen::ScriptExhausted);
+  const std::string row = screen::RowUtf8(t_.shown(), 12);
+  ASSERT_NE(row.find("Beleg-Nr .... "), std::string::npos) << screen::DumpGrid(t_.shown());
+  EXPECT_FALSE(IsBlank(row.substr(row.find(".... ") + 5, 8))) << row;
+  EXPECT_EQ(t_.cursor_row(), 11);  // still in the date field
+}
+
 TEST_F(EntryTest, AltNSwitchesToNetEntryInTheStatusLine) {
   t_.Keys(KeysOf("j"));
   t_.Key(K_ESC);

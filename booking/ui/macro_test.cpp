@@ -108,6 +108,16 @@ TEST_F(MacroTest, MacroWithoutAmountStopsInTheAmountField) {
   EXPECT_TRUE(g_.makro);
 }
 
+TEST_F(MacroTest, FieldsTheMacroFilledAreShownAsSoonAsTheAccountIsTaken) {
+  AddMacro({"4210", "Miete", Money(), "1 ", "1200"});
+  g_.nummer.automatik = "N";  // the date check then redraws nothing itself
+  BookUntilWaiting(Join({{'j', K_F2, K_ENTER}}));
+  EXPECT_EQ(t_.cursor_row(), 11) << screen::DumpGrid(t_.shown());  // in the date field
+  EXPECT_EQ(Shown(13), "Miete");
+  EXPECT_EQ(Shown(15), "1");
+  EXPECT_EQ(Shown(16).substr(0, 4), "1200");
+}
+
 TEST_F(MacroTest, LettersJumpToTheFirstMacroWithThatInitialAndStepOn) {
   for (const char* text : {"Miete", "Steuerberater", "Strom"}) {
     AddMacro({"4210", text, Money(), "1 ", "1200"});
