@@ -78,7 +78,7 @@ void GeneralEvaluations(Program& p) {
     int n = screen::Auswahl(p.s, texts, false, 9, 3);
     if (n == 0) break;
     if (SpoolAction(n) == SpoolEntry::print) {
-      CallEntry(p, "PRG_WAHL", "SPOOLDRUCK");
+      CallEntry(p, "PRG_WAHL", "SPOOLAUSDR");
     } else if (SpoolAction(n) == SpoolEntry::erase) {
       CallEntry(p, "PRG_WAHL", "SPOOLLOESC");
     } else {

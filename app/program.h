@@ -21,6 +21,10 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 
+namespace vx::print {
+struct PrintContext;
+}
+
 namespace vx::app {
 
 // What one run works with. dir is the absolute path of the program
@@ -58,6 +62,9 @@ struct Program {
   // What the registered procedures of the subsystems work with (their
   // dialog contexts), kept for the whole run.
   std::vector<std::shared_ptr<void>> contexts;
+  // What the printed reports and the output dialogs share (set when the
+  // printing registers its procedures).
+  print::PrintContext* print = nullptr;
 
   // HILFSTEXT: switches the help context (and tells the help system when
   // one is registered).

@@ -13,6 +13,8 @@
 #include "master/ui/chart_procedures.h"
 #include "master/ui/client_context.h"
 #include "master/ui/client_list.h"
+#include "print/report.h"
+#include "print/ui/output.h"
 
 namespace vx::app {
 namespace {
@@ -58,9 +60,28 @@ void RegisterBooking(Program& p) {
   });
 }
 
+// The print context and the output dialogs (destination choice, dispatch,
+// spool file), shared by every printed report.
+void RegisterPrint(Program& p) {
+  struct Printing {
+    Printing(Program& p)
+        : ui(p.g, p.s),
+          print(p.g, p.dirs, &ui),
+          output{print, p.s, [&p] { p.Mandohne(); }, [&p] { CallIfPresent(p, "RUNDUNGSFE"); }} {}
+    print::ui::ScreenPrintUi ui;
+    print::PrintContext print;
+    print::ui::OutputContext output;
+  };
+  auto c = std::make_shared<Printing>(p);
+  p.contexts.push_back(c);
+  p.print = &c->print;
+  print::ui::RegisterOutputProcedures(p.registry, c->output);
+}
+
 }  // namespace
 
 void RegisterSubsystems(Program& p) {
+  RegisterPrint(p);
   RegisterMaster(p);
   RegisterBooking(p);
 }

@@ -7,6 +7,9 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(NCURSESW REQUIRED IMPORTED_TARGET ncursesw)
 pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo cairo-pdf cairo-ft freetype2)
+# libcups brings no pkg-config file on Debian; CMake's own module finds it.
+find_package(Cups REQUIRED)
 
 # Targets are named vx_NAME; DEPS are given without the prefix.
 function(vxkbr_library short dir)
@@ -45,6 +48,9 @@ function(vxkbr_library short dir)
   endif()
   if(short STREQUAL "master")
     target_link_libraries(${name} ${kw} PkgConfig::SODIUM)
+  endif()
+  if(short STREQUAL "print")
+    target_link_libraries(${name} ${kw} PkgConfig::CAIRO Cups::Cups)
   endif()
   if(VXKBR_TESTS AND tests)
     add_executable(${name}_test ${tests})

@@ -1,0 +1,232 @@
+#include "print/ui/output.h"
+
+#include "base/cp437.h"
+#include "base/text.h"
+#include "data/expr/expr.h"
+#include "print/spool.h"
+#include "screen/keys.h"
+#include "screen/menu.h"
+#include "screen/message.h"
+#include "screen/native.h"
+
+namespace vx::print::ui {
+namespace {
+
+using expr::Value;
+
+// A small box in the help colour (rows 14 to 17, columns 19 to 58, with
+// shadow) holding two lines; waits for a key and restores the screen.
+void SheetBox(screen::Screen& s, std::string_view line1, std::string_view line2) {
+  screen::ColorSpec colour = s.color();
+  screen::SavedRegion under = s.grid().Save({14, 19, 18, 60});
+  s.SetColor(s.colors.f_hilfedun);
+  s.Clear({14, 19, 17, 58});
+  s.Frame({14, 19, 17, 58}, screen::BoxStyle::single);
+  s.Say(15, 20, line1);
+  s.Say(16, 20, line2);
+  screen::Schatten(s, 14, 19, 17, 58);
+  screen::Warte(s);
+  s.SetColor(colour);
+  s.grid().Restore(under);
+}
+
+void Redraw(OutputContext& c) {
+  if (c.mandohne) c.mandohne();
+}
+
+// Row 1 text, a sound, a key wait.
+void Notice(OutputContext& c, std::string_view text, bool beep, bool brumm) {
+  screen::Nachricht(c.s, 1, text);
+  if (beep) c.s.Beep();
+  if (brumm) c.s.Brumm();
+  screen::Warte(c.s);
+}
+
+Result<std::string> SpoolPath(OutputContext& c) { return c.print.dirs.Find(kSpoolFile); }
+
+}  // namespace
+
+void ScreenPrintUi::Wait(std::string_view text) {
+  screen::Bittewarte(s_, text);
+  s_.Flush();
+}
+
+void ScreenPrintUi::NewSheet() {
+  SheetBox(s_, " Bitte legen Sie ein neues Blatt ein. ", "     Weiter mit beliebiger Taste.     ");
+}
+
+void ScreenPrintUi::Fail(std::string_view text) {
+  screen::SavedRegion row = screen::Nachricht(s_, 1, text);
+  s_.Brumm();
+  screen::Warte(s_);
+  screen::Nachricht(s_, row);
+}
+
+void ScreenPrintUi::Note(std::string_view line1, std::string_view line2) {
+  SheetBox(s_, Center(line1, 38), Center(line2, 38));
+}
+
+bool ScreenPrintUi::Escape() { return s_.input().Inkey() == screen::K_ESC; }
+
+const std::vector<std::string>& MonitorEntries() {
+  static const std::vector<std::string> kEntries = {
+      "Auswertung auf #Bildschirm", "Auswertung auf #Drucker", "Auswertung in S#pool-Datei",
+      "Auswertung als PD#F-Datei"};
+  return kEntries;
+}
+
+void Monitor(OutputContext& c) {
+  app::Globals& g = c.print.g;
+  screen::Nachricht(c.s, 1, Dos("<RETURN>=Auswahl bestätigen  <ESC>=Abbruch"));
+  int n = screen::Auswahl(c.s, MonitorEntries(), false, 15, 17);
+  switch (n) {
+    case 1:
+      g.wohin = "monitor";
+      Redraw(c);
+      if (c.rundungsfe) c.rundungsfe();
+      break;
+    case 2:
+      g.d_einheit = g.d_druck;
+      if (PrinterNotReady(c.print)) {
+        g.wohin = "n_druck";
+      } else {
+        g.wohin = "printer";
+        Redraw(c);
+      }
+      break;
+    case 3:
+      g.wohin = "spool";
+      g.d_einheit = std::string(kSpoolTemp);
+      Redraw(c);
+      break;
+    case 4:
+      g.wohin = "pdf";
+      g.d_einheit = g.d_druck;
+      Redraw(c);
+      break;
+    default:
+      g.wohin = "zurueck";
+      break;
+  }
+}
+
+void Ausdruck(OutputContext& c, std::string_view wohin, std::string_view screen_action,
+              std::string_view printer_action, std::string_view spool_action,
+              expr::Environment& env) {
+  std::string_view w = Trim(wohin);
+  auto run = [&env](std::string_view action) {
+    if (!IsBlank(action)) (void)expr::Evaluate(action, env);
+  };
+  if (w == "monitor") {
+    run(screen_action);
+  } else if (w == "printer") {
+    run(printer_action);
+  } else if (w == "spool") {
+    run(spool_action);
+  } else if (w == "pdf") {
+    c.print.pdf_pending = true;
+    try {
+      run(printer_action);
+    } catch (...) {
+      c.print.pdf_pending = false;
+      throw;
+    }
+    c.print.pdf_pending = false;
+  } else if (w == "n_druck") {
+    Drucknicht(c);
+  }
+}
+
+void Drucknicht(OutputContext& c) {
+  Notice(c, "Drucker ist nicht in Betrieb - beliebige Taste", true, true);
+}
+
+void Nuraufdruc(OutputContext& c) {
+  screen::Warnung(c.s, Dos("Diese Auswertung ist nur auf dem Drucker möglich."),
+                  "Weiter mit beliebiger Taste ...");
+}
+
+void Spooldruck(OutputContext& c) {
+  PrintContext& pc = c.print;
+  Result<std::string> path = SpoolPath(c);
+  if (!path.ok()) {
+    Notice(c, "Spool-Datei VXKBR.PRN ist nicht vorhanden - beliebige Taste", true, false);
+    Redraw(c);
+    return;
+  }
+  Result<std::unique_ptr<Sink>> sink = OpenPrinter(pc, Trim(pc.g.d_einheit), "VX-KBR VXKBR.PRN");
+  if (!sink.ok()) {
+    pc.screen().Fail(sink.status().message() + " - beliebige Taste");
+    return;
+  }
+  PrinterOutput out(**sink);
+  SpoolSent sent =
+      SendSpoolFile(pc.dirs.fs(), *path, out, [&pc] { return pc.screen().Escape(); });
+  Status closed = out.Close();
+  Status st = sent.status.ok() ? closed : sent.status;
+  if (!st.ok()) {
+    pc.screen().Fail("Druck abgebrochen: " + st.message() + " - beliebige Taste");
+    return;
+  }
+  screen::Nachricht(c.s, 1, Dos("Soll die Spooldatei gelöscht werden ? (J/N)"));
+  c.s.Beep();
+  if (screen::Antwort(c.s)) (void)pc.dirs.fs().Remove(*path);
+}
+
+void SpoolAusdrucken(OutputContext& c) {
+  app::Globals& g = c.print.g;
+  g.d_einheit = g.d_druck;
+  if (PrinterNotReady(c.print)) {
+    Notice(c, "Drucker ist nicht bereit - beliebige Taste", false, true);
+    return;
+  }
+  if (g.druck_prue == "J" && !SpoolPath(c).ok()) return;
+  screen::Bittewarte(c.s, "Spool-Datei VXKBR.PRN wird gedruckt ...");
+  c.s.Flush();
+  Spooldruck(c);
+  Redraw(c);
+}
+
+void SpoolLoeschen(OutputContext& c) {
+  Result<std::string> path = SpoolPath(c);
+  if (!path.ok()) {
+    Notice(c, "Spooldatei ist nicht vorhanden - weiter mit beliebiger Taste", false, true);
+    return;
+  }
+  screen::Nachricht(c.s, 1, Dos("Spooldatei wirklich löschen (J/N) ?"));
+  c.s.Beep();
+  if (!screen::Antwort(c.s)) return;
+  screen::Bittewarte(c.s, Dos("Spooldatei VXKBR.PRN wird gelöscht"));
+  c.s.Flush();
+  Status st = c.print.dirs.fs().Remove(*path);
+  if (!st.ok()) {
+    c.print.screen().Fail(Dos("Spooldatei lässt sich nicht löschen: ") + st.message() +
+                          " - beliebige Taste");
+  }
+  Redraw(c);
+}
+
+void RegisterOutputProcedures(expr::Registry& registry, OutputContext& c) {
+  auto add = [&registry](const char* name, std::function<void()> f) {
+    registry.Register(name, [f](std::span<const Value>, expr::Environment&) {
+      f();
+      return Value::Int(0);
+    });
+  };
+  add("MONITOR", [&c] { Monitor(c); });
+  add("DRUCKNICHT", [&c] { Drucknicht(c); });
+  add("NURAUFDRUC", [&c] { Nuraufdruc(c); });
+  add("SPOOLDRUCK", [&c] { Spooldruck(c); });
+  add("SPOOLAUSDR", [&c] { SpoolAusdrucken(c); });
+  add("SPOOLLOESC", [&c] { SpoolLoeschen(c); });
+  registry.Register("AUSDRUCK", [&c](std::span<const Value> args, expr::Environment& env) {
+    auto text = [&args](size_t i) {
+      const Value& v = expr::Arg(args, i);
+      return v.is_character() ? v.str() : std::string();
+    };
+    Ausdruck(c, text(0), text(1), text(2), text(3), env);
+    return Value::Int(0);
+  });
+}
+
+}  // namespace vx::print::ui
