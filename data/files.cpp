@@ -205,9 +205,15 @@ constexpr FieldSpec kKorrektFields[] = {
     {"UMSATZ10", N, 16, 4}, {"UMSATZ11", N, 16, 4}, {"UMSATZ12", N, 16, 4},
 };
 
+constexpr FieldSpec kAfarechtFields[] = {
+    {"REGEL", C, 10},      {"VON", D, 8},         {"BIS", D, 8},   {"FAKTOR", N, 4, 1},
+    {"PROZENT", N, 6, 2},  {"BETR_VON", N, 10, 2}, {"BETR_BIS", N, 10, 2}, {"TEXT", C, 34},
+    {"QUELLE", C, 90},     {"Q_DATUM", D, 8},
+};
+
 constexpr std::span<const IndexSpec> kNone{};
 
-const std::array<TableSpec, 16> kTables = {{
+const std::array<TableSpec, 17> kTables = {{
     {TableId::mandant, mandant::kFile, "MANDANT", Place::program, kMandantFields, kMandantIndexes},
     {TableId::jahrgang, jahrgang::kFile, "JAHRGANG", Place::program, kJahrgangFields,
      kJahrgangIndexes},
@@ -228,6 +234,7 @@ const std::array<TableSpec, 16> kTables = {{
     {TableId::makro, makro::kFile, "MAKRO", Place::year, kMakroFields, kMakroIndexes},
     {TableId::mand_st, mand_st::kFile, "MAND_ST", Place::year, kMandStFields, kMandStIndexes},
     {TableId::korrekt, korrekt::kFile, "KORREKT", Place::year, kKorrektFields, kNone},
+    {TableId::afarecht, afarecht::kFile, "AFARECHT", Place::program, kAfarechtFields, kNone},
 }};
 
 }  // namespace

@@ -79,6 +79,7 @@ enum class TableId {
   makro,
   mand_st,
   korrekt,  // KORREKT.TMP, the work file of the balance correction
+  afarecht,
 };
 
 // The description of one table. Invariant: fields is non-empty; indexes are
@@ -428,6 +429,20 @@ inline constexpr std::string_view kKontobez = "KONTOBEZ";
 inline constexpr std::string_view kAnfang = "ANFANG";
 inline std::string Umsatz(int month) { return NumberedField("UMSATZ", month); }
 }  // namespace korrekt
+
+namespace afarecht {  // AFARECHT.DBF: the depreciation law by acquisition date
+inline constexpr std::string_view kFile = "AFARECHT.DBF";
+inline constexpr std::string_view kRegel = "REGEL";
+inline constexpr std::string_view kVon = "VON";
+inline constexpr std::string_view kBis = "BIS";
+inline constexpr std::string_view kFaktor = "FAKTOR";
+inline constexpr std::string_view kProzent = "PROZENT";
+inline constexpr std::string_view kBetrVon = "BETR_VON";
+inline constexpr std::string_view kBetrBis = "BETR_BIS";
+inline constexpr std::string_view kText = "TEXT";
+inline constexpr std::string_view kQuelle = "QUELLE";
+inline constexpr std::string_view kQDatum = "Q_DATUM";
+}  // namespace afarecht
 
 // The year files a new year receives as copies of the program directory's
 // templates (the chart copy comes on top).
