@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/main_menu.h"
+#include "assets/ui/asset_dialogs.h"
 #include "booking/ui/balance_correction.h"
 #include "booking/ui/correction.h"
 #include "booking/ui/entry.h"
@@ -40,6 +41,9 @@ void RegisterBooking(Program& p) {
   p.contexts.push_back(c);
   booking::ui::BookingContext& ctx = *c;
   booking::ui::RegisterEntryProcedures(p.registry, ctx);
+  auto assets = std::make_shared<assets::ui::AssetContext>(assets::ui::AssetContext{ctx, {}});
+  p.contexts.push_back(assets);
+  assets::ui::RegisterAssetProcedures(p.registry, *assets);
   auto add = [&p](const char* name, std::function<int()> f) {
     p.registry.Register(
         name, [f](std::span<const Value>, expr::Environment&) { return Value::Int(f()); });
