@@ -4,7 +4,6 @@
 #include <atomic>
 #include <new>
 #include <span>
-#include <thread>
 
 #include "base/cp437.h"
 #include "base/error.h"
@@ -136,8 +135,7 @@ Status ReadSlice(Table& table, std::span<Order* const> orders, const KnownRecord
   const uint32_t stored = std::min(last, table.record_count());
   if (stored < first) return Status::Ok();
   const uint32_t count = stored - first + 1;
-  const uint32_t threads = std::clamp<uint32_t>(
-      std::min(std::thread::hardware_concurrency(), count / per_thread + 1), 1, 8);
+  const uint32_t threads = std::min(Task::Workers(), count / per_thread + 1);
   if (threads == 1) return KeysOfRange(table, orders, known, keys, first, first, stored);
   std::vector<Status> results(threads);
   {
