@@ -72,6 +72,19 @@ std::optional<Money> Money::Parse(std::string_view t, char decimal) {
   return FromMicros(neg ? -micros : micros);
 }
 
+namespace {
+
+// `micros` rounded half away from zero to a multiple of `unit`.
+// REQUIRES: the result fits a word.
+inline int64_t RoundInWord(int64_t micros, int64_t unit) {
+  int64_t q = micros / unit;
+  const int64_t r = micros % unit;
+  if (2 * (r < 0 ? -r : r) >= unit) q += micros < 0 ? -1 : 1;
+  return q * unit;
+}
+
+}  // namespace
+
 Money Money::Round(int decimals) const {
   if (decimals >= kScale) return *this;
   int drop = kScale - decimals;
@@ -83,12 +96,10 @@ Money Money::Round(int decimals) const {
     return p;
   }();
   const int64_t unit = kPowers[drop];
-  // Away from the ends of the range the rounded value fits a word.
+  // Away from the ends of the range the rounded value fits a word. Cents,
+  // the common case, divide by a constant.
   if (micros_ > -(INT64_MAX - unit) && micros_ < INT64_MAX - unit) {
-    int64_t q = micros_ / unit;
-    const int64_t r = micros_ % unit;
-    if (2 * (r < 0 ? -r : r) >= unit) q += micros_ < 0 ? -1 : 1;
-    return FromMicros(q * unit);
+    return FromMicros(drop == 4 ? RoundInWord(micros_, 10000) : RoundInWord(micros_, unit));
   }
   return FromMicros(static_cast<int64_t>(DivRound(micros_, unit) * unit));
 }

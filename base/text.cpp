@@ -121,12 +121,6 @@ std::string StrIndex(std::string_view s) {
   return r;
 }
 
-std::string_view TrimRight(std::string_view s) {
-  size_t n = s.size();
-  while (n > 0 && s[n - 1] == ' ') --n;
-  return s.substr(0, n);
-}
-
 std::string_view TrimLeft(std::string_view s) {
   size_t i = 0;
   while (i < s.size() && s[i] == ' ') ++i;

@@ -31,9 +31,14 @@ char StrIndexUpper(char c);
 // "MUESSIG"): for comparing names where key widths do not matter.
 std::string StrIndex(std::string_view s);
 
-std::string_view TrimRight(std::string_view s);  // xBase TRIM/RTRIM
-std::string_view TrimLeft(std::string_view s);   // xBase LTRIM
-std::string_view Trim(std::string_view s);       // xBase ALLTRIM
+// xBase TRIM/RTRIM; inline, as loops over many records trim every field.
+inline std::string_view TrimRight(std::string_view s) {
+  size_t n = s.size();
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return s.substr(0, n);
+}
+std::string_view TrimLeft(std::string_view s);  // xBase LTRIM
+std::string_view Trim(std::string_view s);      // xBase ALLTRIM
 // s cut or padded with blanks to exactly n bytes.
 std::string PadRight(std::string_view s, size_t n);
 std::string PadLeft(std::string_view s, size_t n);

@@ -1,5 +1,6 @@
 #include "data/dbf_field.h"
 
+#include <bit>
 #include <cstring>
 
 #include "base/cp437.h"
@@ -21,9 +22,65 @@ Status Bad(const std::string& where, std::string_view what, std::string_view byt
   return Status::Corrupt(where + ": " + std::string(what) + " \"" + shown + "\"");
 }
 
+constexpr uint64_t kEightBlanks = 0x2020202020202020ull;
+
+// The first byte of [p, end) that is not a blank (end when there is none),
+// eight bytes at a time.
+const char* SkipBlanks(const char* p, const char* end) {
+  for (; end - p >= 8; p += 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    const uint64_t other = w ^ kEightBlanks;
+    if (other != 0)
+      return p + (std::endian::native == std::endian::little ? std::countr_zero(other) / 8
+                                                             : std::countl_zero(other) / 8);
+  }
+  while (p < end && *p == ' ') ++p;
+  return p;
+}
+
+// The shape numbers are stored in: blanks, an optional minus, one to
+// twelve digits, optionally a point and at most six digits, nothing after.
+// Such bytes are read here without the general parser's cases; false
+// leaves any other bytes to Money::Parse, which gives the same value for
+// these.
+bool ParseStoredShape(std::string_view b, Money* out) {
+  static constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  const char* p = SkipBlanks(b.data(), b.data() + b.size());
+  const char* end = b.data() + b.size();
+  const bool neg = p < end && *p == '-';
+  if (neg) ++p;
+  const char* digits = p;
+  int64_t units = 0;
+  while (p < end && static_cast<unsigned char>(*p - '0') <= 9) units = units * 10 + (*p++ - '0');
+  if (p == digits || p - digits > 12) return false;
+  int64_t frac = 0;
+  int frac_digits = 0;
+  if (p < end && *p == '.') {
+    ++p;
+    while (p < end && frac_digits < 6 && static_cast<unsigned char>(*p - '0') <= 9) {
+      frac = frac * 10 + (*p++ - '0');
+      ++frac_digits;
+    }
+  }
+  if (p != end) return false;
+  const int64_t micros = units * kPow10[6] + frac * kPow10[6 - frac_digits];
+  *out = Money::FromMicros(neg ? -micros : micros);
+  return true;
+}
+
+// Whether the eight bytes at `p` are all ASCII digits.
+bool AllDigits8(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  // A byte below '0' borrows into its top bit, one above '9' carries into it.
+  return (((w - 0x3030303030303030ull) | (w + 0x4646464646464646ull)) & 0x8080808080808080ull) == 0;
+}
+
 }  // namespace
 
 bool ParseNumeric(std::string_view bytes, Money* out) {
+  if (ParseStoredShape(bytes, out)) return true;
   if (AllOf(bytes, ' ', '\0')) {
     *out = Money();
     return true;
@@ -42,6 +99,22 @@ bool ParseDate(std::string_view bytes, Date* out) {
   auto d = Date::FromDtos(bytes);
   if (!d) return false;
   *out = *d;
+  return true;
+}
+
+bool ParseMonth(std::string_view bytes, int* month) {
+  if (bytes.size() == 8 && AllDigits8(bytes.data())) {
+    auto v = [&bytes](size_t i) { return bytes[i] - '0'; };
+    const int y = v(0) * 1000 + v(1) * 100 + v(2) * 10 + v(3), m = v(4) * 10 + v(5),
+              d = v(6) * 10 + v(7);
+    if (y >= 1 && d >= 1 && d <= Date::DaysInMonth(y, m)) {
+      *month = m;
+      return true;
+    }
+  }
+  Date date;
+  if (!ParseDate(bytes, &date)) return false;
+  *month = date.month();
   return true;
 }
 

@@ -31,6 +31,8 @@ inline std::string_view FieldBytes(const char* record, const Field& field) {
 // value of the type (the caller then names the place in its message).
 bool ParseNumeric(std::string_view bytes, Money* out);
 bool ParseDate(std::string_view bytes, Date* out);
+// The month (1 to 12) of the date ParseDate reads, 0 for the empty date.
+bool ParseMonth(std::string_view bytes, int* month);
 
 // Decoders: corrupt, with `where` (file, record and field) in the message,
 // when the bytes are not a value of the type.

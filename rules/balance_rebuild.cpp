@@ -64,6 +64,7 @@ void Statistics(const KindMap& kinds, const std::vector<JournalLine>& journal,
 
 bool IsOpeningBalanceDocument(std::string_view beleg) {
   static const std::string kBox = Dos("── AB ──");
+  if (beleg.empty() || (beleg[0] != '-' && beleg[0] != kBox[0])) return false;
   std::string_view t = beleg;
   while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
   return t == "-- AB --" || t == kBox;
