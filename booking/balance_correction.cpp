@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
-#include <thread>
 
 #include "base/cp437.h"
 #include "base/task.h"
@@ -124,6 +123,31 @@ Status PutMoney(const data::Table& t, int field, Money m, char* rec) {
 }
 
 bool IsTaxLineBeleg(std::string_view beleg) { return IsBlank(beleg); }
+
+// Whether `field` holds `text` followed by blanks only.
+bool IsTextPadded(std::string_view field, std::string_view text) {
+  if (!field.starts_with(text)) return false;
+  for (char c : field.substr(text.size())) {
+    if (c != ' ') return false;
+  }
+  return true;
+}
+
+// The tax code of a journal line: its whole number, 0 when there is none.
+int TaxCode(std::string_view bytes) {
+  int code = 0;
+  bool digits = false;
+  for (char c : bytes) {
+    if (c >= '0' && c <= '9') {
+      code = code * 10 + (c - '0');
+      digits = true;
+    } else if (c != ' ' || digits) {
+      std::optional<Money> m = Money::Parse(bytes);
+      return m ? static_cast<int>(m->Truncated()) : 0;
+    }
+  }
+  return code;
+}
 
 }  // namespace
 
@@ -282,17 +306,14 @@ Result<JournalFields> JournalFieldsOf(const data::Table& t) {
 }
 
 bool ReadLine(const data::Table& t, const JournalFields& f, const char* rec, LineView* out) {
-  Date d;
-  if (!data::ParseDate(Bytes(t, rec, f.datum), &d)) return false;
-  out->month = d.empty() ? 0 : d.month();
+  if (!data::ParseMonth(Bytes(t, rec, f.datum), &out->month)) return false;
   out->account = TrimRight(Bytes(t, rec, f.kontonr));
   out->money_account = TrimRight(Bytes(t, rec, f.gegen));
   std::string_view beleg = Bytes(t, rec, f.beleg);
   out->main_line = !IsTaxLineBeleg(beleg);
   out->opening_balance = rules::IsOpeningBalanceDocument(beleg);
-  out->opening_text = TrimRight(Bytes(t, rec, f.text)) == bu::kOpeningBalanceText;
-  std::optional<Money> code = Money::Parse(Bytes(t, rec, f.steuersatz));
-  out->tax_code = code ? static_cast<int>(code->Truncated()) : 0;
+  out->opening_text = IsTextPadded(Bytes(t, rec, f.text), bu::kOpeningBalanceText);
+  out->tax_code = TaxCode(Bytes(t, rec, f.steuersatz));
   return data::ParseNumeric(Bytes(t, rec, f.betrag), &out->gross) &&
          data::ParseNumeric(Bytes(t, rec, f.betrag_s), &out->tax) &&
          data::ParseNumeric(Bytes(t, rec, f.betrag_n), &out->net);
@@ -343,8 +364,7 @@ Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string
   Result<JournalFields> f = JournalFieldsOf(t);
   if (!f.ok()) return f.status();
   const uint32_t n = t.record_count();
-  const uint32_t parts = std::clamp<uint32_t>(
-      n / kRebuildLinesPerThread, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const uint32_t parts = std::clamp<uint32_t>(n / kRebuildLinesPerThread, 1, Task::Workers());
   std::vector<RebuildAccumulator> accs(parts,
                                        RebuildAccumulator(chart.accounts, chart.input_tax_account));
   std::vector<Status> results(parts);
@@ -499,8 +519,7 @@ void DecodeRange(const data::Table& t, const JournalFields& f, const RebuildAccu
 std::vector<std::unique_ptr<Task>> StartDecoding(const data::Table& t, const JournalFields& f,
                                                  const RebuildAccumulator& acc, const char* records,
                                                  DecodedLine* lines, size_t n) {
-  const size_t threads = std::clamp<size_t>(
-      n / kLinesPerThread, 1, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const size_t threads = std::clamp<size_t>(n / kLinesPerThread, 1, Task::Workers());
   std::vector<std::unique_ptr<Task>> workers;
   for (size_t k = 0; k < threads; ++k) {
     const size_t first = n * k / threads, last = n * (k + 1) / threads;
