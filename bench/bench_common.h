@@ -42,6 +42,11 @@ inline double CpuNow() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// A resource-usage time in seconds.
+inline double Seconds(const timeval& t) {
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
 // The peak resident memory of this process so far, in KiB.
 inline long MaxRssKb() {
   rusage u;

@@ -8,15 +8,20 @@
 // and summing the net amounts per account and month.
 //
 // Every measured step runs in a forked child, so its memory figure is the
-// growth of the child's peak over what it started with.
+// growth of the child's peak over what it started with, and its processor
+// time that child's resource usage. Each step runs --runs times (3 by
+// default), the peers as often as the program's steps. The rebuild and the
+// correction run twice over: with the threads the program starts, and on
+// one thread bound to one processor.
 //
 //   vx_booking_correction_bench [bookings ...] [--dir DIR] [--templates DIR]
-//                               [--no-ledger]
+//                               [--runs N] [--no-ledger]
 //   (default 100000 1000000 bookings, a fresh /tmp dir, the templates found
 //   beside the program or ./templates; --no-ledger leaves out ledger and
 //   hledger, which take minutes at 1 000 000 bookings)
 //
 // Prints a Markdown table (the figures of bench/booking.md).
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +36,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/task.h"
 #include "base/text.h"
 #include "bench/bench_common.h"
 #include "booking/balance_correction.h"
@@ -48,7 +54,8 @@ using namespace vx;
 using namespace vx::bench;
 
 struct Figure {
-  double seconds = 0;
+  double seconds = 0;      // wall
+  double cpu_seconds = 0;  // user and system, of every thread and child
   long rss_growth_kb = 0;
   double parts[4] = {0, 0, 0, 0};  // of the correction: its four steps
 };
@@ -56,20 +63,45 @@ struct Figure {
 // The step times of the correction run in this process.
 double g_parts[4];
 
-// Runs `step` in a child process; its time and the growth of its peak
-// memory. The best time of `runs` runs.
-Figure Measure(const std::function<void()>& step, int runs = 1) {
-  Figure best{1e30, 0};
+// How a step may use the machine: every thread the program would start,
+// or one thread bound to one processor.
+enum class Threads { program, one };
+
+// Binds this process to the first processor it may run on and lets no
+// pass start a thread.
+void OneThreadOneCpu() {
+  cpu_set_t allowed, one;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) std::exit(1);
+  CPU_ZERO(&one);
+  for (int c = 0; c < CPU_SETSIZE; ++c) {
+    if (CPU_ISSET(c, &allowed)) {
+      CPU_SET(c, &one);
+      break;
+    }
+  }
+  if (sched_setaffinity(0, sizeof one, &one) != 0) std::exit(1);
+  Task::LimitWorkers(1);
+}
+
+// The threads a step of `mode` may use, as the table states them.
+unsigned ThreadsOf(Threads mode) { return mode == Threads::one ? 1 : Task::Workers(); }
+
+// Runs `step` `runs` times, each in a child process: the run with the best
+// wall time, with its processor time (from the child's resource usage,
+// children of the child included) and the growth of its peak memory.
+Figure Measure(const std::function<void()>& step, int runs, Threads mode = Threads::program) {
+  Figure best{1e30};
   for (int r = 0; r < runs; ++r) {
     int fds[2];
     if (pipe(fds) != 0) std::exit(1);
     pid_t pid = fork();
     if (pid == 0) {
       close(fds[0]);
+      if (mode == Threads::one) OneThreadOneCpu();
       long rss0 = MaxRssKb();
       double t0 = Now();
       step();
-      Figure f{Now() - t0, MaxRssKb() - rss0, {g_parts[0], g_parts[1], g_parts[2], g_parts[3]}};
+      Figure f{Now() - t0, 0, MaxRssKb() - rss0, {g_parts[0], g_parts[1], g_parts[2], g_parts[3]}};
       if (write(fds[1], &f, sizeof f) != sizeof f) _exit(1);
       _exit(0);
     }
@@ -78,7 +110,9 @@ Figure Measure(const std::function<void()>& step, int runs = 1) {
     if (read(fds[0], &f, sizeof f) != sizeof f) std::exit(1);
     close(fds[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage;
+    wait4(pid, &status, 0, &usage);
+    f.cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
     if (f.seconds < best.seconds) best = f;
   }
   return best;
@@ -214,11 +248,9 @@ bool Have(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Runs a command (its output discarded); the wall time, or -1 when it failed.
-double Timed(const std::string& command) {
-  double t0 = Now();
-  int rc = std::system((command + " >/dev/null 2>&1").c_str());
-  return rc == 0 ? Now() - t0 : -1;
+// A peer's balance report, its output discarded; ends the child on failure.
+void RunPeer(const std::string& tool, const std::string& journal) {
+  if (std::system((tool + " -f " + journal + " bal >/dev/null 2>&1").c_str()) != 0) _exit(3);
 }
 
 std::string Ms(double s) {
@@ -227,15 +259,52 @@ std::string Ms(double s) {
   return buf;
 }
 
-void Row(const char* what, double s, double floor, long kb = -1) {
-  char factor[32] = "";
-  if (floor > 0) std::snprintf(factor, sizeof factor, "%.2f x", s / floor);
-  std::string mem = kb >= 0 ? std::to_string(kb / 1024) + " MB" : "";
-  std::printf("| %-44s | %10s | %8s | %8s |\n", what, Ms(s).c_str(), factor, mem.c_str());
+std::string ThreadCell(unsigned n) { return n == 0 ? "" : std::to_string(n); }
+
+void Header() {
+  std::printf("| %-44s | %7s | %10s | %10s | %9s | %8s |\n", "step", "threads", "wall", "CPU",
+              "wall/floor", "memory");
+  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(9, '-').c_str(),
+              std::string(12, '-').c_str(), std::string(12, '-').c_str(),
+              std::string(11, '-').c_str(), std::string(10, '-').c_str());
 }
 
+// One row; `threads` 0 and `cpu` < 0 leave their cells empty.
+void Row(const std::string& what, unsigned threads, double wall, double cpu, double floor,
+         long kb = -1) {
+  char factor[32] = "";
+  if (floor > 0) std::snprintf(factor, sizeof factor, "%.2f x", wall / floor);
+  std::string mem = kb >= 0 ? std::to_string(kb / 1024) + " MB" : "";
+  std::printf("| %-44s | %7s | %10s | %10s | %9s | %8s |\n", what.c_str(),
+              ThreadCell(threads).c_str(), Ms(wall).c_str(), cpu >= 0 ? Ms(cpu).c_str() : "",
+              factor, mem.c_str());
+}
+
+void Row(const std::string& what, unsigned threads, const Figure& f, double floor) {
+  Row(what, threads, f.seconds, f.cpu_seconds, floor, f.rss_growth_kb);
+}
+
+void Parts(const Figure& correction, double floor) {
+  const char* parts[4] = {"  clean-up walk in date order and rebuild", "  safety copies",
+                          "  account phase", "  rewrite, pack, every index rebuilt"};
+  for (int i = 0; i < 4; ++i) Row(parts[i], 0, correction.parts[i], -1, floor);
+}
+
+// A peer against the correction, both ways, by wall and by processor time.
+void PeerRatios(const std::string& tool, const Figure& peer, const Figure& ours,
+                const std::string& ours_name) {
+  std::printf("| %-28s | %-40s | %8.1f x | %8.3f x | %8.1f x | %8.3f x |\n", tool.c_str(),
+              ours_name.c_str(), peer.seconds / ours.seconds, ours.seconds / peer.seconds,
+              peer.cpu_seconds / ours.cpu_seconds, ours.cpu_seconds / peer.cpu_seconds);
+}
+
+struct Peer {
+  std::string tool;
+  Figure figure;
+};
+
 void Bench(int64_t bookings, const std::filesystem::path& base,
-           const std::filesystem::path& templates, bool with_ledger) {
+           const std::filesystem::path& templates, bool with_ledger, int runs) {
   const std::filesystem::path dir = base / ("demo" + std::to_string(bookings));
   std::filesystem::remove_all(dir);
   Check(data::Install(data::DefaultFileSystem(), dir.string(), templates.string()));
@@ -260,49 +329,56 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
   // so the correction does not pay for their dirty pages.
   sync();
 
-  Figure floor = Measure([&] { Floor(journal); }, 3);
-  Figure table_pass = Measure([&] { TablePass(journal); }, 3);
-  Figure rebuild = Measure(
-      [&] {
-        auto l = booking::RebuildFromJournal(data::DefaultFileSystem(), journal, kinds);
-        if (!l.ok()) Die(l.status());
-      },
-      3);
-  Figure correction = Measure([&] { Correction(dirs); });
+  auto rebuild = [&] {
+    auto l = booking::RebuildFromJournal(data::DefaultFileSystem(), journal, kinds);
+    if (!l.ok()) Die(l.status());
+  };
+  const Figure floor = Measure([&] { Floor(journal); }, runs, Threads::one);
+  const Figure table_pass = Measure([&] { TablePass(journal); }, runs, Threads::one);
+  const Figure rebuild_n = Measure(rebuild, runs);
+  const Figure rebuild_1 = Measure(rebuild, runs, Threads::one);
+  const Figure correction_n = Measure([&] { Correction(dirs); }, runs);
+  const Figure correction_1 = Measure([&] { Correction(dirs); }, runs, Threads::one);
+  std::vector<Peer> peers;
+  for (const char* tool : {"ledger", "hledger"}) {
+    if (!with_ledger || !Have(tool)) continue;
+    peers.push_back({tool, Measure([&, tool] { RunPeer(tool, exported); }, runs)});
+  }
 
+  const unsigned n = ThreadsOf(Threads::program);
   std::printf("\n### %lld bookings (%u journal lines)\n\n", static_cast<long long>(bookings),
               lines);
-  std::printf("| %-44s | %10s | %8s | %8s |\n", "step", "time", "floor", "memory");
-  std::printf("|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(12, '-').c_str(),
-              std::string(10, '-').c_str(), std::string(10, '-').c_str());
-  Row("floor: C-style pass, sum per account and month", floor.seconds, floor.seconds,
-      floor.rss_growth_kb);
-  Row("the same pass through the table layer", table_pass.seconds, floor.seconds,
-      table_pass.rss_growth_kb);
-  Row("rebuild of all balances and statistics", rebuild.seconds, floor.seconds,
-      rebuild.rss_growth_kb);
-  Row("whole balance correction (pack, reindex)", correction.seconds, floor.seconds,
-      correction.rss_growth_kb);
-  const char* parts[4] = {"  clean-up walk in date order and rebuild", "  safety copies",
-                          "  account phase", "  rewrite, pack, every index rebuilt"};
-  for (int i = 0; i < 4; ++i) Row(parts[i], correction.parts[i], floor.seconds);
-  for (const char* tool : {"ledger", "hledger"}) {
-    if (!with_ledger) break;
-    if (!Have(tool)) {
-      std::printf("| %-44s | %10s | %8s | %8s |\n", (std::string(tool) + " bal").c_str(),
-                  "not installed", "", "");
-      continue;
-    }
-    double s = Timed(std::string(tool) + " -f " + exported + " bal");
-    if (s < 0) {
-      std::printf("| %-44s | %10s | %8s | %8s |\n", (std::string(tool) + " bal").c_str(), "failed",
-                  "", "");
-    } else {
-      Row((std::string(tool) + " bal on the exported journal").c_str(), s, floor.seconds);
+  Header();
+  const double fl = floor.seconds;
+  Row("floor: C-style pass, sum per account and month", 1, floor, fl);
+  Row("the same pass through the table layer", 1, table_pass, fl);
+  Row("rebuild of all balances and statistics", n, rebuild_n, fl);
+  Row("rebuild of all balances and statistics", 1, rebuild_1, fl);
+  Row("whole balance correction (pack, reindex)", n, correction_n, fl);
+  Parts(correction_n, fl);
+  Row("whole balance correction (pack, reindex)", 1, correction_1, fl);
+  Parts(correction_1, fl);
+  for (const Peer& p : peers) Row(p.tool + " bal on the exported journal", 0, p.figure, fl);
+  if (with_ledger) {
+    for (const char* tool : {"ledger", "hledger"}) {
+      if (!Have(tool)) Row(std::string(tool) + " bal: not installed", 0, 0, -1, 0);
     }
   }
-  Row("making the demo year (not compared)", made, 0);
-  Row("ledger export (not compared)", export_s, 0);
+  Row("making the demo year (not compared)", 0, made, -1, 0);
+  Row("ledger export (not compared)", 0, export_s, -1, 0);
+  if (!peers.empty()) {
+    std::printf("\n| %-28s | %-40s | %10s | %10s | %10s | %10s |\n", "peer", "against", "peer/ours",
+                "ours/peer", "CPU p/o", "CPU o/p");
+    std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(30, '-').c_str(), std::string(42, '-').c_str(),
+                std::string(12, '-').c_str(), std::string(12, '-').c_str(),
+                std::string(12, '-').c_str(), std::string(12, '-').c_str());
+    for (const Peer& p : peers) {
+      PeerRatios(p.tool + " bal", p.figure, correction_n,
+                 "the correction, " + std::to_string(n) + " threads");
+      PeerRatios(p.tool + " bal", p.figure, correction_1, "the correction, 1 thread, 1 CPU");
+      PeerRatios(p.tool + " bal", p.figure, rebuild_1, "the rebuild, 1 thread, 1 CPU");
+    }
+  }
   std::fflush(stdout);
 }
 
@@ -310,12 +386,23 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
 
 int main(int argc, char** argv) {
   bool with_ledger = true;
+  int runs = 3;
   const DemoArgs args = ParseDemoArgs(argc, argv, "vx_booking_bench", [&](int& i) {
-    if (std::string(argv[i]) != "--no-ledger") return false;
+    const std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+      return true;
+    }
+    if (arg != "--no-ledger") return false;
     with_ledger = false;
     return true;
   });
-  for (int64_t n : args.sizes) Bench(n, args.base, args.templates, with_ledger);
+  std::printf(
+      "\nEvery figure is the best of %d runs (each in a process of its own, the\n"
+      "peers too). \"threads\" is what the step may use: 1 means one thread bound\n"
+      "to one processor; CPU is user and system time of all its threads.\n",
+      runs);
+  for (int64_t n : args.sizes) Bench(n, args.base, args.templates, with_ledger, runs);
   if (args.temporary) std::filesystem::remove_all(args.base);
   return 0;
 }
