@@ -46,12 +46,17 @@ void Separator(screen::Screen& s, int row) {
   s.Say(row, 9, "\xC3" + std::string(59, '\xC4') + "\xB4");
 }
 
-void ReopenHelp(Program& p) {
-  p.Hilfstext("Allgemeine Hilfe");
-  CallIfPresent(p, "HILFE_AUF");
-}
-
 }  // namespace
+
+void OpenHelp(Program& p) {
+  CallIfPresent(p, "HILFE_AUF");
+  const screen::ColorSet& c = p.s.colors;
+  const expr::Value init[] = {expr::Value::Char(c.f_hilfehel), expr::Value::Char(c.f_hilfedun),
+                              expr::Value::Char(c.f_menuhell), expr::Value::Char(c.f_menudunk),
+                              expr::Value::Char(c.f_menudunk), expr::Value::Int(100)};
+  CallIfPresent(p, "HILFEINIT", init);
+  p.Hilfstext("Allgemeine Hilfe");
+}
 
 int MasterPart(std::string_view file) {
   if (EqualsNoCase(file, "MANDANT.DBF")) return 1;
@@ -121,7 +126,7 @@ void Dienst01(Program& p) {
     s.Flush();
   });
   PanelEnd(p, "  Alle Stammdateien wurden erfolgreich reorganisiert    ");
-  ReopenHelp(p);
+  OpenHelp(p);
   s.grid().Restore(work);
 }
 
@@ -142,7 +147,7 @@ void Dienst02(Program& p) {
   s.Beep();
   s.Flush();
   s.input().NextKeyFor(3);  // a key typed meanwhile ends the pause and stays
-  ReopenHelp(p);
+  OpenHelp(p);
   s.SetColor(s.colors.f_hinterdu);
 }
 

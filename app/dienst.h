@@ -24,6 +24,11 @@ void Dienst01(Program& p);
 // DIENST02: the master reorganisation of the start-up, reporting in row 1.
 void Dienst02(Program& p);
 
+// Opens the help system: HILFE_AUF, HILFEINIT with the program's help
+// colours and 100 remembered positions, then the topic "Allgemeine Hilfe".
+// At start-up and after the master reorganisation rebuilt the help file.
+void OpenHelp(Program& p);
+
 // The screen of the year reorganisation: the panel before it starts, a
 // line per finished part, the closing line shown for 3 seconds.
 void ReorgaScreen(Program& p);

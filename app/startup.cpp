@@ -121,8 +121,7 @@ void Vxkbr(Program& p, std::string_view schwarz_we) {
   StandardBi(p.s, p.g);
   Starten(p.s, p.g);
   BindHotKeys(p);
-  p.Hilfstext("Allgemeine Hilfe");
-  CallIfPresent(p, "HILFE_AUF");
+  OpenHelp(p);
   Hauptmenu(p);
   Exit(p);
 }

@@ -11,6 +11,7 @@
 #include "booking/ui/entry_procedures.h"
 #include "booking/ui/macro.h"
 #include "booking/ui/opening.h"
+#include "help/ui/help_viewer.h"
 #include "master/ui/chart_procedures.h"
 #include "master/ui/client_context.h"
 #include "master/ui/client_list.h"
@@ -82,9 +83,18 @@ void RegisterPrint(Program& p) {
   print::ui::RegisterOutputProcedures(p.registry, c->output);
 }
 
+// The help system, open for the whole run (F1, Ctrl+F1, Shift+Tab).
+void RegisterHelp(Program& p) {
+  auto c = std::make_shared<help::ui::HelpContext>(p.s, p.session, p.dirs,
+                                                   [&p] { return p.g.s_netz; });
+  p.contexts.push_back(c);
+  help::ui::RegisterHelpProcedures(p.registry, *c);
+}
+
 }  // namespace
 
 void RegisterSubsystems(Program& p) {
+  RegisterHelp(p);
   RegisterPrint(p);
   RegisterMaster(p);
   RegisterBooking(p);

@@ -177,17 +177,6 @@ Status CompactHelp(Dirs& dirs) {
   return s;
 }
 
-// HILFE.NTX goes first: should the compaction be interrupted, the next
-// start finds a master index missing and runs the master reorganisation,
-// which begins with RecoverReorganisation().
-Status ReorganiseHelp(Dirs& dirs) {
-  Result<std::string> index =
-      FindNoCase(dirs.fs(), JoinPath(dirs.program_dir(), hilfe::kByName.file));
-  if (index.ok()) VX_RETURN_IF_ERROR(dirs.fs().Remove(*index));
-  VX_RETURN_IF_ERROR(CompactHelp(dirs));
-  return IndexOnly(dirs, hilfe::kFile, IndexesOf(TableId::hilfe));
-}
-
 // The number of the open item after `highest`.
 int64_t NextOpenItem(int64_t highest) { return highest >= kMaxOpenItem ? 1 : highest + 1; }
 
@@ -276,6 +265,17 @@ Status RecoverReorganisation(Dirs& dirs) {
   RemoveIfThere(fs, f.copy_dbf);
   RemoveIfThere(fs, f.copy_dbt);
   return Status::Ok();
+}
+
+// HILFE.NTX goes first: should the compaction be interrupted, the next
+// start finds a master index missing and runs the master reorganisation,
+// which begins with RecoverReorganisation().
+Status ReorganiseHelp(Dirs& dirs) {
+  Result<std::string> index =
+      FindNoCase(dirs.fs(), JoinPath(dirs.program_dir(), hilfe::kByName.file));
+  if (index.ok()) VX_RETURN_IF_ERROR(dirs.fs().Remove(*index));
+  VX_RETURN_IF_ERROR(CompactHelp(dirs));
+  return IndexOnly(dirs, hilfe::kFile, IndexesOf(TableId::hilfe));
 }
 
 Status ReorganiseMaster(Dirs& dirs, const MasterProgress& progress) {

@@ -46,6 +46,12 @@ using MasterProgress = std::function<void(std::string_view file)>;
 // file; locked; corrupt; io.
 Status ReorganiseMaster(Dirs& dirs, const MasterProgress& progress = {});
 
+// The help file's part of the master reorganisation on its own (BAUE_HINDE):
+// HILFE.DBF copied without its deleted records and their memo texts, and
+// HILFE.NTX built again. The caller has closed the help file.
+// Errors: as ReorganiseMaster.
+Status ReorganiseHelp(Dirs& dirs);
+
 // Completes or undoes a master reorganisation that was interrupted (a crash
 // or a failing disk while the compacted help file took the old one's place),
 // so HILFE.DBF and HILFE.DBT belong together again. ReorganiseMaster runs
