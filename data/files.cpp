@@ -211,9 +211,13 @@ constexpr FieldSpec kAfarechtFields[] = {
     {"QUELLE", C, 90},     {"Q_DATUM", D, 8},
 };
 
+constexpr FieldSpec kKennzahlFields[] = {
+    {"MATCH", C, 2}, {"SATZ", N, 5, 2}, {"KZ_UMSATZ", C, 3}, {"KZ_STEUER", C, 3}, {"BEMERKUNG", C, 40},
+};
+
 constexpr std::span<const IndexSpec> kNone{};
 
-const std::array<TableSpec, 17> kTables = {{
+const std::array<TableSpec, 18> kTables = {{
     {TableId::mandant, mandant::kFile, "MANDANT", Place::program, kMandantFields, kMandantIndexes},
     {TableId::jahrgang, jahrgang::kFile, "JAHRGANG", Place::program, kJahrgangFields,
      kJahrgangIndexes},
@@ -235,6 +239,7 @@ const std::array<TableSpec, 17> kTables = {{
     {TableId::mand_st, mand_st::kFile, "MAND_ST", Place::year, kMandStFields, kMandStIndexes},
     {TableId::korrekt, korrekt::kFile, "KORREKT", Place::year, kKorrektFields, kNone},
     {TableId::afarecht, afarecht::kFile, "AFARECHT", Place::program, kAfarechtFields, kNone},
+    {TableId::kennzahl, kennzahl::kFile, "KENNZAHL", Place::program, kKennzahlFields, kNone},
 }};
 
 }  // namespace

@@ -80,6 +80,7 @@ enum class TableId {
   mand_st,
   korrekt,  // KORREKT.TMP, the work file of the balance correction
   afarecht,
+  kennzahl,  // KENNZAHL.DBF, tax codes to the Kennzahlen of the VAT return form
 };
 
 // The description of one table. Invariant: fields is non-empty; indexes are
@@ -244,6 +245,15 @@ inline constexpr std::string_view kPfad = "PFAD";
 inline constexpr std::string_view kErlKto = "ERL_KTO";
 inline constexpr std::string_view kLfdaufnr = "LFDAUFNR";
 }  // namespace param01
+
+namespace kennzahl {  // KENNZAHL.DBF: which Kennzahl of the VAT return a tax code feeds
+inline constexpr std::string_view kFile = "KENNZAHL.DBF";
+inline constexpr std::string_view kMatch = "MATCH";          // C 2 tax code, "**" any code with a rate
+inline constexpr std::string_view kSatz = "SATZ";            // N 5,2 rate the row applies to, 0 any
+inline constexpr std::string_view kKzUmsatz = "KZ_UMSATZ";   // C 3 Kennzahl of the net sales
+inline constexpr std::string_view kKzSteuer = "KZ_STEUER";   // C 3 Kennzahl of the tax, blank none
+inline constexpr std::string_view kBemerkung = "BEMERKUNG";  // C 40
+}  // namespace kennzahl
 
 namespace drupara {  // DRUPARA.DBF: printer models
 inline constexpr std::string_view kFile = "DRUPARA.DBF";
