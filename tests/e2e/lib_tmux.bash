@@ -37,7 +37,13 @@ fail() {
   exit 1
 }
 
-keys() { tmux -L "$sock" send-keys -t e2e "$@"; }
+# An Escape is followed by a pause: the program reads Esc and a key that
+# comes within 30 ms as Alt+key, and a loaded machine may deliver both at
+# once when they are sent one right after the other.
+keys() {
+  tmux -L "$sock" send-keys -t e2e "$@"
+  case " $* " in *" Escape "*) sleep 0.3 ;; esac
+}
 
 # Types the text literally (umlauts included), without a Return.
 typ() { tmux -L "$sock" send-keys -t e2e -l -- "$1"; }
