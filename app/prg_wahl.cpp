@@ -12,6 +12,8 @@
 #include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "booking/year_lock.h"
+#include "data/files.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 
@@ -20,23 +22,31 @@ namespace {
 
 using expr::Value;
 
+// What a work entry needs of the year beside other workstations.
+enum class Claim {
+  own,    // the booking list takes the year itself
+  write,  // it writes the year's files: nobody else may book or write meanwhile
+  whole,  // it removes or replaces them: nobody else may be in the year
+};
+
 struct WorkEntry {
   const char* welchmenu;
   const char* help;
   const char* procedure;
   std::optional<BookingKind> kind;
+  Claim claim;
 };
 
 const WorkEntry kWork[] = {
-    {"m_geschaeft", "Geschäftsbuchungen", "B_LISTE", BookingKind::gbuch},
-    {"m_opos", "Offene Posten-Buchungen", "B_LISTE", BookingKind::obuch},
-    {"m_anlage", "Anlage-Buchungen", "B_LISTE", BookingKind::abuch},
-    {"m_bestand", "Anfangsbestände", "AB_LISTE", std::nullopt},
-    {"m_system", "Mandant-Einstellungen", "MAND_VOREI", std::nullopt},
-    {"m_rahmen", "Mandanten-Kontenrahmen", "KTO_MAND", std::nullopt},
-    {"m_makro", "Standardbuchungen", "EA_MAKRO", std::nullopt},
-    {"m_reorga", "", "REORGA", std::nullopt},
-    {"m_saldo", "", "SALDO_KORR", std::nullopt},
+    {"m_geschaeft", "Geschäftsbuchungen", "B_LISTE", BookingKind::gbuch, Claim::own},
+    {"m_opos", "Offene Posten-Buchungen", "B_LISTE", BookingKind::obuch, Claim::own},
+    {"m_anlage", "Anlage-Buchungen", "B_LISTE", BookingKind::abuch, Claim::own},
+    {"m_bestand", "Anfangsbestände", "AB_LISTE", std::nullopt, Claim::write},
+    {"m_system", "Mandant-Einstellungen", "MAND_VOREI", std::nullopt, Claim::write},
+    {"m_rahmen", "Mandanten-Kontenrahmen", "KTO_MAND", std::nullopt, Claim::write},
+    {"m_makro", "Standardbuchungen", "EA_MAKRO", std::nullopt, Claim::write},
+    {"m_reorga", "", "REORGA", std::nullopt, Claim::whole},
+    {"m_saldo", "", "SALDO_KORR", std::nullopt, Claim::whole},
 };
 
 const WorkEntry* FindWork(std::string_view welchmenu) {
@@ -48,12 +58,39 @@ const WorkEntry* FindWork(std::string_view welchmenu) {
 
 void QueueReturn(Program& p) { p.s.input().Keyboard(screen::KeySeq{screen::K_RETURN}); }
 
+// The claim on the year that booking takes, for work that writes the
+// year's files (network installation only); null after the refusal was
+// shown while another workstation books or writes the year. The counters
+// are read again under it.
+std::optional<std::unique_ptr<booking::YearLock>> ClaimForWriting(Program& p) {
+  if (!p.g.s_netz) return std::unique_ptr<booking::YearLock>();
+  Result<std::unique_ptr<booking::YearLock>> lock =
+      booking::YearLock::Acquire(p.session, p.dirs, true, p.g.nummer);
+  if (lock.ok()) return std::move(*lock);
+  if (lock.status().code() != Code::locked) {
+    throw StatusError(lock.status(), std::string(data::nummer::kFile), "PRG_WAHL");
+  }
+  screen::SavedRegion line = screen::Nachricht(p.s, 1, lock.status().message());
+  p.s.Brumm();
+  screen::Warte(p.s);
+  screen::Nachricht(p.s, line);
+  return std::nullopt;
+}
+
 void RunWorkEntry(Program& p, YearScope& year, const WorkEntry& w) {
   if (w.help[0] != '\0') p.Hilfstext(Dos(w.help));
   if (w.kind) p.g.uebergabe = *w.kind;
   if (std::string_view(w.procedure) == "REORGA") {
-    year.Reorga();
-    year.OpenChart();
+    if (year.Reorga()) year.OpenChart();
+  } else if (w.claim == Claim::whole) {
+    if (year.Whole()) {
+      CallEntry(p, "PRG_WAHL", w.procedure);
+      year.Shared();
+    }
+  } else if (w.claim == Claim::write) {
+    if (std::optional<std::unique_ptr<booking::YearLock>> lock = ClaimForWriting(p)) {
+      CallEntry(p, "PRG_WAHL", w.procedure);
+    }
   } else {
     CallEntry(p, "PRG_WAHL", w.procedure);
   }
@@ -184,7 +221,7 @@ std::vector<MemVar> GrafikVariables(const Globals& g) {
 
 void PrgWahl(Program& p, std::string_view welchmenu, std::string_view zeitraum) {
   YearScope year(p);
-  year.Open();
+  if (!year.Open()) return;
   p.Mandohne();
   screen::Nachricht(p.s, 1, p.g.std_nr1);
   screen::Nachricht(p.s, 24, p.g.std_nr3);

@@ -10,8 +10,13 @@
 #include "app/standard_screen.h"
 #include "app/subsystems.h"
 #include "base/cp437.h"
+#include "booking/year_lock.h"
+#include "data/files.h"
 #include "data/fs.h"
 #include "data/installer.h"
+#include "data/year_presence.h"
+#include "master/client.h"
+#include "master/client_fields.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "tests/support/temp_dir.h"
@@ -52,6 +57,25 @@ class WorkAreaTest : public ::testing::Test {
                           "NUMMER.DBF", "DATEV-03.DBF"})
       fs::copy_file(prog / f, prog / "01" / "2026" / f);
     return prog;
+  }
+
+  // A network installation with client 01 and its year 2026 chosen.
+  void Network() {
+    std::ofstream(p_.dir / "NETZWERK.KBR") << "";
+    p_.g.s_netz = true;
+    p_.g.mnummer = "01";
+    p_.g.kal_jahr = "2026";
+    p_.g.mrahmen = "DATEV-03";
+  }
+
+  void AddYearRecord() {
+    data::Session session(p_.dirs.fs());
+    data::WorkArea& years = master::OpenYears(session, p_.dirs, false);
+    ASSERT_TRUE(years.AppendBlank().ok());
+    master::PutText(years, data::jahrgang::kNummer, "01");
+    master::PutText(years, data::jahrgang::kJahr, "2026");
+    master::PutText(years, data::jahrgang::kRahmen, "DATEV-03");
+    ASSERT_TRUE(session.CloseAll().ok());
   }
 
   // Registers `name` as a procedure that notes where and how it ran.
@@ -136,6 +160,7 @@ TEST_F(WorkAreaTest, TheRegisteredBookingListRunsInTheYear) {
 }
 
 TEST_F(WorkAreaTest, MissingYearDirectoryIsAFatalError) {
+  AddYearRecord();
   fs::remove_all(p_.dir / "01" / "2026");
   t_.Type("b");
   t_.Key(K_RETURN);
@@ -146,6 +171,115 @@ TEST_F(WorkAreaTest, MissingYearDirectoryIsAFatalError) {
     EXPECT_EQ(e.kind(), ErrorKind::missing_file);
   }
   EXPECT_EQ(p_.dirs.current(), "");
+}
+
+// The year chosen was deleted since (at another workstation): the user is
+// told, and the program goes on with no client chosen.
+TEST_F(WorkAreaTest, AYearDeletedSinceItWasChosenIsRefused) {
+  fs::remove_all(p_.dir / "01" / "2026");
+  Record("B_LISTE");
+  t_.Type("b");
+  t_.Key(K_RETURN);
+  t_.Type("x");  // "Dieses Kalenderjahr wurde nicht angelegt - beliebige Taste"
+  Leave(false);
+  Hauptmenu(p_);
+  EXPECT_EQ(t_.pending(), 0u);
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(p_.dirs.current(), "");
+  EXPECT_FALSE(p_.g.ClientChosen());
+}
+
+// The work entries of a year beside another workstation of a network
+// installation: one that only has the year entered, and one that books in
+// it. Work that writes the year's files takes booking's claim on the year;
+// work that removes or replaces them needs the year to itself. A refused
+// entry says why and the program goes on.
+TEST_F(WorkAreaTest, WorkOnAYearWaitsForTheOtherWorkstation) {
+  Network();
+  const fs::path year = p_.dir / "01" / "2026";
+  for (const char* procedure : {"AB_LISTE", "MAND_VOREI", "KTO_MAND", "EA_MAKRO", "SALDO_KORR"}) {
+    Record(procedure);
+  }
+  std::string row_1;
+  s_.hot_keys().BindDirect(screen::K_F12, [&] { row_1 = s_.grid().RowText(1); });
+  enum Other { away, present, booking };
+  struct Case {
+    const char* welchmenu;
+    const char* procedure;
+    Other other;
+    bool runs;
+  } cases[] = {
+      {"m_bestand", "AB_LISTE", away, true},      {"m_bestand", "AB_LISTE", present, true},
+      {"m_bestand", "AB_LISTE", booking, false},  {"m_system", "MAND_VOREI", present, true},
+      {"m_system", "MAND_VOREI", booking, false}, {"m_rahmen", "KTO_MAND", booking, false},
+      {"m_makro", "EA_MAKRO", booking, false},    {"m_saldo", "SALDO_KORR", away, true},
+      {"m_saldo", "SALDO_KORR", present, false},  {"m_saldo", "SALDO_KORR", booking, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.welchmenu + std::string(" ") + std::to_string(c.other));
+    data::Session other_session(p_.dirs.fs());
+    data::Dirs other_dirs(p_.dirs.fs(), p_.dir.string());
+    ASSERT_TRUE(other_dirs.Cd("01/2026"));
+    std::unique_ptr<data::YearPresence> there;
+    std::unique_ptr<booking::YearLock> books;
+    if (c.other != away)
+      there = std::move(data::YearPresence::Enter(p_.dirs.fs(), year.string()).value());
+    YearNumbering n;
+    if (c.other == booking) {
+      books = std::move(booking::YearLock::Acquire(other_session, other_dirs, true, n).value());
+    }
+    seen_.clear();
+    row_1.clear();
+    s_.input().Keyboard(screen::KeySeq{});  // the Return the last entry left for its pull-down
+    if (!c.runs) t_.Keys({screen::K_F12, 'x'});
+    PrgWahl(p_, c.welchmenu, "");
+    EXPECT_EQ(t_.pending(), 0u) << s_.grid().RowText(1) << "|" << s_.grid().RowText(24);
+    EXPECT_EQ(seen_.size(), c.runs ? 1u : 0u);
+    if (!c.runs) {
+      const bool whole = std::string_view(c.procedure) == "SALDO_KORR";
+      const std::string want =
+          whole ? data::YearPresence::InUseMessage() : booking::YearLock::BusyMessage();
+      EXPECT_NE(row_1.find(want), std::string::npos) << row_1;
+    }
+    EXPECT_EQ(p_.dirs.current(), "");
+  }
+}
+
+// While a work entry writes the year, the other workstation cannot start
+// booking in it.
+TEST_F(WorkAreaTest, NoBookingBesideTheClientSettings) {
+  Network();
+  Status other_booking;
+  p_.registry.Register("MAND_VOREI", [&](std::span<const expr::Value>, expr::Environment&) {
+    data::Session other_session(p_.dirs.fs());
+    data::Dirs other_dirs(p_.dirs.fs(), p_.dir.string());
+    EXPECT_TRUE(other_dirs.Cd("01/2026"));
+    YearNumbering n;
+    other_booking = booking::YearLock::Acquire(other_session, other_dirs, true, n).status();
+    return expr::Value::Int(0);
+  });
+  PrgWahl(p_, "m_system", "");
+  EXPECT_EQ(other_booking.code(), Code::locked);
+}
+
+// A year whose indexes are missing is reorganised on entering it, but
+// never while another workstation is in it.
+TEST_F(WorkAreaTest, NoReorganisationBesideAnotherWorkstation) {
+  Network();
+  Record("AB_LISTE");
+  const fs::path year = p_.dir / "01" / "2026";
+  auto there = data::YearPresence::Enter(p_.dirs.fs(), year.string());
+  ASSERT_TRUE(there.ok());
+  t_.Keys({'x'});
+  PrgWahl(p_, "m_bestand", "");
+  EXPECT_EQ(t_.pending(), 0u);
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_FALSE(fs::exists(year / "BUCHEN.NTX"));
+  there->reset();
+  s_.input().Keyboard(screen::KeySeq{});
+  PrgWahl(p_, "m_bestand", "");
+  EXPECT_EQ(seen_.size(), 1u);
+  EXPECT_TRUE(fs::exists(year / "BUCHEN.NTX"));
 }
 
 TEST_F(WorkAreaTest, ClientAndYearFromTheTablesCannotLeaveTheProgramDirectory) {

@@ -11,6 +11,9 @@
 #include "data/paths.h"
 #include "data/reorg.h"
 #include "data/table.h"
+#include "master/client.h"
+#include "master/working.h"
+#include "screen/message.h"
 
 namespace vx::app {
 namespace {
@@ -160,23 +163,93 @@ const std::vector<std::string>& YearIndexFiles() {
   return files;
 }
 
+namespace {
+
+// The refusal of a year that cannot be entered now, in the message line.
+void Refuse(Program& p, const std::string& message) {
+  screen::SavedRegion line = screen::Nachricht(p.s, 1, message);
+  p.s.Brumm();
+  screen::Warte(p.s);
+  screen::Nachricht(p.s, line);
+}
+
+// Whether the working year was deleted (at another workstation) after it
+// was chosen; the working client is then reset and the user told so.
+bool YearGone(Program& p) {
+  data::Session look(p.dirs.fs());
+  data::WorkArea& years = master::OpenYears(look, p.dirs, p.g.s_netz);
+  const bool gone = !master::FindYear(years, p.g.mnummer, p.g.kal_jahr).has_value();
+  look.CloseAll();
+  if (!gone) return false;
+  Refuse(p, "Dieses Kalenderjahr wurde nicht angelegt - beliebige Taste");
+  master::ResetClient(p.g);
+  return true;
+}
+
+}  // namespace
+
 YearScope::~YearScope() {
   if (chart_area_ != 0) p_.session.Close(chart_area_);
   if (inside_) p_.dirs.Cd(p_.dir.string());
 }
 
-void YearScope::Open() {
+bool YearScope::Open() {
   std::string year = YearDirOf(p_.g);
-  if (!p_.dirs.Cd(year)) throw MissingDir(p_.dir / year);
+  if (!p_.dirs.Cd(year)) {
+    if (YearGone(p_)) return false;
+    throw MissingDir(p_.dir / year);
+  }
   inside_ = true;
   dir_ = p_.dir / p_.dirs.current();
+  if (p_.g.s_netz) {
+    Result<std::unique_ptr<data::YearPresence>> here =
+        data::YearPresence::Enter(p_.dirs.fs(), dir_.string());
+    if (!here.ok()) {
+      Close();
+      if (here.status().code() == Code::locked) {
+        Refuse(p_, here.status().message());
+        return false;
+      }
+      if (here.status().code() == Code::not_found && YearGone(p_)) return false;
+      throw StatusError(here.status(), std::string(data::nummer::kFile), "PRG_WAHL");
+    }
+    presence_ = std::move(*here);
+  }
   p_.session.Select(p_.session.FreeArea());
-  if (!data::MissingYearIndexes(p_.dirs).empty()) Reorga();
+  if (!data::MissingYearIndexes(p_.dirs).empty() && !Reorga()) {
+    Close();
+    return false;
+  }
   LoadNumbering(p_);
   OpenChart();
+  return true;
 }
 
-void YearScope::Reorga() {
+bool YearScope::Whole() {
+  if (!presence_) return true;
+  Status s = presence_->MakeWhole();
+  if (s.code() == Code::locked) {
+    Refuse(p_, s.message());
+    return false;
+  }
+  if (!s.ok()) throw StatusError(s, std::string(data::nummer::kFile), "PRG_WAHL");
+  return true;
+}
+
+void YearScope::Shared() {
+  if (!presence_) return;
+  Status s = presence_->MakeShared();
+  if (!s.ok()) throw StatusError(s, std::string(data::nummer::kFile), "PRG_WAHL");
+}
+
+bool YearScope::Reorga() {
+  if (!Whole()) return false;
+  ReorgaWhole();
+  Shared();
+  return true;
+}
+
+void YearScope::ReorgaWhole() {
   CloseChart();
   ReorgaScreen(p_);
   Status s = data::ReorganiseYear(p_.dirs, Trim(p_.g.mrahmen),
@@ -219,6 +292,7 @@ void YearScope::CloseChart() {
 void YearScope::Close() {
   if (!inside_) return;
   CloseChart();
+  presence_.reset();
   inside_ = false;
   p_.dirs.Cd(p_.dir.string());
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/program.h"
+#include "data/year_presence.h"
 
 namespace vx::app {
 
@@ -29,11 +30,21 @@ class YearScope {
 
   // Enters the year directory of the working client and year, rebuilds the
   // year indexes when one is missing, reads NUMMER.DBF into the numbering
-  // globals and opens the chart as RAHMEN with its four indexes. Throws
-  // FatalError when the directory or a file is missing or damaged.
-  void Open();
-  // The year reorganisation (REORGA) of the open year.
-  void Reorga();
+  // globals and opens the chart as RAHMEN with its four indexes. In a
+  // network installation the workstation is present in the year from now
+  // on (data/year_presence.h). False, after the refusal was shown, while
+  // another workstation removes or rebuilds the year's files, and when the
+  // year was deleted meanwhile. Throws FatalError when the directory or a
+  // file of a year that exists is missing or damaged.
+  bool Open();
+  // The year reorganisation (REORGA) of the open year; refused (false, the
+  // message shown) while another workstation is in the year.
+  bool Reorga();
+  // Work on the whole year (it removes or replaces the year's files): true
+  // when no other workstation is in the year, which then cannot enter it
+  // until Shared(); else false with the refusal shown.
+  bool Whole();
+  void Shared();
   // Opens the chart as RAHMEN with its four indexes, at its first record.
   void OpenChart();
   void CloseChart();
@@ -43,10 +54,13 @@ class YearScope {
   const std::filesystem::path& dir() const { return dir_; }
 
  private:
+  void ReorgaWhole();
+
   Program& p_;
   std::filesystem::path dir_;
   bool inside_ = false;
   int chart_area_ = 0;
+  std::unique_ptr<data::YearPresence> presence_;
 };
 
 // The year indexes whose absence starts the year reorganisation.

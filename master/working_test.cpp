@@ -64,8 +64,7 @@ TEST(ClientYears, EveryYearOfAClientIsFound) {
   vx::testing::TempDir tmp;
   data::PosixFileSystem fs;
   const std::string prog = (tmp / "prog").string();
-  ASSERT_TRUE(
-      data::Install(fs, prog, (vx::testing::SourceDir() / "templates").string()).ok());
+  ASSERT_TRUE(data::Install(fs, prog, (vx::testing::SourceDir() / "templates").string()).ok());
   data::Dirs dirs(fs, prog);
   data::Session session(fs);
   data::WorkArea& years = OpenYears(session, dirs, false);

@@ -153,8 +153,8 @@ TEST_F(ClientListTest, ADeletedClientLeavesListAndWindowAtOnce) {
 
   // The same again, then straight on to the fiscal years: they are the
   // years of the client shown, never of the one deleted.
-  Append(prog_ / "MANDANT.DBF", {{"NUMMER", expr::Value::Char("02")},
-                                 {"NAME", expr::Value::Char("Beta")}});
+  Append(prog_ / "MANDANT.DBF",
+         {{"NUMMER", expr::Value::Char("02")}, {"NAME", expr::Value::Char("Beta")}});
   t_.Keys({K_DOWN, K_ENTER, 'l', 'j', K_ENTER, 'j', 'j', K_ENTER, K_ENTER});
   RunAndLeaveYears();
   std::vector<testing::Row> years = Rows(prog_ / "JAHRGANG.DBF", {"NUMMER", "JAHR"});

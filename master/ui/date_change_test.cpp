@@ -85,8 +85,9 @@ TEST_F(DialogTest, TheWorkingDateReachesEveryYearOfTheChosenClient) {
     t_.Keys({K_ENTER, 'j'});
     DatAender(c_);
     EXPECT_EQ(t_.pending(), 0u) << typed;  // no "Dieses Kalenderjahr wurde nicht angelegt"
-    EXPECT_EQ(g_.kbr_dat.Dtoc(true), std::string(typed).substr(0, 2) + ".01." +
-                                         std::string(typed).substr(4)) << typed;
+    EXPECT_EQ(g_.kbr_dat.Dtoc(true),
+              std::string(typed).substr(0, 2) + ".01." + std::string(typed).substr(4))
+        << typed;
   }
 }
 

@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "data/files.h"
 #include "data/paths.h"
+#include "data/year_presence.h"
 #include "master/carry_over.h"
 #include "master/client.h"
 #include "master/client_fields.h"
@@ -169,11 +170,29 @@ void CarryMessage(Screen& s, CarryStep step) {
   s.Flush();
 }
 
+// The year `jahr` of `client` held whole against the other workstations
+// of a network installation (null in a single-user installation); locked
+// while another workstation is in it, not_found for a year without files.
+Result<std::unique_ptr<data::YearPresence>> Presence(Context& c, std::string_view client,
+                                                     std::string_view jahr) {
+  if (!c.g.s_netz) return std::unique_ptr<data::YearPresence>();
+  Result<std::string> dir = YearDirPath(c.dirs, client, jahr);
+  if (!dir.ok()) return dir.status();
+  return data::YearPresence::Whole(c.dirs.fs(), *dir);
+}
+
 // JL_RAHMKOP: the successor of the previous year with the carry-over.
 void JlRahmkop(YearDialog& d) {
   const int year = std::stoi(d.mjahr);
   const std::string previous = std::to_string(year - 1);
   std::optional<YearRecord> prev = FindYear(d.jahrgang, d.nummer, previous);
+  // The previous year is read whole: no other workstation books in it or
+  // changes it while its balances, items and assets go over.
+  Result<std::unique_ptr<data::YearPresence>> reading = Presence(d.c, d.nummer, previous);
+  if (!reading.ok() && reading.status().code() == Code::locked) {
+    RefuseSuccessor(d, "Jahrgang " + previous + " wird an einem anderen Arbeitsplatz bearbeitet.");
+    return;
+  }
   Result<bool> unbooked = DepreciationUnbooked(d.c.dirs, d.nummer, year - 1);
   if (!prev || !unbooked.ok()) {
     RefuseSuccessor(d, "Der Jahrgang " + previous + " ist nicht vorhanden.");
@@ -296,6 +315,33 @@ void DeletionWarning(Screen& s) {
   Schatten(s, 5, 8, 12, 71);
 }
 
+// The deletion of year `y` once confirmed.
+void DeleteYear(YearDialog& d, const YearRecord& y) {
+  Screen& s = d.s();
+  Result<std::unique_ptr<data::YearPresence>> whole = Presence(d.c, y.nummer, y.jahr);
+  if (!whole.ok() && whole.status().code() == Code::locked) {
+    // Another workstation is in the year: nothing is removed under it.
+    SavedRegion line = Nachricht(s, 1, whole.status().message());
+    s.Brumm();
+    Warte(s);
+    Nachricht(s, line);
+    return;
+  }
+  if (!whole.ok() && whole.status().code() != Code::not_found) {
+    Fatal(whole.status(), y.jahr, "JA_LOESCHE");
+  }
+  Nachricht(s, 1, Dos("Jahrgang - " + y.jahr + " - wird gelöscht"));
+  // The record goes first: a workstation that chose the year before finds
+  // it gone instead of a directory half removed.
+  Check(d.jahrgang.Goto(y.recno), j::kFile, "JA_LOESCHE");
+  Check(d.jahrgang.Delete(), j::kFile, "JA_LOESCHE");
+  Check(d.jahrgang.Flush(), j::kFile, "JA_LOESCHE");
+  Result<std::vector<std::string>> removed = DeleteYearFiles(d.c.dirs, y.nummer, y.jahr, y.rahmen);
+  Fatal(removed.status(), y.jahr, "JA_LOESCHE");
+  d.c.g.kal_jahr = "    ";
+  d.wegmitlist = d.HasYears() ? kListRedraw : kListClose;
+}
+
 // JA_LOESCHE
 void JaLoesche(YearDialog& d) {
   Screen& s = d.s();
@@ -309,17 +355,7 @@ void JaLoesche(YearDialog& d) {
   DeletionWarning(s);
   Nachricht(s, 1, "Wollen Sie den Jahrgang - " + y.jahr + Dos(" - wirklich löschen (J/N) ?"));
   s.Brumm();
-  if (Antwort(s)) {
-    Nachricht(s, 1, Dos("Jahrgang - " + y.jahr + " - wird gelöscht"));
-    Result<std::vector<std::string>> removed =
-        DeleteYearFiles(d.c.dirs, y.nummer, y.jahr, y.rahmen);
-    Fatal(removed.status(), y.jahr, "JA_LOESCHE");
-    Check(d.jahrgang.Goto(y.recno), j::kFile, "JA_LOESCHE");
-    Check(d.jahrgang.Delete(), j::kFile, "JA_LOESCHE");
-    Check(d.jahrgang.Flush(), j::kFile, "JA_LOESCHE");
-    d.c.g.kal_jahr = "    ";
-    d.wegmitlist = d.HasYears() ? kListRedraw : kListClose;
-  }
+  if (Antwort(s)) DeleteYear(d, y);
   s.grid().Restore(under);
   s.SetColor(before);
   Nachricht(s, 24, Dos("Jahrgänge bearbeiten"));

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "base/cp437.h"
+#include "data/year_presence.h"
 #include "master/ui/client_list.h"
 #include "master/ui/client_test_support.h"
 #include "screen/keys.h"
@@ -138,7 +139,7 @@ TEST_F(YearListTest, TheFourthYearFollowsTheThirdAndLeavesItsBooksAlone) {
   const fs::path y2027 = prog_ / "01" / "2027";
   Append(y2027 / "BUCHEN.DBF", {{"KONTONR", C("1000")}, {"BELEG", C("E7")}, {"BETRAG", N("77")}});
   Change(y2027 / "DATEV-03.DBF", 4, {{"EB", N("77")}});  // 1000 Kasse
-  t_.Key(K_ENTER);  // the year list's menu
+  t_.Key(K_ENTER);                                       // the year list's menu
   t_.Key(K_ENTER);  // "Jahrgang neu anlegen": 2028 is taken at once
   t_.Type("j");     // with the balances
   RunAndLeave();
@@ -212,6 +213,65 @@ TEST_F(YearListTest, DeletingAYearRemovesItsFilesAndRecord) {
   for (const auto& e : fs::directory_iterator(y2026_)) left.push_back(e.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"NOTIZ.TXT"});
   EXPECT_TRUE(IsBlank(g_.kal_jahr));
+}
+
+// A network installation with another workstation in a year of client 01.
+class SharedYearListTest : public YearListTest {
+ protected:
+  void SetUp() override {
+    YearListTest::SetUp();
+    std::ofstream(prog_ / "NETZWERK.KBR") << "";
+    g_.s_netz = true;
+    s_.hot_keys().BindDirect(K_F12, [this] {
+      s_.Flush();
+      for (int row = 0; row < 25; ++row) screen_ += ShownRow(row) + "\n";
+    });
+  }
+  // The other workstation enters `dir` (as on entering the year to book).
+  void Enter(const fs::path& dir) {
+    Result<std::unique_ptr<data::YearPresence>> p = data::YearPresence::Enter(fs_, dir.string());
+    ASSERT_TRUE(p.ok()) << p.status().ToString();
+    other_ = std::move(*p);
+  }
+  std::string InUse() { return cp437::ToUtf8(data::YearPresence::InUseMessage()); }
+
+  std::unique_ptr<data::YearPresence> other_;
+  std::string screen_;  // the screen when F12 was pressed
+};
+
+TEST_F(SharedYearListTest, AYearIsNotDeletedWhileAnotherWorkstationIsInIt) {
+  AddYear("01", "2026");
+  Append(y2026_ / "BUCHEN.DBF", {{"KONTONR", C("1000")}, {"BETRAG", N("5")}});
+  Enter(y2026_);
+  t_.Keys({K_ENTER, 'l', 'j', K_F12, 'x'});  // the refusal waits for a key
+  RunAndLeave();
+  EXPECT_NE(screen_.find(InUse()), std::string::npos) << screen_;
+  EXPECT_EQ(Years().size(), 1u);
+  EXPECT_EQ(Rows(y2026_ / "BUCHEN.DBF", {"BETRAG"}), (std::vector<Row>{{{"BETRAG", "5.00"}}}));
+
+  other_.reset();  // the other workstation leaves the year
+  t_.Keys({K_ENTER, 'j', K_ENTER, 'l', 'j'});
+  RunAndLeave(1);
+  EXPECT_TRUE(Years().empty());
+  EXPECT_FALSE(fs::exists(y2026_));
+}
+
+TEST_F(SharedYearListTest, NoCarryOverFromAYearAnotherWorkstationIsIn) {
+  AddYear("01", "2025");
+  Enter(y2025_);
+  t_.Keys({K_ENTER, K_ENTER, 'j', K_F12, 'x'});  // with the balances; the warning waits
+  RunAndLeave();
+  EXPECT_NE(screen_.find("Jahrgang 2025 wird an einem anderen Arbeitsplatz bearbeitet."),
+            std::string::npos)
+      << screen_;
+  EXPECT_EQ(Years().size(), 1u);
+  EXPECT_FALSE(fs::exists(y2026_));
+
+  other_.reset();
+  t_.Keys({K_ENTER, 'j', K_ENTER, K_ENTER, 'j'});
+  RunAndLeave();
+  EXPECT_EQ(Years().size(), 2u);
+  EXPECT_TRUE(fs::exists(y2026_ / "DATEV-03.DBF"));
 }
 
 TEST_F(YearListTest, AChartWithOnlyTheBuiltInAccountsIsRefused) {
