@@ -298,6 +298,12 @@ Status ChangeItem(data::WorkArea& offpost, uint32_t recno, std::string_view bele
   return offpost.Flush();
 }
 
+Status SavePaymentNumber(data::WorkArea& nummer, int64_t jlop_nr) {
+  VX_RETURN_IF_ERROR(nummer.Goto(1));
+  VX_RETURN_IF_ERROR(nummer.Put(data::nummer::kOpos, Value::Int(jlop_nr)));
+  return nummer.Flush();
+}
+
 Result<rules::OpenTotals> OpenTotalsOf(data::WorkArea& offpost) {
   KeepPosition keep(offpost);
   std::vector<rules::OpenAmount> amounts;

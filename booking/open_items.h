@@ -130,6 +130,10 @@ Status DeleteItem(data::WorkArea& offpost, int64_t satznummer);
 Status ChangeItem(data::WorkArea& offpost, uint32_t recno, std::string_view beleg,
                   std::string_view text);
 
+// Writes the last payment number into OPOS of the numbering record
+// `nummer` and makes it durable.
+Status SavePaymentNumber(data::WorkArea& nummer, int64_t jlop_nr);
+
 // The open totals of the file (the area keeps its position).
 Result<rules::OpenTotals> OpenTotalsOf(data::WorkArea& offpost);
 

@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "booking/journal.h"
 #include "booking/ui/correction.h"
+#include "booking/ui/open_items.h"
 #include "booking/ui/search.h"
 #include "booking/ui/tax_split.h"
 #include "data/files.h"
@@ -51,7 +52,7 @@ const KindSpec kKinds[] = {
 };
 
 // The choice function of a list whose kind has no menu of its own in this
-// program yet (open items, assets): the list shows and browses its bookings,
+// program yet (assets): the list shows and browses its bookings,
 // Esc leaves it.
 int BrowseOnly(screen::ListState& st, int mode, int, int) {
   if (mode == screen::kListKey && st.screen.input().LastKey() == screen::K_ESC)
@@ -152,6 +153,10 @@ void RunList(ListRun& run, data::WorkArea& chart) {
   spec.line = [&ctx, &chart, k = kind.kind] { return ListLine(k, *ctx.journal, chart); };
   if (kind.kind == app::BookingKind::gbuch) {
     spec.choice = [&run](screen::ListState&, int mode, int, int) { return GbListe(run, mode); };
+  } else if (kind.kind == app::BookingKind::obuch) {
+    spec.choice = [&run](screen::ListState&, int mode, int, int) {
+      return OpListe(run.ctx, run.entry, run.erster_sat, mode);
+    };
   } else if (ctx.registry != nullptr && ctx.registry->Contains(kind.choice)) {
     spec.choice = screen::ChoiceByName(*ctx.registry, kind.choice, ctx.session.scope());
   } else {

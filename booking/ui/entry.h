@@ -12,6 +12,7 @@
 
 #include "base/date.h"
 #include "base/money.h"
+#include "booking/open_items.h"
 #include "booking/year_lock.h"
 #include "data/dirs.h"
 #include "data/expr/registry.h"
@@ -37,6 +38,8 @@ struct BookingContext {
   // Set while a booking list runs.
   data::WorkArea* journal = nullptr;  // the kind's area: BUCHEN, OFFPOST or ANLAGE
   YearLock* lock = nullptr;           // holds NUMMER.DBF
+  // Told of payments and deletions of items taken over from VX-Auftrag.
+  OpenItemPeer* op_peer = nullptr;
 };
 
 // The working values of the entry that outlive one field check (ST_ART,
