@@ -42,7 +42,8 @@ void RegisterBooking(Program& p) {
   p.contexts.push_back(c);
   booking::ui::BookingContext& ctx = *c;
   booking::ui::RegisterEntryProcedures(p.registry, ctx);
-  auto assets = std::make_shared<assets::ui::AssetContext>(assets::ui::AssetContext{ctx, {}});
+  auto assets = std::make_shared<assets::ui::AssetContext>(
+      assets::ui::AssetContext{ctx, {}, p.print, [&p] { p.Mandohne(); }});
   p.contexts.push_back(assets);
   assets::ui::RegisterAssetProcedures(p.registry, *assets);
   auto add = [&p](const char* name, std::function<int()> f) {

@@ -7,10 +7,12 @@
 // and the sale (AFA_VERKAU), and the deletion of an asset.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "booking/ui/entry.h"
 #include "data/expr/registry.h"
+#include "print/report.h"
 #include "rules/depreciation_law.h"
 
 namespace vx::assets::ui {
@@ -21,6 +23,8 @@ namespace vx::assets::ui {
 struct AssetContext {
   booking::ui::BookingContext& b;
   std::optional<rules::DepreciationLaw> law;
+  print::PrintContext* print = nullptr;  // the printed lists' output
+  std::function<void()> mandohne;        // redraws the status line after a list
 };
 
 // The law; nullptr (after the message) when AFARECHT cannot be read.
@@ -52,8 +56,8 @@ void AfaVerkau(AssetContext& ctx, bool verkaufen);
 // JL_LOESCHE for an asset: deletes it with everything posted for it.
 void AnlageLoeschen(AssetContext& ctx);
 
-// Registers A_LISTE (and AFA_PLAN, EINZEL_AFA when printing is there) on
-// `registry`; the context must outlive it.
+// Registers A_LISTE, AFA_PLAN and EINZEL_AFA on `registry`; the context
+// must outlive it.
 void RegisterAssetProcedures(expr::Registry& registry, AssetContext& ctx);
 
 }  // namespace vx::assets::ui

@@ -1,5 +1,6 @@
 #include "assets/law_store.h"
 #include "assets/ui/asset_dialogs.h"
+#include "assets/ui/asset_lists.h"
 #include "assets/ui/asset_support.h"
 #include "base/cp437.h"
 #include "base/error.h"
@@ -123,6 +124,14 @@ void RegisterAssetProcedures(expr::Registry& registry, AssetContext& ctx) {
     const int modus = args.empty() ? 0 : static_cast<int>(args[0].number().Truncated());
     return expr::Value::Int(AListe(ctx, modus));
   });
+  auto list = [&registry, &ctx](const char* name, void (*print)(AssetContext&, bool)) {
+    registry.Register(name, [&ctx, print](std::span<const expr::Value> args, expr::Environment&) {
+      print(ctx, !args.empty() && args[0].is_logical() && args[0].logical());
+      return expr::Value::Int(0);
+    });
+  };
+  list("AFA_PLAN", AfaPlan);
+  list("EINZEL_AFA", EinzelAfa);
 }
 
 }  // namespace vx::assets::ui

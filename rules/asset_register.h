@@ -1,0 +1,53 @@
+// The figures of the asset register for the printed lists and the asset
+// schedule of the income-surplus statement: per asset the book value at the
+// start of the year, the depreciation posted in it and the book value at
+// its end; per group (asset account) the start value, additions, special
+// depreciation, depreciation, disposals and the end value.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/money.h"
+
+namespace vx::rules {
+
+// One asset of the register as the lists read it.
+struct RegisterRow {
+  std::string group;  // the asset account
+  Money cost;         // BETRAG_N
+  Money restwert;     // RESTWERT, after this year's posting when posted
+  Money summe_afa;    // SUMME_AFA
+  Money special;      // SONDER_AB3, special depreciation posted this year
+  bool posted = false;       // GEBUCHT
+  bool bought_this_year = false;  // a purchase of the year (not carried over)
+};
+
+// One line of the overall list: not yet posted, the book value opens and
+// ends the year with no depreciation; posted, it opens at RESTWERT +
+// SUMME_AFA. The end value is the rounded opening minus the rounded
+// depreciation.
+struct ListFigures {
+  Money opening, depreciation, end;
+};
+ListFigures ListLine(const RegisterRow& r);
+
+// The movement of one group in the year. Invariant: end = start +
+// additions - special - depreciation - disposals.
+struct GroupFigures {
+  Money start, additions, special, depreciation, disposals, end;
+  bool operator==(const GroupFigures&) const = default;
+};
+// A disposal: the book value written off when an asset of `group` was sold
+// (the sold asset has left the register; its value came from the start of
+// the year, since a sale first takes back the year's depreciation).
+struct Disposal {
+  std::string group;
+  Money book_value;
+};
+// The groups of `rows` and `disposals`, by group.
+std::map<std::string, GroupFigures> GroupsOf(const std::vector<RegisterRow>& rows,
+                                             const std::vector<Disposal>& disposals);
+
+}  // namespace vx::rules
