@@ -151,148 +151,6 @@ int TaxCode(std::string_view bytes) {
 
 }  // namespace
 
-// --- the streaming rebuild -----------------------------------------------
-
-RebuildAccumulator::RebuildAccumulator(const std::vector<rules::ChartAccount>& chart,
-                                       std::string input_tax_account)
-    : input_tax_account_(std::move(input_tax_account)) {
-  size_t size = 16;
-  while (size < 2 * chart.size()) {
-    size *= 2;
-    --slot_shift_;
-  }
-  slots_.resize(size);
-  for (const rules::ChartAccount& c : chart) {
-    if (Find(c.account) >= 0) continue;  // the first of equal numbers counts
-    const int id = static_cast<int>(accounts_.size());
-    numbers_.push_back(c.account);
-    accounts_.push_back({c.kind, {}, Money(), false});
-    uint64_t key;
-    if (!Pack(c.account, &key)) {
-      long_.emplace(c.account, id);
-      continue;
-    }
-    for (size_t i = SlotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
-      if (slots_[i].account < 0) {
-        slots_[i] = {key, id};
-        break;
-      }
-    }
-  }
-}
-
-bool RebuildAccumulator::Pack(std::string_view account, uint64_t* key) {
-  if (account.size() > 7) return false;
-  uint64_t k = account.size();
-  for (char c : account) k = (k << 8) | static_cast<uint8_t>(c);
-  *key = k * 0x9E3779B97F4A7C15ull;  // a bijection whose top bits mix every byte
-  return true;
-}
-
-int RebuildAccumulator::Find(std::string_view account) const {
-  uint64_t key;
-  if (!Pack(account, &key)) {
-    auto it = long_.find(account);
-    return it == long_.end() ? -1 : it->second;
-  }
-  for (size_t i = SlotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
-    if (slots_[i].account < 0) return -1;
-    if (slots_[i].key == key) return slots_[i].account;
-  }
-}
-
-void RebuildAccumulator::Add(const LineView& l) {
-  AddResolved(l, Find(l.account), Find(l.money_account));
-}
-
-void RebuildAccumulator::AddResolved(const LineView& l, int own, int money) {
-  const bool in_year = l.month >= 1 && l.month <= 12;
-  if (l.opening_text && own >= 0) {
-    accounts_[own].opening = l.gross;
-    accounts_[own].has_opening = true;
-  }
-  if (l.opening_text) ++opening_lines_;
-  if (!in_year) return;
-  const int m = l.month - 1;
-  const bool income = own >= 0 && accounts_[own].kind == rules::AccountKind::income;
-  if (!l.opening_balance) {
-    Money net = l.net.Round(2);
-    if (own >= 0) accounts_[own].saldo[m] += net;
-    if (own >= 0 && money >= 0 && accounts_[money].kind == rules::AccountKind::money) {
-      accounts_[money].saldo[m] += income ? net : -net;
-    }
-  }
-  if (!l.main_line) return;
-  ++main_lines_;
-  if (l.tax_code != 0) {
-    rules::TaxStatistics& s = statistics_[l.tax_code];
-    (income ? s.verk : s.eink)[m] += l.gross.Round(2);
-    (income ? s.ust : s.vst)[m] += l.tax.Round(2);
-    ++coded_main_lines_;
-    ++tax_main_lines_;
-  } else if (l.account == input_tax_account_) {
-    statistics_[2].vst[m] += l.gross.Round(2);
-    ++tax_main_lines_;
-  }
-}
-
-void RebuildAccumulator::Add(const rules::JournalLine& l) {
-  LineView v;
-  v.month = l.month;
-  v.account = l.account;
-  v.money_account = l.money_account;
-  v.main_line = l.main_line;
-  v.opening_balance = l.opening_balance;
-  v.opening_text = l.opening_text;
-  v.tax_code = l.tax_code;
-  v.gross = l.gross;
-  v.tax = l.tax;
-  v.net = l.net;
-  Add(v);
-}
-
-void RebuildAccumulator::Merge(const RebuildAccumulator& later) {
-  for (size_t i = 0; i < accounts_.size(); ++i) {
-    Account& a = accounts_[i];
-    const Account& b = later.accounts_[i];
-    for (int m = 0; m < 12; ++m) a.saldo[m] += b.saldo[m];
-    if (b.has_opening) {
-      a.opening = b.opening;
-      a.has_opening = true;
-    }
-  }
-  for (const auto& [code, b] : later.statistics_) {
-    rules::TaxStatistics& a = statistics_[code];
-    for (int m = 0; m < 12; ++m) {
-      a.vst[m] += b.vst[m];
-      a.ust[m] += b.ust[m];
-      a.eink[m] += b.eink[m];
-      a.verk[m] += b.verk[m];
-    }
-  }
-  main_lines_ += later.main_lines_;
-  coded_main_lines_ += later.coded_main_lines_;
-  tax_main_lines_ += later.tax_main_lines_;
-  opening_lines_ += later.opening_lines_;
-}
-
-rules::Ledger RebuildAccumulator::Finish() const {
-  rules::Ledger ledger;
-  for (size_t i = 0; i < accounts_.size(); ++i) {
-    const Account& a = accounts_[i];
-    rules::AccountBalances& b = ledger.accounts[numbers_[i]];
-    b.saldo = a.saldo;
-    if (a.has_opening) b.ab[0] = a.opening;
-    for (int m = 0; m < 12; ++m) {
-      b.ab[m + 1] = b.ab[m] + b.saldo[m];
-      b.umsatz += b.saldo[m];
-    }
-    b.eb = b.ab[0] + b.umsatz;
-  }
-  for (const auto& [code, s] : statistics_) ledger.statistics[code] = s;
-  return ledger;
-}
-
 // --- reading journal lines -----------------------------------------------
 
 Result<JournalFields> JournalFieldsOf(const data::Table& t) {
@@ -305,7 +163,7 @@ Result<JournalFields> JournalFieldsOf(const data::Table& t) {
   return f;
 }
 
-bool ReadLine(const data::Table& t, const JournalFields& f, const char* rec, LineView* out) {
+bool ReadLine(const data::Table& t, const JournalFields& f, const char* rec, rules::LineView* out) {
   if (!data::ParseMonth(Bytes(t, rec, f.datum), &out->month)) return false;
   out->account = TrimRight(Bytes(t, rec, f.kontonr));
   out->money_account = TrimRight(Bytes(t, rec, f.gegen));
@@ -326,15 +184,15 @@ constexpr uint32_t kRebuildLinesPerThread = 16384;
 
 // Adds records [first, last] of `t`, read straight from its file in blocks
 // of about 1 MB; *bad is the first record that cannot be read (0: none).
-Status AddRange(data::Table& t, const JournalFields& f, RebuildAccumulator& acc, uint32_t first,
-                uint32_t last, uint32_t* bad) {
+Status AddRange(data::Table& t, const JournalFields& f, rules::RebuildAccumulator& acc,
+                uint32_t first, uint32_t last, uint32_t* bad) {
   *bad = 0;
   Result<std::unique_ptr<data::File>> file = t.fs().Open(t.path(), data::OpenMode::read_only);
   if (!file.ok()) return file.status();
   const size_t len = t.record_length();
   const uint32_t block = static_cast<uint32_t>(std::max<size_t>(1, (size_t{1} << 20) / len));
   std::vector<char> buf(block * len);
-  LineView line;
+  rules::LineView line;
   for (uint32_t r = first; r <= last; r += block) {
     const uint32_t count = std::min(block, last - r + 1);
     VX_RETURN_IF_ERROR(
@@ -365,8 +223,8 @@ Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string
   if (!f.ok()) return f.status();
   const uint32_t n = t.record_count();
   const uint32_t parts = std::clamp<uint32_t>(n / kRebuildLinesPerThread, 1, Task::Workers());
-  std::vector<RebuildAccumulator> accs(parts,
-                                       RebuildAccumulator(chart.accounts, chart.input_tax_account));
+  std::vector<rules::RebuildAccumulator> accs(
+      parts, rules::RebuildAccumulator(chart.accounts, chart.input_tax_account));
   std::vector<Status> results(parts);
   std::vector<uint32_t> bad(parts, 0);
   auto part = [&](uint32_t k) {
@@ -464,9 +322,9 @@ namespace {
 struct HeldLine {
   uint32_t recno = 0;
   std::string account, money_account;
-  LineView view;
+  rules::LineView view;
   int own = -1, money = -1;
-  void Take(uint32_t n, const LineView& v, int own_account, int money_account_id) {
+  void Take(uint32_t n, const rules::LineView& v, int own_account, int money_account_id) {
     recno = n;
     account = v.account;
     money_account = v.money_account;
@@ -496,11 +354,11 @@ struct DecodedLine {
   uint32_t recno = 0;
   bool deleted = false;
   bool readable = false;
-  LineView view;  // points into the block's record copies
+  rules::LineView view;  // points into the block's record copies
   int own = -1, money = -1;
 };
 
-void DecodeRange(const data::Table& t, const JournalFields& f, const RebuildAccumulator& acc,
+void DecodeRange(const data::Table& t, const JournalFields& f, const rules::RebuildAccumulator& acc,
                  const char* records, DecodedLine* lines, size_t first, size_t last) {
   const size_t len = t.record_length();
   for (size_t i = first; i < last; ++i) {
@@ -517,8 +375,9 @@ void DecodeRange(const data::Table& t, const JournalFields& f, const RebuildAccu
 
 // Starts the decoding of `n` lines on threads of their own.
 std::vector<std::unique_ptr<Task>> StartDecoding(const data::Table& t, const JournalFields& f,
-                                                 const RebuildAccumulator& acc, const char* records,
-                                                 DecodedLine* lines, size_t n) {
+                                                 const rules::RebuildAccumulator& acc,
+                                                 const char* records, DecodedLine* lines,
+                                                 size_t n) {
   const size_t threads = std::clamp<size_t>(n / kLinesPerThread, 1, Task::Workers());
   std::vector<std::unique_ptr<Task>> workers;
   for (size_t k = 0; k < threads; ++k) {
@@ -560,7 +419,7 @@ Status Gather(data::Order& o, data::Table& t, WalkBlock& b) {
 // tax is decided when the next line is seen: without a tax line after it
 // (or at the end of the journal) it is removed. A tax line stays only
 // directly after a main line that is not an opening-balance line.
-Status BalanceCorrection::Walk(RebuildAccumulator& acc, std::vector<uint32_t>* remove,
+Status BalanceCorrection::Walk(rules::RebuildAccumulator& acc, std::vector<uint32_t>* remove,
                                int64_t* hidden) {
   data::Table& t = *journal_;
   Result<JournalFields> f = JournalFieldsOf(t);
@@ -589,7 +448,7 @@ Status BalanceCorrection::Walk(RebuildAccumulator& acc, std::vector<uint32_t>* r
         continue;
       }
       if (!d.readable) return Unreadable(t, d.recno);
-      const LineView& line = d.view;
+      const rules::LineView& line = d.view;
       if (holding) {
         holding = false;
         if (!line.main_line) {
@@ -653,7 +512,7 @@ Status BalanceCorrection::CleanUp() {
   const std::string pending = Path(kPendingJournalBackup);
   std::vector<rules::ChartAccount> kinds;
   for (const ChartEntry& e : chart_) kinds.push_back({e.kontonr, e.kind});
-  RebuildAccumulator acc(kinds, input_tax_account_);
+  rules::RebuildAccumulator acc(kinds, input_tax_account_);
   std::vector<uint32_t> remove;
   int64_t hidden = 0;
   Status walked, copied, backed_up;

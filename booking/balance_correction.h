@@ -49,86 +49,14 @@ inline constexpr std::string_view kJournalBackup = "BUCHEN.KOR";
 inline constexpr std::string_view kChartBackup = "RAHMEN.KOR";
 inline constexpr std::string_view kStatisticsBackup = "MAND_ST.KOR";
 
-// One journal line as the accumulator reads it; the texts are the trimmed
-// field bytes and need to live only during Add().
-struct LineView {
-  int month = 0;
-  std::string_view account;
-  std::string_view money_account;
-  bool main_line = true;
-  bool opening_balance = false;
-  bool opening_text = false;
-  int tax_code = 0;
-  Money gross, tax, net;
-};
-
-// The rebuild of rules::Rebuild fed one line at a time, so a journal of any
-// size is rebuilt in memory proportional to the chart: Finish() equals
-// rules::Rebuild(chart, all lines added, input_tax_account).
-class RebuildAccumulator {
- public:
-  RebuildAccumulator(const std::vector<rules::ChartAccount>& chart, std::string input_tax_account);
-
-  void Add(const LineView& line);
-  void Add(const rules::JournalLine& line);
-  // Add() with the line's account and money account already looked up
-  // (`own` = Find(line.account), `money` = Find(line.money_account)).
-  void AddResolved(const LineView& line, int own, int money);
-  rules::Ledger Finish() const;
-  // Takes in the sums of `later`, made from the lines that follow this
-  // one's (of the same chart): an opening balance there replaces one here.
-  void Merge(const RebuildAccumulator& later);
-
-  // The accumulator's number of an account of the chart, -1 for others.
-  // Only reads: threads may look accounts up while nobody adds.
-  int Find(std::string_view account) const;
-
-  // Lines seen of each kind the rewrite counts.
-  int64_t main_lines() const { return main_lines_; }
-  int64_t coded_main_lines() const { return coded_main_lines_; }  // tax code not 0
-  int64_t tax_main_lines() const { return tax_main_lines_; }      // counted in the tax
-  int64_t opening_text_lines() const { return opening_lines_; }   // "Anfangsbestands-Buchung"
-
- private:
-  struct Account {
-    rules::AccountKind kind;
-    std::array<Money, 12> saldo{};
-    Money opening;
-    bool has_opening = false;
-  };
-  // Account numbers of up to seven bytes (the field holds six), packed with
-  // their length into a word, are found in an open-addressing table without
-  // hashing a string; longer ones go through `long_`.
-  static bool Pack(std::string_view account, uint64_t* key);
-  struct Slot {
-    uint64_t key = 0;
-    int account = -1;
-  };
-
-  // Looked up by string_view without building a string.
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-
-  std::vector<std::string> numbers_;
-  std::vector<Account> accounts_;
-  size_t SlotOf(uint64_t key) const { return static_cast<size_t>(key >> slot_shift_); }
-  std::vector<Slot> slots_;  // a power of two, at most half full
-  int slot_shift_ = 60;      // 64 - log2(slots_.size())
-  std::unordered_map<std::string, int, Hash, std::equal_to<>> long_;
-  std::string input_tax_account_;
-  std::unordered_map<int, rules::TaxStatistics> statistics_;
-  int64_t main_lines_ = 0, coded_main_lines_ = 0, tax_main_lines_ = 0, opening_lines_ = 0;
-};
-
 // The fields of a journal record that the rebuild reads, decoded. False
 // when a number or the date is not readable (the caller names the record).
 struct JournalFields {
   int kontonr, datum, beleg, text, betrag, betrag_n, betrag_s, steuersatz, gegen;
 };
 Result<JournalFields> JournalFieldsOf(const data::Table& journal);
-bool ReadLine(const data::Table& journal, const JournalFields& f, const char* rec, LineView* out);
+bool ReadLine(const data::Table& journal, const JournalFields& f, const char* rec,
+              rules::LineView* out);
 
 // The chart as the correction sees it: the accounts with their kinds (in
 // record order) and the account of chart record 1.
@@ -221,7 +149,7 @@ class BalanceCorrection {
   struct ChartEntry;
   Status OpenJournal();
   Status ReadChart();
-  Status Walk(RebuildAccumulator& acc, std::vector<uint32_t>* remove, int64_t* hidden);
+  Status Walk(rules::RebuildAccumulator& acc, std::vector<uint32_t>* remove, int64_t* hidden);
   Status RemoveLines(const std::vector<uint32_t>& remove);
   Status RewriteChart(const RewriteProgress& progress);
   Status RewriteStatistics(const RewriteProgress& progress);

@@ -121,51 +121,6 @@ class BalanceCorrectionTest : public testing::YearTest {
   bool Exists(std::string_view name) { return dirs_.Exists(name); }
 };
 
-// The accumulator is rules::Rebuild fed one line at a time.
-TEST(RebuildAccumulatorTest, EqualsTheRebuildOnRandomJournals) {
-  const std::vector<rules::ChartAccount> chart = {
-      {"161", AccountKind::expense}, {"171", AccountKind::income},   {"1000", AccountKind::money},
-      {"1200", AccountKind::money},  {"4930", AccountKind::expense}, {"8400", AccountKind::income},
-      {"0420", AccountKind::asset}};
-  const char* accounts[] = {"161", "171", "1000", "1200", "4930", "8400", "0420", "9999", ""};
-  for (uint64_t seed = 1; seed <= 20; ++seed) {
-    std::mt19937_64 rng(seed);
-    std::vector<rules::JournalLine> journal;
-    for (int i = 0; i < 300; ++i) {
-      rules::JournalLine l;
-      l.month = static_cast<int>(rng() % 14);  // 0 and 13 lie outside the year
-      l.account = accounts[rng() % 9];
-      l.money_account = accounts[rng() % 9];
-      l.main_line = rng() % 4 != 0;
-      l.opening_balance = rng() % 10 == 0;
-      l.opening_text = rng() % 10 == 0;
-      l.tax_code = static_cast<int>(rng() % 4);
-      l.gross = Money::FromMicros(static_cast<int64_t>(rng() % 10000000000) - 3000000000);
-      l.tax = Money::FromMicros(static_cast<int64_t>(rng() % 1000000000));
-      l.net = Money::FromMicros(static_cast<int64_t>(rng() % 10000000000) - 3000000000);
-      journal.push_back(l);
-    }
-    RebuildAccumulator acc(chart, "161");
-    for (const rules::JournalLine& l : journal) acc.Add(l);
-    rules::Ledger got = acc.Finish(), want = rules::Rebuild(chart, journal, "161");
-    EXPECT_EQ(got.accounts, want.accounts) << "seed " << seed;
-    EXPECT_EQ(got.statistics, want.statistics) << "seed " << seed;
-    // The journal summed in three consecutive parts and merged in order,
-    // as the threads of the rebuild do.
-    const size_t cut1 = rng() % journal.size(), cut2 = cut1 + rng() % (journal.size() - cut1);
-    std::vector<RebuildAccumulator> parts(3, RebuildAccumulator(chart, "161"));
-    for (size_t i = 0; i < journal.size(); ++i)
-      parts[i < cut1 ? 0 : i < cut2 ? 1 : 2].Add(journal[i]);
-    parts[0].Merge(parts[1]);
-    parts[0].Merge(parts[2]);
-    rules::Ledger merged = parts[0].Finish();
-    EXPECT_EQ(merged.accounts, want.accounts) << "seed " << seed << " merged";
-    EXPECT_EQ(merged.statistics, want.statistics) << "seed " << seed << " merged";
-    EXPECT_EQ(parts[0].main_lines(), acc.main_lines()) << "seed " << seed;
-    EXPECT_EQ(parts[0].opening_text_lines(), acc.opening_text_lines()) << "seed " << seed;
-  }
-}
-
 TEST_F(BalanceCorrectionTest, CleanUpRemovesInconsistentLines) {
   struct Row {
     const char* what;

@@ -76,10 +76,11 @@ Result<Chart> ReadChart(data::Dirs& dirs, std::string_view chart_name) {
 // tax line after it.
 struct Pending {
   bool open = false;
-  LineView line;
+  rules::LineView line;
   std::string account, money_account, text, beleg, tax_account;
   Date datum;
-  void Take(const LineView& v, std::string_view text_bytes, std::string_view beleg_bytes, Date d) {
+  void Take(const rules::LineView& v, std::string_view text_bytes, std::string_view beleg_bytes,
+            Date d) {
     open = true;
     account = v.account;
     money_account = v.money_account;
@@ -192,7 +193,7 @@ Result<LedgerExport> ExportLedger(data::Dirs& dirs, std::string_view chart_name,
   Writer w(dirs.fs(), *chart);
   VX_RETURN_IF_ERROR(w.Create(path));
   Pending p;
-  LineView line;
+  rules::LineView line;
   for (uint32_t n = 1; n <= t.record_count(); ++n) {
     Result<const char*> rec = t.Peek(n);
     if (!rec.ok()) return rec.status();

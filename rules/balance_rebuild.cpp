@@ -1,66 +1,148 @@
 #include "rules/balance_rebuild.h"
 
-#include <unordered_map>
-
 #include "base/cp437.h"
 
 namespace vx::rules {
-namespace {
 
-using KindMap = std::unordered_map<std::string, AccountKind>;
+RebuildAccumulator::RebuildAccumulator(const std::vector<ChartAccount>& chart,
+                                       std::string input_tax_account)
+    : input_tax_account_(std::move(input_tax_account)) {
+  size_t size = 16;
+  while (size < 2 * chart.size()) {
+    size *= 2;
+    --slot_shift_;
+  }
+  slots_.resize(size);
+  for (const ChartAccount& c : chart) {
+    if (Find(c.account) >= 0) continue;  // the first of equal numbers counts
+    const int id = static_cast<int>(accounts_.size());
+    numbers_.push_back(c.account);
+    accounts_.push_back({c.kind, {}, Money(), false});
+    uint64_t key;
+    if (!Pack(c.account, &key)) {
+      long_.emplace(c.account, id);
+      continue;
+    }
+    for (size_t i = SlotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].account < 0) {
+        slots_[i] = {key, id};
+        break;
+      }
+    }
+  }
+}
 
-void SumMonths(const KindMap& kinds, const std::vector<JournalLine>& journal, Ledger& ledger) {
-  for (const JournalLine& l : journal) {
-    if (l.opening_balance || l.month < 1 || l.month > 12) continue;
+bool RebuildAccumulator::Pack(std::string_view account, uint64_t* key) {
+  if (account.size() > 7) return false;
+  uint64_t k = account.size();
+  for (char c : account) k = (k << 8) | static_cast<uint8_t>(c);
+  *key = k * 0x9E3779B97F4A7C15ull;  // a bijection whose top bits mix every byte
+  return true;
+}
+
+int RebuildAccumulator::Find(std::string_view account) const {
+  uint64_t key;
+  if (!Pack(account, &key)) {
+    auto it = long_.find(account);
+    return it == long_.end() ? -1 : it->second;
+  }
+  for (size_t i = SlotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+    if (slots_[i].account < 0) return -1;
+    if (slots_[i].key == key) return slots_[i].account;
+  }
+}
+
+void RebuildAccumulator::Add(const LineView& l) {
+  AddResolved(l, Find(l.account), Find(l.money_account));
+}
+
+void RebuildAccumulator::AddResolved(const LineView& l, int own, int money) {
+  const bool in_year = l.month >= 1 && l.month <= 12;
+  if (l.opening_text && own >= 0) {
+    accounts_[own].opening = l.gross;
+    accounts_[own].has_opening = true;
+  }
+  if (l.opening_text) ++opening_lines_;
+  if (!in_year) return;
+  const int m = l.month - 1;
+  const bool income = own >= 0 && accounts_[own].kind == AccountKind::income;
+  if (!l.opening_balance) {
     Money net = l.net.Round(2);
-    auto own = kinds.find(l.account);
-    if (own != kinds.end()) ledger.accounts[l.account].saldo[l.month - 1] += net;
-    // A line whose own account is not in the chart has no kind, so the
-    // money account neither receives nor pays it.
-    auto money = kinds.find(l.money_account);
-    if (own == kinds.end() || money == kinds.end() || money->second != AccountKind::money) continue;
-    bool income = own->second == AccountKind::income;
-    ledger.accounts[l.money_account].saldo[l.month - 1] += income ? net : -net;
+    if (own >= 0) accounts_[own].saldo[m] += net;
+    if (own >= 0 && money >= 0 && accounts_[money].kind == AccountKind::money) {
+      accounts_[money].saldo[m] += income ? net : -net;
+    }
+  }
+  if (!l.main_line) return;
+  ++main_lines_;
+  if (l.tax_code != 0) {
+    TaxStatistics& s = statistics_[l.tax_code];
+    (income ? s.verk : s.eink)[m] += l.gross.Round(2);
+    (income ? s.ust : s.vst)[m] += l.tax.Round(2);
+    ++coded_main_lines_;
+    ++tax_main_lines_;
+  } else if (l.account == input_tax_account_) {
+    statistics_[2].vst[m] += l.gross.Round(2);
+    ++tax_main_lines_;
   }
 }
 
-void OpeningBalances(const std::vector<JournalLine>& journal, Ledger& ledger) {
-  for (const JournalLine& l : journal) {
-    if (!l.opening_text) continue;
-    auto it = ledger.accounts.find(l.account);
-    if (it != ledger.accounts.end()) it->second.ab[0] = l.gross;
-  }
+void RebuildAccumulator::Add(const JournalLine& l) {
+  LineView v;
+  v.month = l.month;
+  v.account = l.account;
+  v.money_account = l.money_account;
+  v.main_line = l.main_line;
+  v.opening_balance = l.opening_balance;
+  v.opening_text = l.opening_text;
+  v.tax_code = l.tax_code;
+  v.gross = l.gross;
+  v.tax = l.tax;
+  v.net = l.net;
+  Add(v);
 }
 
-void Balances(Ledger& ledger) {
-  for (auto& [nr, a] : ledger.accounts) {
-    a.umsatz = Money();
+void RebuildAccumulator::Merge(const RebuildAccumulator& later) {
+  for (size_t i = 0; i < accounts_.size(); ++i) {
+    Account& a = accounts_[i];
+    const Account& b = later.accounts_[i];
+    for (int m = 0; m < 12; ++m) a.saldo[m] += b.saldo[m];
+    if (b.has_opening) {
+      a.opening = b.opening;
+      a.has_opening = true;
+    }
+  }
+  for (const auto& [code, b] : later.statistics_) {
+    TaxStatistics& a = statistics_[code];
     for (int m = 0; m < 12; ++m) {
-      a.ab[m + 1] = a.ab[m] + a.saldo[m];
-      a.umsatz += a.saldo[m];
-    }
-    a.eb = a.ab[0] + a.umsatz;
-  }
-}
-
-void Statistics(const KindMap& kinds, const std::vector<JournalLine>& journal,
-                const std::string& input_tax_account, Ledger& ledger) {
-  for (const JournalLine& l : journal) {
-    if (!l.main_line || l.month < 1 || l.month > 12) continue;
-    auto own = kinds.find(l.account);
-    bool income = own != kinds.end() && own->second == AccountKind::income;
-    int m = l.month - 1;
-    if (l.tax_code != 0) {
-      TaxStatistics& s = ledger.statistics[l.tax_code];
-      (income ? s.verk : s.eink)[m] += l.gross.Round(2);
-      (income ? s.ust : s.vst)[m] += l.tax.Round(2);
-    } else if (l.account == input_tax_account) {
-      ledger.statistics[2].vst[m] += l.gross.Round(2);
+      a.vst[m] += b.vst[m];
+      a.ust[m] += b.ust[m];
+      a.eink[m] += b.eink[m];
+      a.verk[m] += b.verk[m];
     }
   }
+  main_lines_ += later.main_lines_;
+  coded_main_lines_ += later.coded_main_lines_;
+  tax_main_lines_ += later.tax_main_lines_;
+  opening_lines_ += later.opening_lines_;
 }
 
-}  // namespace
+Ledger RebuildAccumulator::Finish() const {
+  Ledger ledger;
+  for (size_t i = 0; i < accounts_.size(); ++i) {
+    const Account& a = accounts_[i];
+    AccountBalances& b = ledger.accounts[numbers_[i]];
+    b.saldo = a.saldo;
+    if (a.has_opening) b.ab[0] = a.opening;
+    for (int m = 0; m < 12; ++m) {
+      b.ab[m + 1] = b.ab[m] + b.saldo[m];
+      b.umsatz += b.saldo[m];
+    }
+    b.eb = b.ab[0] + b.umsatz;
+  }
+  for (const auto& [code, s] : statistics_) ledger.statistics[code] = s;
+  return ledger;
+}
 
 bool IsOpeningBalanceDocument(std::string_view beleg) {
   static const std::string kBox = Dos("── AB ──");
@@ -72,17 +154,9 @@ bool IsOpeningBalanceDocument(std::string_view beleg) {
 
 Ledger Rebuild(const std::vector<ChartAccount>& chart, const std::vector<JournalLine>& journal,
                const std::string& input_tax_account) {
-  KindMap kinds;
-  Ledger ledger;
-  for (const ChartAccount& c : chart) {
-    kinds.emplace(c.account, c.kind);
-    ledger.accounts[c.account];
-  }
-  SumMonths(kinds, journal, ledger);
-  OpeningBalances(journal, ledger);
-  Balances(ledger);
-  Statistics(kinds, journal, input_tax_account, ledger);
-  return ledger;
+  RebuildAccumulator acc(chart, input_tax_account);
+  for (const JournalLine& l : journal) acc.Add(l);
+  return acc.Finish();
 }
 
 }  // namespace vx::rules

@@ -1,8 +1,15 @@
 // The rebuild of every account balance and every VAT statistic of a year
-// from its journal, as the balance correction does it.
+// from its journal, as the balance correction does it: one implementation,
+// the accumulator, fed a line at a time by the journal scans and by
+// Rebuild() over a whole journal in memory.
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/money.h"
@@ -25,6 +32,80 @@ struct JournalLine {
 struct ChartAccount {
   std::string account;
   AccountKind kind;
+};
+
+// One journal line as the accumulator reads it; the texts are the trimmed
+// field bytes and need to live only during Add().
+struct LineView {
+  int month = 0;
+  std::string_view account;
+  std::string_view money_account;
+  bool main_line = true;
+  bool opening_balance = false;
+  bool opening_text = false;
+  int tax_code = 0;
+  Money gross, tax, net;
+};
+
+// The rebuild fed one line at a time, so a journal of any size is rebuilt
+// in memory proportional to the chart; Rebuild() below is this accumulator
+// over a whole journal. Finish() gives the ledger of the lines added (see
+// Rebuild for the rules).
+class RebuildAccumulator {
+ public:
+  RebuildAccumulator(const std::vector<ChartAccount>& chart, std::string input_tax_account);
+
+  void Add(const LineView& line);
+  void Add(const JournalLine& line);
+  // Add() with the line's account and money account already looked up
+  // (`own` = Find(line.account), `money` = Find(line.money_account)).
+  void AddResolved(const LineView& line, int own, int money);
+  Ledger Finish() const;
+  // Takes in the sums of `later`, made from the lines that follow this
+  // one's (of the same chart): an opening balance there replaces one here.
+  void Merge(const RebuildAccumulator& later);
+
+  // The accumulator's number of an account of the chart, -1 for others.
+  // Only reads: threads may look accounts up while nobody adds.
+  int Find(std::string_view account) const;
+
+  // Lines seen of each kind the rewrite counts.
+  int64_t main_lines() const { return main_lines_; }
+  int64_t coded_main_lines() const { return coded_main_lines_; }  // tax code not 0
+  int64_t tax_main_lines() const { return tax_main_lines_; }      // counted in the tax
+  int64_t opening_text_lines() const { return opening_lines_; }   // "Anfangsbestands-Buchung"
+
+ private:
+  struct Account {
+    AccountKind kind;
+    std::array<Money, 12> saldo{};
+    Money opening;
+    bool has_opening = false;
+  };
+  // Account numbers of up to seven bytes (the field holds six), packed with
+  // their length into a word, are found in an open-addressing table without
+  // hashing a string; longer ones go through `long_`.
+  static bool Pack(std::string_view account, uint64_t* key);
+  struct Slot {
+    uint64_t key = 0;
+    int account = -1;
+  };
+
+  // Looked up by string_view without building a string.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+
+  std::vector<std::string> numbers_;
+  std::vector<Account> accounts_;
+  size_t SlotOf(uint64_t key) const { return static_cast<size_t>(key >> slot_shift_); }
+  std::vector<Slot> slots_;  // a power of two, at most half full
+  int slot_shift_ = 60;      // 64 - log2(slots_.size())
+  std::unordered_map<std::string, int, Hash, std::equal_to<>> long_;
+  std::string input_tax_account_;
+  std::unordered_map<int, TaxStatistics> statistics_;
+  int64_t main_lines_ = 0, coded_main_lines_ = 0, tax_main_lines_ = 0, opening_lines_ = 0;
 };
 
 // Whether a document number marks an opening-balance line.

@@ -1,0 +1,130 @@
+#include "rules/balance_rebuild.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <unordered_map>
+
+namespace vx::rules {
+namespace {
+
+// The reference model: the rules written out pass by pass over a journal
+// in memory, with maps instead of the accumulator's tables.
+using KindMap = std::unordered_map<std::string, AccountKind>;
+
+void SumMonths(const KindMap& kinds, const std::vector<JournalLine>& journal, Ledger& ledger) {
+  for (const JournalLine& l : journal) {
+    if (l.opening_balance || l.month < 1 || l.month > 12) continue;
+    Money net = l.net.Round(2);
+    auto own = kinds.find(l.account);
+    if (own != kinds.end()) ledger.accounts[l.account].saldo[l.month - 1] += net;
+    // A line whose own account is not in the chart has no kind, so the
+    // money account neither receives nor pays it.
+    auto money = kinds.find(l.money_account);
+    if (own == kinds.end() || money == kinds.end() || money->second != AccountKind::money) continue;
+    bool income = own->second == AccountKind::income;
+    ledger.accounts[l.money_account].saldo[l.month - 1] += income ? net : -net;
+  }
+}
+
+void OpeningBalances(const std::vector<JournalLine>& journal, Ledger& ledger) {
+  for (const JournalLine& l : journal) {
+    if (!l.opening_text) continue;
+    auto it = ledger.accounts.find(l.account);
+    if (it != ledger.accounts.end()) it->second.ab[0] = l.gross;
+  }
+}
+
+void Balances(Ledger& ledger) {
+  for (auto& [nr, a] : ledger.accounts) {
+    a.umsatz = Money();
+    for (int m = 0; m < 12; ++m) {
+      a.ab[m + 1] = a.ab[m] + a.saldo[m];
+      a.umsatz += a.saldo[m];
+    }
+    a.eb = a.ab[0] + a.umsatz;
+  }
+}
+
+void Statistics(const KindMap& kinds, const std::vector<JournalLine>& journal,
+                const std::string& input_tax_account, Ledger& ledger) {
+  for (const JournalLine& l : journal) {
+    if (!l.main_line || l.month < 1 || l.month > 12) continue;
+    auto own = kinds.find(l.account);
+    bool income = own != kinds.end() && own->second == AccountKind::income;
+    int m = l.month - 1;
+    if (l.tax_code != 0) {
+      TaxStatistics& s = ledger.statistics[l.tax_code];
+      (income ? s.verk : s.eink)[m] += l.gross.Round(2);
+      (income ? s.ust : s.vst)[m] += l.tax.Round(2);
+    } else if (l.account == input_tax_account) {
+      ledger.statistics[2].vst[m] += l.gross.Round(2);
+    }
+  }
+}
+
+Ledger Reference(const std::vector<ChartAccount>& chart, const std::vector<JournalLine>& journal,
+                 const std::string& input_tax_account) {
+  KindMap kinds;
+  Ledger ledger;
+  for (const ChartAccount& c : chart) {
+    kinds.emplace(c.account, c.kind);
+    ledger.accounts[c.account];
+  }
+  SumMonths(kinds, journal, ledger);
+  OpeningBalances(journal, ledger);
+  Balances(ledger);
+  Statistics(kinds, journal, input_tax_account, ledger);
+  return ledger;
+}
+
+// The rebuild, fed one line at a time, in one piece or in consecutive
+// parts merged in order (as the threads of the journal scans do), against
+// the reference model on random journals.
+TEST(BalanceRebuildTest, EqualsTheReferenceOnRandomJournals) {
+  const std::vector<ChartAccount> chart = {
+      {"161", AccountKind::expense}, {"171", AccountKind::income},   {"1000", AccountKind::money},
+      {"1200", AccountKind::money},  {"4930", AccountKind::expense}, {"8400", AccountKind::income},
+      {"0420", AccountKind::asset}};
+  const char* accounts[] = {"161", "171", "1000", "1200", "4930", "8400", "0420", "9999", ""};
+  for (uint64_t seed = 1; seed <= 20; ++seed) {
+    std::mt19937_64 rng(seed);
+    std::vector<JournalLine> journal;
+    for (int i = 0; i < 300; ++i) {
+      JournalLine l;
+      l.month = static_cast<int>(rng() % 14);  // 0 and 13 lie outside the year
+      l.account = accounts[rng() % 9];
+      l.money_account = accounts[rng() % 9];
+      l.main_line = rng() % 4 != 0;
+      l.opening_balance = rng() % 10 == 0;
+      l.opening_text = rng() % 10 == 0;
+      l.tax_code = static_cast<int>(rng() % 4);
+      l.gross = Money::FromMicros(static_cast<int64_t>(rng() % 10000000000) - 3000000000);
+      l.tax = Money::FromMicros(static_cast<int64_t>(rng() % 1000000000));
+      l.net = Money::FromMicros(static_cast<int64_t>(rng() % 10000000000) - 3000000000);
+      journal.push_back(l);
+    }
+    RebuildAccumulator acc(chart, "161");
+    for (const JournalLine& l : journal) acc.Add(l);
+    Ledger got = acc.Finish(), want = Reference(chart, journal, "161");
+    EXPECT_EQ(got.accounts, want.accounts) << "seed " << seed;
+    EXPECT_EQ(got.statistics, want.statistics) << "seed " << seed;
+    EXPECT_EQ(Rebuild(chart, journal, "161").accounts, want.accounts) << "seed " << seed;
+    // The journal summed in three consecutive parts and merged in order,
+    // as the threads of the rebuild do.
+    const size_t cut1 = rng() % journal.size(), cut2 = cut1 + rng() % (journal.size() - cut1);
+    std::vector<RebuildAccumulator> parts(3, RebuildAccumulator(chart, "161"));
+    for (size_t i = 0; i < journal.size(); ++i)
+      parts[i < cut1 ? 0 : i < cut2 ? 1 : 2].Add(journal[i]);
+    parts[0].Merge(parts[1]);
+    parts[0].Merge(parts[2]);
+    Ledger merged = parts[0].Finish();
+    EXPECT_EQ(merged.accounts, want.accounts) << "seed " << seed << " merged";
+    EXPECT_EQ(merged.statistics, want.statistics) << "seed " << seed << " merged";
+    EXPECT_EQ(parts[0].main_lines(), acc.main_lines()) << "seed " << seed;
+    EXPECT_EQ(parts[0].opening_text_lines(), acc.opening_text_lines()) << "seed " << seed;
+  }
+}
+
+}  // namespace
+}  // namespace vx::rules
