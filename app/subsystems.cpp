@@ -11,6 +11,7 @@
 #include "booking/ui/entry_procedures.h"
 #include "booking/ui/macro.h"
 #include "booking/ui/opening.h"
+#include "help/ui/documents.h"
 #include "help/ui/help_viewer.h"
 #include "master/ui/chart_procedures.h"
 #include "master/ui/client_context.h"
@@ -84,6 +85,14 @@ void RegisterPrint(Program& p) {
   print::ui::RegisterOutputProcedures(p.registry, c->output);
 }
 
+// The printing of the shipped documents, on the print context of the run.
+void RegisterDocuments(Program& p) {
+  auto c = std::make_shared<help::ui::DocumentsContext>(
+      help::ui::DocumentsContext{p.g, p.s, p.dirs, *p.print, {}});
+  p.contexts.push_back(c);
+  help::ui::RegisterDocumentProcedures(p.registry, *c);
+}
+
 // The help system, open for the whole run (F1, Ctrl+F1, Shift+Tab).
 void RegisterHelp(Program& p) {
   auto c = std::make_shared<help::ui::HelpContext>(p.s, p.session, p.dirs,
@@ -97,6 +106,7 @@ void RegisterHelp(Program& p) {
 void RegisterSubsystems(Program& p) {
   RegisterHelp(p);
   RegisterPrint(p);
+  RegisterDocuments(p);
   RegisterMaster(p);
   RegisterBooking(p);
 }
