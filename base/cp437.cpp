@@ -85,31 +85,98 @@ std::string ToUtf8(std::string_view cp) {
   return out;
 }
 
-std::string FromUtf8(std::string_view s) {
+namespace {
+
+// Letters with a diacritic that cp437 lacks, and the letter written
+// instead (the German ones, é, ñ, å and a few more are in cp437 itself).
+constexpr std::string_view kAccented =
+    "ÀÁÂÃÈÊËÌÍÎÏÒÓÔÕÙÚÛÝãõýĀāĂăĄąĆćĈĉĊċČčĎďĒēĔĕĖėĘęĚěĜĝĞğĠġĢģĤĥĨĩĪīĬĭĮįİĴĵĶķĹĺĻļĽľŃńŅņŇň"
+    "ŌōŎŏŐőŔŕŖŗŘřŚśŜŝŞşŠšŢţŤťŨũŪūŬŭŮůŰűŲųŴŵŶŷŸŹźŻżŽžØøŁłĐđı";
+constexpr std::string_view kPlain =
+    "AAAAEEEIIIIOOOOUUUYaoyAaAaAaCcCcCcCcDdEeEeEeEeEeGgGgGgGgHhIiIiIiIiIJjKkLlLlLlNnNnNn"
+    "OoOoOoRrRrRrSsSsSsSsTtTtUuUuUuUuUuUuWwYyYZzZzZzOoLlDdi";
+
+struct Special {
+  char32_t u;
+  std::string_view text;
+};
+constexpr Special kSpecials[] = {
+    {0x20AC, "EUR"}, {0x2013, "-"},   {0x2014, "-"},   {0x2010, "-"},   {0x2011, "-"},
+    {0x2212, "-"},   {0x201E, "\""}, {0x201C, "\""}, {0x201D, "\""}, {0x201A, "'"},
+    {0x2018, "'"},   {0x2019, "'"},   {0x2039, "<"},   {0x203A, ">"},   {0x2026, "..."},
+    {0x00D7, "x"},   {0x00A9, "(C)"}, {0x00AE, "(R)"}, {0x0152, "OE"},  {0x0153, "oe"},
+    {0x00AD, ""},    {0x200B, ""},    {0x2122, "TM"},  {0x2030, "o/oo"},
+};
+
+// Decodes the UTF-8 character at s[i]; its length, 0 when none starts there.
+size_t DecodeUtf8(std::string_view s, size_t i, char32_t& u) {
+  unsigned char c = s[i];
+  size_t len;
+  if (c < 0x80) { u = c; return 1; }
+  if ((c & 0xE0) == 0xC0 && c >= 0xC2) { u = c & 0x1F; len = 2; }
+  else if ((c & 0xF0) == 0xE0) { u = c & 0x0F; len = 3; }
+  else if ((c & 0xF8) == 0xF0 && c <= 0xF4) { u = c & 0x07; len = 4; }
+  else return 0;
+  if (i + len > s.size()) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    unsigned char cc = s[i + k];
+    if ((cc & 0xC0) != 0x80) return 0;
+    u = (u << 6) | (cc & 0x3F);
+  }
+  return len;
+}
+
+}  // namespace
+
+std::string Substitute(char32_t u) {
+  for (const Special& sp : kSpecials) {
+    if (sp.u == u) return std::string(sp.text);
+  }
+  size_t n = 0;
+  for (size_t i = 0; i < kAccented.size(); ++n) {
+    char32_t a;
+    size_t len = DecodeUtf8(kAccented, i, a);
+    if (a == u) return std::string(1, kPlain[n]);
+    i += len;
+  }
+  return "?";
+}
+
+namespace {
+
+// The lead bytes of the characters program texts use: Latin-1 letters and
+// signs (C2, C3), box drawing, arrows, dashes, quotes and the euro sign
+// (E2). In cp437 they are "┬", "├" and "Γ", which never stand before a
+// letter or box character in a text of the program, so a text already in
+// cp437 is not mistaken for UTF-8.
+bool ProgramTextLead(unsigned char c) { return c == 0xC2 || c == 0xC3 || c == 0xE2; }
+
+std::string Convert(std::string_view s, bool program_text) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    unsigned char c = s[i];
     char32_t u;
-    int len;
-    if (c < 0x80) { u = c; len = 1; }
-    else if ((c & 0xE0) == 0xC0) { u = c & 0x1F; len = 2; }
-    else if ((c & 0xF0) == 0xE0) { u = c & 0x0F; len = 3; }
-    else if ((c & 0xF8) == 0xF0) { u = c & 0x07; len = 4; }
-    else { ++i; continue; }
-    if (i + len > s.size()) break;
-    bool bad = false;
-    for (int k = 1; k < len; ++k) {
-      unsigned char cc = s[i + k];
-      if ((cc & 0xC0) != 0x80) { bad = true; break; }
-      u = (u << 6) | (cc & 0x3F);
+    size_t len = DecodeUtf8(s, i, u);
+    if (len == 0 || (program_text && len > 1 && !ProgramTextLead(s[i]))) {
+      out += s[i++];  // a cp437 byte already
+      continue;
     }
-    if (bad) { ++i; continue; }
     i += len;
-    if (u < 0x20) { out += static_cast<char>(u); continue; }
-    if (auto b = FromUnicode(u)) out += static_cast<char>(*b);
+    if (u < 0x20) {
+      out += static_cast<char>(u);
+    } else if (auto b = FromUnicode(u)) {
+      out += static_cast<char>(*b);
+    } else {
+      out += Substitute(u);
+    }
   }
   return out;
 }
+
+}  // namespace
+
+std::string FromUtf8(std::string_view s) { return Convert(s, false); }
+
+std::string ProgramText(std::string_view s) { return Convert(s, true); }
 
 }  // namespace vx::cp437

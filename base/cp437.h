@@ -18,15 +18,28 @@ char32_t ToUnicode(unsigned char c);
 std::optional<unsigned char> FromUnicode(char32_t u);
 // cp437 bytes to UTF-8.
 std::string ToUtf8(std::string_view cp);
-// UTF-8 to cp437; characters without a cp437 byte (and broken sequences)
-// are dropped.
+// UTF-8 to cp437. A character without a cp437 byte is written as its
+// common substitute (Substitute()); nothing is dropped. A byte that starts
+// no UTF-8 character stays as it is.
 std::string FromUtf8(std::string_view utf8);
+// The same for a text of the program (see Dos()), which may already hold
+// cp437 parts: only the UTF-8 characters program texts use (Latin-1
+// letters and signs, box drawing, arrows, dashes, quotes, the euro sign)
+// are converted, every other byte is taken as cp437. So a text converted
+// twice, or cp437 text (a name from a table) joined to a UTF-8 literal,
+// keeps its umlauts and frames: Dos(Dos("löschen")) == Dos("löschen").
+std::string ProgramText(std::string_view text);
+// What is written for a character cp437 has no byte for: "EUR" for the
+// euro sign, "-" for dashes, '"' and '\'' for typographic quotes, "..." for
+// the ellipsis, the plain letter for a letter with a diacritic cp437 lacks
+// ("Š" -> "S"), nothing for invisible ones (soft hyphen), else "?".
+std::string Substitute(char32_t u);
 // Appends the UTF-8 form of a code point.
 void AppendUtf8(std::string& out, char32_t u);
 }  // namespace cp437
 
 // A UTF-8 text of the source code (German messages, labels) as cp437:
 // Dos("Überschuß") is the byte string the screen and the files hold.
-inline std::string Dos(std::string_view utf8) { return cp437::FromUtf8(utf8); }
+inline std::string Dos(std::string_view utf8) { return cp437::ProgramText(utf8); }
 
 }  // namespace vx

@@ -46,7 +46,7 @@ TEST(TextTest, CaseAndSortKeysFoldUmlauts) {
   EXPECT_EQ(Upper(Dos("müller größe")), Dos("MÜLLER GRÖßE"));
   EXPECT_EQ(StrIndex(Dos("Müßig Öl Äpfel")), "MUESSIG OEL AEPFEL");
   EXPECT_EQ(cp437::ToUtf8(Dos("Überschuß ╔═╗")), "Überschuß ╔═╗");
-  EXPECT_EQ(Dos("a€b"), "ab");
+  EXPECT_EQ(Dos("a€b"), "aEURb");
   EXPECT_EQ(Trim("  x  "), "x");
   EXPECT_EQ(PadLeft("12", 4), "  12");
 }

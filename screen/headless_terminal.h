@@ -44,8 +44,8 @@ class HeadlessTerminal : public Terminal {
   void Keys(const KeySeq& keys);
   // Each byte of a cp437 text as its key.
   void Type(std::string_view cp437_text);
-  // UTF-8 text as typed at a terminal: converted to cp437, characters
-  // without a cp437 form are dropped.
+  // UTF-8 text as typed at a terminal: converted to cp437, a character
+  // without a cp437 form as its substitute ("€" as "EUR").
   void TypeUtf8(std::string_view utf8);
   // A left click: press and release at (row, col).
   void Click(int row, int col);

@@ -21,11 +21,10 @@ TEST(Headless, DumpShowsCharactersAsUtf8AndAttributeRuns) {
   EXPECT_NE(dump.find("03 1Fx1 07x78 1Fx1\n"), std::string::npos) << dump;
 }
 
-TEST(Headless, TypeUtf8DropsCharactersWithoutCp437Form) {
+TEST(Headless, TypeUtf8TypesTheSubstituteOfCharactersWithoutCp437Form) {
   HeadlessTerminal t;
   t.TypeUtf8("ä€b");
-  EXPECT_EQ(t.Read(0)->key, 0x84);
-  EXPECT_EQ(t.Read(0)->key, 'b');
+  for (int key : {0x84, int{'E'}, int{'U'}, int{'R'}, int{'b'}}) EXPECT_EQ(t.Read(0)->key, key);
   EXPECT_FALSE(t.Read(0));
 }
 

@@ -18,11 +18,14 @@ constexpr size_t kMaxSequence = 32;
 struct Step {
   size_t length = 0;
   std::optional<InputEvent> event;
+  // Typed in place of the `length` bytes (a character without a cp437
+  // byte: its substitute, "EUR" for the euro sign).
+  std::optional<std::string> replacement;
 };
 
 Step NeedMore() { return {}; }
-Step Skip(size_t n) { return {n, std::nullopt}; }
-Step KeyStep(size_t n, int key) { return {n, InputEvent::Key(key)}; }
+Step Skip(size_t n) { return {n, std::nullopt, std::nullopt}; }
+Step KeyStep(size_t n, int key) { return {n, InputEvent::Key(key), std::nullopt}; }
 
 // Modifier bits of an xterm parameter (value - 1).
 constexpr int kShift = 1, kAlt = 2, kCtrl = 4;
@@ -222,7 +225,7 @@ Step SgrMouse(std::string_view s) {
   if (end == std::string_view::npos) return s.size() > kMaxSequence ? Skip(s.size()) : NeedMore();
   std::vector<int> p = Params(s.substr(3, end - 3));
   if (p.size() != 3) return Skip(end + 1);
-  return {end + 1, MouseStep(p[0], p[1] - 1, p[2] - 1, s[end] == 'm')};
+  return {end + 1, MouseStep(p[0], p[1] - 1, p[2] - 1, s[end] == 'm'), std::nullopt};
 }
 
 // "ESC [ M b x y" with the values offset by 32.
@@ -232,7 +235,7 @@ Step X10Mouse(std::string_view s) {
   int x = static_cast<unsigned char>(s[4]) - 33;
   int y = static_cast<unsigned char>(s[5]) - 33;
   bool release = (b & 3) == 3 && !(b & 64);
-  return {6, MouseStep(release ? 0 : b, x, y, release)};
+  return {6, MouseStep(release ? 0 : b, x, y, release), std::nullopt};
 }
 
 Step CsiFinal(std::string_view params, char final, size_t length) {
@@ -315,15 +318,19 @@ Step Escape(std::string_view s, bool paused) {
   return MetaStep(s, 1 + inner.length, key);
 }
 
-// A UTF-8 character as its cp437 key; dropped when it has no cp437 form.
+// A UTF-8 character as its cp437 key; one without a cp437 form is typed as
+// its substitute ("€" as "EUR"), so no typed character is lost unseen.
 Step Utf8(std::string_view s, bool paused) {
   unsigned char lead = static_cast<unsigned char>(s[0]);
   size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
   if (n == 0 || lead >= 0xF8) return Skip(1);
   if (s.size() < n) return paused ? Skip(s.size()) : NeedMore();
+  for (size_t k = 1; k < n; ++k) {
+    if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return Skip(k);
+  }
   std::string cp = cp437::FromUtf8(s.substr(0, n));
-  if (cp.size() != 1) return Skip(n);
-  return KeyStep(n, static_cast<unsigned char>(cp[0]));
+  if (cp.size() == 1) return KeyStep(n, static_cast<unsigned char>(cp[0]));
+  return {n, std::nullopt, std::move(cp)};
 }
 
 Step DecodeOne(std::string_view s, bool paused) {
@@ -342,6 +349,10 @@ std::optional<InputEvent> KeyDecoder::Take(bool paused) {
   while (!buffer_.empty()) {
     Step step = DecodeOne(buffer_, paused);
     if (step.length == 0) return std::nullopt;
+    if (step.replacement) {
+      buffer_.replace(0, step.length, *step.replacement);
+      continue;
+    }
     buffer_.erase(0, step.length);
     if (step.event) return step.event;
   }

@@ -1,5 +1,6 @@
 // Terminal input bytes -> key codes and mouse reports. Understands UTF-8
-// text (converted to cp437; characters without a cp437 form are dropped),
+// text (converted to cp437; a character without a cp437 form is typed as
+// its substitute, "EUR" for the euro sign, see cp437::Substitute),
 // control bytes, the escape sequences of xterm, tmux, rxvt and the Linux
 // console (with xterm's modifier parameters), the CSI-u form, and xterm
 // mouse reports (SGR 1006 and the older X10 form).
