@@ -24,8 +24,10 @@ constexpr const char* kLine =
     "' '+match+'     '+str(a_satz)+'   '+bemerkung+'  '+dtoc(datum)+'                 '+"
     "str(n_satz)";
 
-// STEUER_WIN: the labels of the window below the list.
+// STEUER_WIN: the labels of the window below the list, on rows cleared of
+// what stood there before.
 void SteuerWin(screen::Screen& s) {
+  s.Clear({20, 1, 22, 78});
   s.Say(19, 0, Dos("╞") + std::string(78, '\xCD') + Dos("╡"));
   s.Say(20, 2, Dos("Schlüssel ...:"));
   s.Say(21, 2, Dos("Steuersatz ..:                              Steueränderung ....:"));
@@ -93,7 +95,8 @@ int StWahl(Context& c, data::WorkArea& match, screen::ListState& l, int mode) {
   if (key == screen::K_ESC) return screen::kListClose;
   if (key != screen::K_ENTER) return screen::kListGoOn;
   int choice = screen::Auswahl(
-      l.screen, {Dos("Aktuellen Steuersatz #ändern"), "#Steueränderung eintragen"}, true, 12, 25);
+      l.screen, {Dos("Aktuellen Steuersatz #ändern"), Dos("#Steueränderung eintragen")}, true, 12,
+      25);
   if (choice == 1) StAendern(c, match, true);
   if (choice == 2) StAendern(c, match, false);
   return screen::kListRedraw;
@@ -149,6 +152,7 @@ void StListe(Context& c) {
   int area = match->number();
   screen::ColorSpec colour = s.color();
   s.SetColor(s.colors.f_hinterdu);
+  s.Clear({3, 1, 3, 78});
   s.Say(4, 0, FrameLine('\xC3', '\xC4', '\xB4'));
   SteuerWin(s);
   s.Say(3, 2, Dos("Code   %-Satz   Bemerkung                 Änderung am           %-Satz (neu)"));

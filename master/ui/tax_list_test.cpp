@@ -38,6 +38,24 @@ class TaxListTest : public ::testing::Test, protected testing::DialogBed {
   }
 };
 
+TEST_F(TaxListTest, WindowCoversTheScreenBelowAndItsMenuIsInCp437) {
+  s.Say(3, 30, "Titel");
+  s.Say(20, 34, "<F1> Hilfe");  // the start screen under the list
+  const screen::CellGrid before = s.grid();
+  t.Key(K_ENTER);  // the menu of the record; the script ends in it
+  EXPECT_THROW(StListe(c), screen::ScriptExhausted);
+  // What the user saw while the menu waited (the screen is restored since).
+  auto shown = [&](int row) { return t.shown().RowText(row); };
+  EXPECT_NE(shown(14).find(Dos("Steueränderung eintragen")), std::string::npos)
+      << screen::DumpGrid(t.shown());
+  EXPECT_EQ(shown(20).find("Hilfe"), std::string::npos) << shown(20);
+  EXPECT_EQ(shown(3).find("Titel"), std::string::npos) << shown(3);
+  t.Key(K_ESC);
+  t.Key(K_ESC);
+  StListe(c);
+  for (int row = 2; row <= 23; ++row) EXPECT_EQ(Row(row), before.RowText(row)) << row;
+}
+
 TEST_F(TaxListTest, FixedRecordsAreRefused) {
   for (uint32_t recno : {1u, 21u, 22u}) {
     SCOPED_TRACE(recno);
