@@ -194,7 +194,7 @@ void Edit(Context& c, data::WorkArea& param) {
   Check(LoadSettings(param, c.g), kFile, kProc);
   screen::Nachricht(s, 1, Dos("Bitte jedes Eingabefeld mit <RETURN> bestätigen"));
   s.SetColor(s.colors.f_hinterdu);
-  s.Clear({3, 1, 22, 78});
+  s.Clear({4, 1, 22, 78});  // the work area below the menu bar and its frame line
   DrawFrames(s);
   Dialog d{c, {}, {}};
   for (int slot : kOrder) {

@@ -84,6 +84,15 @@ TEST_F(SettingsTest, PasswordIsStoredAsHashAndShownAsPlaceholder) {
   EXPECT_EQ(Field("PARAM01.DBF", "BELEG_NR"), stored);
 }
 
+TEST_F(SettingsTest, TheWorkAreaBelowTheMenuBarIsClearedNotItsFrameLine) {
+  const std::string frame = "\xDA" + std::string(78, '\xC4') + "\xBF";
+  s.Say(3, 0, frame);  // the frame line under the menu bar
+  s.Say(20, 34, "<F1> Hilfe");
+  EXPECT_THROW(StdEinste(c), screen::ScriptExhausted);  // waits in the first field
+  EXPECT_EQ(t.shown().RowText(3), frame);
+  EXPECT_EQ(t.shown().RowText(20).find("Hilfe"), std::string::npos);
+}
+
 TEST_F(SettingsTest, PlaceholderRevealsNothing) {
   g.p_pass = HashPassword("abc");
   SetField("PARAM01.DBF", "BELEG_NR", g.p_pass);
