@@ -1,5 +1,8 @@
 #include "master/chart.h"
 
+#include <algorithm>
+#include <functional>
+
 #include "base/text.h"
 #include "data/files.h"
 #include "data/paths.h"
@@ -68,15 +71,46 @@ Status AppendBuiltIns(data::WorkArea& chart) {
 }
 
 // Opens the new chart file `path` alone, builds its indexes and closes it.
+// It opens under an alias of its own: a chart's name ("SKR-04") need not
+// be one.
 Status IndexNewChart(data::Session& session, const data::Dirs& dirs, const std::string& path,
                      std::string_view name, bool with_built_ins) {
-  Result<data::WorkArea*> chart = UseFree(session, path, {});
+  data::UseOptions use;
+  use.alias = "NEU_KR";
+  Result<data::WorkArea*> chart = UseFree(session, path, use);
   if (!chart.ok()) return chart.status();
   AreaGuard guard(session, (*chart)->number());
   if (with_built_ins) VX_RETURN_IF_ERROR(AppendBuiltIns(**chart));
   VX_RETURN_IF_ERROR(BuildChartIndexes(**chart, dirs, name));
   VX_RETURN_IF_ERROR((*chart)->Flush());
   return guard.Close();
+}
+
+// The files a new chart `name` consists of: its table, then its indexes.
+std::vector<std::string> ChartFiles(std::string_view name) {
+  std::vector<std::string> files = {data::ChartFileName(name)};
+  for (const std::string& f : data::ChartIndexFiles(name)) files.push_back(f);
+  return files;
+}
+
+// Runs `make`, which writes the new chart `name`; when it fails, every
+// file of the chart that was not there before is removed again, so a
+// failed creation or copy leaves nothing behind.
+// (The areas `make` opened are closed by then.)
+Status MakeChartFiles(const data::Dirs& dirs, std::string_view name,
+                      const std::function<Status()>& make) {
+  std::vector<std::string> had;
+  for (const std::string& f : ChartFiles(name)) {
+    if (dirs.FindInProgramDir(f).ok()) had.push_back(f);
+  }
+  Status made = make();
+  if (made.ok()) return made;
+  for (const std::string& f : ChartFiles(name)) {
+    if (std::find(had.begin(), had.end(), f) != had.end()) continue;
+    if (Result<std::string> path = dirs.FindInProgramDir(f); path.ok())
+      (void)dirs.fs().Remove(*path);
+  }
+  return made;
 }
 
 }  // namespace
@@ -131,12 +165,14 @@ Status CreateChart(data::Session& session, const data::Dirs& dirs, std::string_v
   read.read_only = true;
   Result<data::WorkArea*> konten = UseFree(session, *templ, read);
   if (!konten.ok()) return konten.status();
-  {
-    AreaGuard guard(session, (*konten)->number());
-    VX_RETURN_IF_ERROR((*konten)->CopyStructure(*path));
-    VX_RETURN_IF_ERROR(guard.Close());
-  }
-  return IndexNewChart(session, dirs, *path, name, true);
+  return MakeChartFiles(dirs, name, [&]() -> Status {
+    {
+      AreaGuard guard(session, (*konten)->number());
+      VX_RETURN_IF_ERROR((*konten)->CopyStructure(*path));
+      VX_RETURN_IF_ERROR(guard.Close());
+    }
+    return IndexNewChart(session, dirs, *path, name, true);
+  });
 }
 
 Status CopyChart(data::Session& session, const data::Dirs& dirs, std::string_view from,
@@ -152,16 +188,18 @@ Status CopyChart(data::Session& session, const data::Dirs& dirs, std::string_vie
   read.alias = "KR_QUELLE";
   Result<data::WorkArea*> src = UseFree(session, *source, read);
   if (!src.ok()) return src.status();
-  {
-    AreaGuard guard(session, (*src)->number());
-    const bool hidden = session.hide_deleted();
-    session.set_hide_deleted(true);
-    Status copied = (*src)->CopyTo(*path);
-    session.set_hide_deleted(hidden);
-    VX_RETURN_IF_ERROR(copied);
-    VX_RETURN_IF_ERROR(guard.Close());
-  }
-  return IndexNewChart(session, dirs, *path, to, false);
+  return MakeChartFiles(dirs, to, [&]() -> Status {
+    {
+      AreaGuard guard(session, (*src)->number());
+      const bool hidden = session.hide_deleted();
+      session.set_hide_deleted(true);
+      Status copied = (*src)->CopyTo(*path);
+      session.set_hide_deleted(hidden);
+      VX_RETURN_IF_ERROR(copied);
+      VX_RETURN_IF_ERROR(guard.Close());
+    }
+    return IndexNewChart(session, dirs, *path, to, false);
+  });
 }
 
 Status DeleteChartFiles(const data::Dirs& dirs, std::string_view name) {

@@ -28,7 +28,9 @@ Result<std::string> NewChartName(std::string_view typed, const std::vector<std::
     if (c == '.') c = '_';
   }
   name = std::string(Trim(name));
-  if (name.empty() || name.size() > kChartNameWidth) return Refused(name);
+  // A blank inside the name ("a b") makes no DOS file name.
+  if (name.empty() || name.size() > kChartNameWidth || name.find(' ') != std::string::npos)
+    return Refused(name);
   for (char c : name) {
     if (UnsafeChar(c)) return Refused(name);
   }

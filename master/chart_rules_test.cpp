@@ -17,6 +17,7 @@ TEST(NewChartName, PointsBecomeUnderscoresAndUnsafeNamesAreRefused) {
       {"a/b", nullptr},      {"a\\b", nullptr},     {"C:X", nullptr},       {"a*b", nullptr},
       {"a?b", nullptr},      {"a\"b", nullptr},     {"a<b", nullptr},       {"a>b", nullptr},
       {"a|b", nullptr},      {"a\tb", nullptr},     {"ABCDEFGHI", nullptr}, {"BUCHEN", nullptr},
+      {"a b", nullptr},      {" MEIN KR", nullptr}, {"SKR-04", "SKR-04"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.typed);

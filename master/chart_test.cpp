@@ -71,6 +71,30 @@ TEST_F(ChartStoreTest, NewChartHoldsBuiltInAccountsAndItsIndexes) {
   EXPECT_EQ(CreateChart(session_, dirs_, "../X").code(), Code::invalid);
 }
 
+TEST_F(ChartStoreTest, NamesThatAreNoAliasAreCreatedAndCopied) {
+  ASSERT_TRUE(CreateChart(session_, dirs_, "SKR-04").ok());
+  EXPECT_EQ(Numbers("SKR-04"), (std::vector<std::string>{"161", "171", "480"}));
+  ASSERT_TRUE(CopyChart(session_, dirs_, "DATEV-03", "KOPIE-1").ok());
+  EXPECT_EQ(Numbers("KOPIE-1"), Numbers("DATEV-03"));
+}
+
+TEST_F(ChartStoreTest, AFailedCreationOrCopyLeavesNoFileBehind) {
+  // An index file that cannot be written: a directory stands in its place.
+  for (bool copy : {false, true}) {
+    SCOPED_TRACE(copy);
+    fs::create_directories(prog_ / "NEUKR02.NTX" / "x");
+    Status st = copy ? CopyChart(session_, dirs_, "DATEV-03", "NEUKR")
+                     : CreateChart(session_, dirs_, "NEUKR");
+    EXPECT_FALSE(st.ok());
+    for (const char* f : {"NEUKR.DBF", "NEUKR01.NTX", "NEUKR03.NTX", "NEUKR04.NTX"})
+      EXPECT_FALSE(fs::exists(prog_ / f)) << f;
+    EXPECT_TRUE(fs::exists(prog_ / "NEUKR02.NTX" / "x"));  // not the program's: left alone
+    fs::remove_all(prog_ / "NEUKR02.NTX");
+    EXPECT_TRUE(CreateChart(session_, dirs_, "NEUKR").ok());
+    ASSERT_TRUE(DeleteChartFiles(dirs_, "NEUKR").ok());
+  }
+}
+
 TEST_F(ChartStoreTest, CopyKeepsRecordOrderAndLeavesDeletedAccountsOut) {
   ASSERT_TRUE(CreateChart(session_, dirs_, "A").ok());
   data::WorkArea& a = Open("A");

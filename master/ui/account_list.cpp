@@ -433,6 +433,7 @@ void SuchEinkt(Context& c, data::WorkArea& chart) {
 void KontoList(Context& c, std::string_view datei) {
   screen::Screen& s = c.s;
   const screen::SavedRegion key_line = KeyLine(s);
+  ScreenGuard chart_list(s);  // the chart list it was called from comes back as it was
   screen::Nachricht(s, 24, "Aktiven Kontenrahmen bearbeiten");
   if (!Access(c)) return;
   data::WorkArea* chart = Check(OpenChart(c.session, c.dirs, datei, "KONTEN"),

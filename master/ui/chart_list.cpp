@@ -155,6 +155,7 @@ data::WorkArea* OpenKr(Context& c) {
 void RunList(Context& c, data::WorkArea& kr) {
   screen::Screen& s = c.s;
   s.SetColor(s.colors.f_hinterdu);
+  s.Clear({5, 1, 22, 78});  // nothing of the screen below shows beside the list
   s.Say(4, 0, FrameLine('\xC3', '\xC4', '\xB4'));
   Check(c.session.Select(kr.number()), kFile, "RAHMEN_LIS");
   screen::WorkAreaSource source(kr, c.session.scope());

@@ -46,7 +46,7 @@ TEST_F(ChartListTest, NewChartNameWithPointIsStoredWithUnderscore) {
 }
 
 TEST_F(ChartListTest, ClashingAndUnsafeNamesAreRefused) {
-  for (const char* name : {"DATEV-04", "datev-0", "../X", "a*b", ".x", "C:NEU", "a|b"}) {
+  for (const char* name : {"DATEV-04", "datev-0", "../X", "a*b", ".x", "C:NEU", "a|b", "a b"}) {
     SCOPED_TRACE(name);
     Choose(0, "n");
     t.Type(name);
@@ -58,6 +58,26 @@ TEST_F(ChartListTest, ClashingAndUnsafeNamesAreRefused) {
   }
   EXPECT_FALSE(fs::exists(prog / "DATEV-04.DBF"));
   EXPECT_FALSE(fs::exists(dir.path() / "X.DBF"));
+  EXPECT_FALSE(fs::exists(prog / "A B.DBF"));
+}
+
+TEST_F(ChartListTest, ListCoversTheStartScreenAndTheAccountEditorLeavesNothingBehind) {
+  s.Say(20, 34, "<F1> Hilfe");  // the start screen under the dialog
+  const screen::CellGrid before = s.grid();
+  Choose(0, "a");  // the account editor of DATEV-03
+  t.Keys({K_DOWN, K_DOWN, ' '});  // marks account 480
+  t.Key(K_ESC);                   // leaves it: back in the chart list, where the script ends
+  EXPECT_THROW(RahmenLis(c), screen::ScriptExhausted);
+  for (int row = 5; row <= 22; ++row) {
+    const std::string shown = t.shown().RowText(row);
+    EXPECT_EQ(shown.find("Hilfe"), std::string::npos) << row << ": " << screen::DumpGrid(t.shown());
+    EXPECT_EQ(shown.find("480"), std::string::npos) << row << ": " << shown;
+    EXPECT_EQ(shown.find("Abschreibungen"), std::string::npos) << row << ": " << shown;
+    EXPECT_EQ(shown.find("Liste der Konten"), std::string::npos) << row;
+  }
+  t.Key(K_ESC);
+  RahmenLis(c);
+  for (int row = 2; row <= 23; ++row) EXPECT_EQ(Row(row), before.RowText(row)) << row;
 }
 
 TEST_F(ChartListTest, RefusedNameCanBeAbandoned) {
