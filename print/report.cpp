@@ -126,7 +126,11 @@ bool Report::Open() {
   seite_ = 1;
   full_ = false;
   Briefkopf(layout_.title, layout_.period, "1");
-  HeadingsAndRule();
+  if (layout_.own_pages) {
+    x_ = 8;
+  } else {
+    HeadingsAndRule();
+  }
   return true;
 }
 
@@ -153,7 +157,8 @@ bool Report::OpenOutput() {
 }
 
 int Report::NextLine() {
-  if (full_) {
+  if (full_ && !layout_.own_pages) {
+    if (layout_.condensed_body) SchmalAus();
     Fortsetzung();
     NextPage();
   }
@@ -273,6 +278,7 @@ void Report::NextPage() {
 void Report::HeadingsAndRule() {
   int rule = layout_.headings ? layout_.headings(*this) : 6;
   Rule(rule, ctx_.g.b_graf1);
+  if (layout_.condensed_body) SchmalEin();
   x_ = rule + 1;
 }
 

@@ -135,6 +135,12 @@ struct ReportLayout {
   std::string wait_text{};
   // Whether the report makes the printer-ready test itself.
   bool ready_test = false;
+  // The body is in condensed print: condensed on after the headings' rule,
+  // back to normal print before the continuation footer.
+  bool condensed_body = false;
+  // The report lays out its pages itself: Open() prints BRIEFKOPF of page 1
+  // only (no headings, no rule; x() is 8) and NextLine() never breaks.
+  bool own_pages = false;
 };
 
 // One printed report: the print job, the attribute procedures, BRIEFKOPF

@@ -107,6 +107,30 @@ TEST(ReportTest, PageBreaksFollowTheLineCounter) {
   }
 }
 
+TEST(ReportTest, CondensedBodyAndReportsThatLayOutTheirOwnPages) {
+  YearFixture f;
+  f.g.s_laenge = 9;
+  {
+    Report r(f.ctx, {.title = "T", .condensed_body = true});
+    ASSERT_TRUE(r.Open());
+    for (int i = 0; i < 3; ++i) r.Say(r.NextLine(), r.LY(), "x");
+    r.Close();
+  }
+  // Condensed on after each page's rule; normal print before the footer.
+  std::string e = EscapeBytes(f.printed);
+  EXPECT_EQ(Count(e, "{ESC}x{NUL}{SI}"), 3u) << e;  // once per page, once in the footer
+  EXPECT_NE(e.find("{DC2}{ESC}E"), std::string::npos) << e;
+
+  f.printed.clear();
+  Report r(f.ctx, {.title = "T", .own_pages = true});
+  ASSERT_TRUE(r.Open());
+  EXPECT_EQ(r.x(), 8);
+  for (int i = 0; i < 5; ++i) r.Say(r.NextLine(), r.L(), "y");
+  r.Close();
+  EXPECT_EQ(Count(f.printed, "\f"), 1u);
+  EXPECT_EQ(Count(f.printed, std::string(72, '-')), 2u);  // the two rules of BRIEFKOPF only
+}
+
 TEST(ReportTest, NewSheetPauseOnlyOnPaper) {
   for (bool spool : {false, true}) {
     YearFixture f;
