@@ -18,6 +18,7 @@
 #include "master/ui/client_list.h"
 #include "print/report.h"
 #include "print/ui/output.h"
+#include "reports/ui/procedures.h"
 
 namespace vx::app {
 namespace {
@@ -93,6 +94,14 @@ void RegisterDocuments(Program& p) {
   help::ui::RegisterDocumentProcedures(p.registry, *c);
 }
 
+// The evaluations: period choices and every report of the menus.
+void RegisterReports(Program& p) {
+  auto c = std::make_shared<reports::ui::ReportContext>(reports::ui::ReportContext{
+      p.g, p.s, p.session, p.dirs, *p.print, &p.registry, [&p] { p.Mandohne(); }});
+  p.contexts.push_back(c);
+  reports::ui::RegisterReportProcedures(p.registry, *c);
+}
+
 // The help system, open for the whole run (F1, Ctrl+F1, Shift+Tab).
 void RegisterHelp(Program& p) {
   auto c = std::make_shared<help::ui::HelpContext>(p.s, p.session, p.dirs,
@@ -107,6 +116,7 @@ void RegisterSubsystems(Program& p) {
   RegisterHelp(p);
   RegisterPrint(p);
   RegisterDocuments(p);
+  RegisterReports(p);
   RegisterMaster(p);
   RegisterBooking(p);
 }

@@ -1,0 +1,99 @@
+// Every printed evaluation of the demo year as its exact byte stream, and
+// every screen evaluation as its 25 x 80 screen, kept in tests/golden/.
+#include <gtest/gtest.h>
+
+#include "booking/journal.h"
+#include "reports/sources.h"
+#include "reports/ui/balances.h"
+#include "reports/ui/journal.h"
+#include "reports/ui/period.h"
+#include "reports/ui/reports_test_support.h"
+#include "reports/ui/statement.h"
+#include "reports/ui/vat_return.h"
+#include "screen/keys.h"
+
+namespace vx::reports::ui {
+namespace {
+
+using rules::Period;
+
+class GoldenTest : public testing::DemoYearTest {
+ protected:
+  void ExpectPrinted(const std::string& name) {
+    EXPECT_TRUE(vx::testing::MatchesGolden(name + ".prn.txt", Printed()));
+    printed_.clear();
+  }
+  void ExpectScreen(const std::string& name) {
+    EXPECT_TRUE(vx::testing::MatchesGolden(name + ".screen.txt", Screen()));
+  }
+  std::vector<rules::ChartAccount> ChartNow() { return *ReadChart(*chart_); }
+};
+
+TEST_F(GoldenTest, PrintedStatementVatReturnAndBalances) {
+  struct Case {
+    const char* name;
+    Period p;
+  } cases[] = {
+      {"month_03", Period::Month(3)},
+      {"quarter_2", Period::Quarter(2)},
+      {"year", Period::Year()},
+  };
+  Result<std::vector<rules::TaxCodeStatistics>> stats = ReadTaxStatistics(session_, dirs_, false);
+  ASSERT_TRUE(stats.ok());
+  Result<std::vector<rules::KennzahlRule>> kz = ReadKennzahlRules(session_, dirs_, false);
+  ASSERT_TRUE(kz.ok()) << kz.status().ToString();
+  for (const Case& c : cases) {
+    const std::string text = rules::PeriodText(c.p, "2026");
+    ASSERT_TRUE(Printguv(print_, ChartNow(), c.p, text));
+    ExpectPrinted(std::string("guv_") + c.name);
+    ASSERT_TRUE(DruckUst(print_, *stats, c.p, text, *kz));
+    ExpectPrinted(std::string("ust_") + c.name);
+    ASSERT_TRUE(PrintSus(print_, ChartNow(), c.p, text));
+    ExpectPrinted(std::string("sus_") + c.name);
+  }
+}
+
+TEST_F(GoldenTest, PrintedJournals) {
+  g_.s_laenge = 14;  // a month of the demo year runs over two pages
+  struct Case {
+    const char* name;
+    Period p;
+  } cases[] = {
+      {"month_03", Period::Month(3)},
+      {"quarter_1", Period::Quarter(1)},
+      {"year", Period::Year()},
+  };
+  Result<data::WorkArea*> j = booking::OpenJournal(session_, dirs_, false);
+  ASSERT_TRUE(j.ok());
+  for (const Case& c : cases) {
+    JournalCursor cur(**j);
+    ASSERT_TRUE((c.p.is_month() ? cur.Seek(MonthKey(2026, c.p.number)) : cur.Top()).ok());
+    EXPECT_EQ(PrintJournal(print_, cur, c.p, rules::PeriodText(c.p, "2026")),
+              JournalPrinted::printed);
+    ExpectPrinted(std::string("journal_") + c.name);
+  }
+}
+
+TEST_F(GoldenTest, ScreenEvaluations) {
+  const expr::Value march = expr::Value::FromDate(Date::Ymd(2026, 3, 1));
+  const struct Case {
+    const char* name;
+    const char* procedure;
+    expr::Value arg;
+    screen::KeySeq keys;
+  } cases[] = {
+      {"guv_month_03", "akt_guv", march, {screen::K_ESC}},
+      {"guv_year", "akt_guvq", expr::Value::Int(5), {screen::K_ESC}},
+      {"ust_quarter_1", "akt_ustq", expr::Value::Int(1), {screen::K_ESC}},
+      {"sus_month_03", "makt_veraend", march, {screen::K_DOWN, 'K', screen::K_ESC}},
+      {"journal_month_03", "m_journal", march, {screen::K_DOWN, screen::K_ESC}},
+  };
+  for (const Case& c : cases) {
+    s_.grid().Clear({0, 0, 24, 79}, screen::kDefaultAttr);
+    Run(c.keys, [&] { registry_.Call(c.procedure, std::span(&c.arg, 1), session_.scope()); });
+    ExpectScreen(c.name);
+  }
+}
+
+}  // namespace
+}  // namespace vx::reports::ui

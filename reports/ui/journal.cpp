@@ -1,0 +1,188 @@
+#include "reports/ui/journal.h"
+
+#include "base/cp437.h"
+#include "base/text.h"
+#include "booking/journal.h"
+#include "data/files.h"
+#include "reports/ui/period.h"
+#include "reports/ui/report_support.h"
+#include "screen/liste.h"
+#include "screen/liste_work_area.h"
+#include "screen/message.h"
+
+namespace vx::reports::ui {
+namespace {
+
+using rules::Amount13;
+namespace bu = data::buchen;
+
+const char kNoBookings[] = "Keine Buchungen gefunden - Weiter mit beliebiger Taste";
+
+void Jour2(print::Report& r) {
+  const int x = r.x();
+  r.SchmalAus();
+  r.Rule(x, r.g().b_graf1);
+  r.SchmalEin();
+  r.Say(x + 1, r.LY(), "E n d e   d e r   B u c h u n g s j o u r n a l l i s t e");
+  r.SchmalAus();
+  r.Rule(x + 2, r.g().b_graf2);
+  r.SchmalEin();
+  r.LetzteZeil();
+}
+
+// The journal of the year directory open in a free work area, closed again
+// at the end with the chart selected.
+class OpenedJournal {
+ public:
+  OpenedJournal(ReportContext& c, std::string_view procedure) : c_(c) {
+    Result<data::WorkArea*> j = booking::OpenJournal(c.session, c.dirs, c.g.s_netz);
+    if (!j.ok()) Fatal(j.status(), procedure);
+    area_ = *j;
+  }
+  ~OpenedJournal() {
+    area_->ClearRelations();
+    c_.session.Close(area_->number());
+    c_.session.Select("RAHMEN");
+  }
+  data::WorkArea& area() { return *area_; }
+
+ private:
+  ReportContext& c_;
+  data::WorkArea* area_;
+};
+
+}  // namespace
+
+std::string JournalLine(const JournalRecord& r, std::string_view remark) {
+  return r.day_month() + "  " + r.beleg + "  " + r.kontonr + "  " + r.text + "  " +
+         std::string(remark) + "  " + Amount13(r.betrag_n) + "  " + Amount13(r.betrag_s) + "  " +
+         Amount13(r.betrag) + "    " + r.gegen;
+}
+
+JournalPrinted PrintJournal(print::PrintContext& ctx, JournalCursor& cur, rules::Period p,
+                            std::string_view period_text) {
+  const bool quarter = p.kind == rules::Period::Kind::quarter;
+  auto in_period = [&](const JournalRecord& r) { return p.Contains(r.datum.month()); };
+  if (!quarter && (cur.at_end() || !in_period(cur.current()))) return JournalPrinted::nothing;
+  print::Report r(ctx, {.title = "Buchungsjournal ",
+                        .period = "--> Zeitraum: " + std::string(period_text),
+                        .headings =
+                            [](print::Report& r) {
+                              r.SchmalEin();
+                              r.Say(6, r.LY(),
+                                    "Datum  Beleg     Konto   Buchungs-Text              "
+                                    "Bemerkungen            Netto         Steuer         "
+                                    "Brutto    Geld");
+                              r.SchmalAus();
+                              return 7;
+                            },
+                        .wait_text = "Druck Allg. Buchungsjournal-" + std::string(period_text) +
+                                     Dos(" läuft..."),
+                        .condensed_body = true});
+  if (!r.Open()) return JournalPrinted::failed;
+  bool printed = false;
+  while (!cur.at_end()) {
+    const JournalRecord& rec = cur.current();
+    const JournalRecord* next = cur.next();
+    const bool skip_tax_line = next != nullptr && next->is_tax_line();
+    const bool belongs = in_period(rec);
+    if (belongs) {
+      r.Say(r.NextLine(), r.LY(), JournalLine(rec, skip_tax_line ? next->remark() : "             "));
+      printed = true;
+    }
+    Status st = cur.Advance();
+    if (st.ok() && belongs && skip_tax_line) st = cur.Advance();
+    if (!st.ok()) Fatal(st, "MD_JOURNAL");
+    if (printed && (cur.at_end() || !in_period(cur.current()))) {
+      Jour2(r);
+      break;
+    }
+  }
+  r.SchmalAus();
+  return r.Close() ? JournalPrinted::printed : JournalPrinted::failed;
+}
+
+void MdJournal(ReportContext& c, rules::Period month) {
+  const std::string text = rules::PeriodText(month, c.g.kal_jahr);
+  c.s.SetColor(c.s.colors.f_hinterdu);
+  screen::Nachricht(c.s, 1, "<ESC>=Ende");
+  screen::Nachricht(c.s, 24, "Allgemeines Buchungsjournal (Monat) -> Drucker");
+  {
+    OpenedJournal j(c, "MD_JOURNAL");
+    JournalCursor cur(j.area());
+    Status st = cur.Seek(MonthKey(FiscalYear(c.g), month.number));
+    if (!st.ok()) Fatal(st, "MD_JOURNAL");
+    if (!cur.found() || PrintJournal(c.print, cur, month, text) == JournalPrinted::nothing) {
+      screen::Warnung(c.s, kNoBookings, "");
+    }
+  }
+  screen::Nachricht(c.s, 24, c.g.std_nr4);
+}
+
+void QdJournal(ReportContext& c, rules::Period p) {
+  const std::string text = rules::PeriodText(p, c.g.kal_jahr);
+  c.s.SetColor(c.s.colors.f_hinterdu);
+  screen::Nachricht(c.s, 1, "<ESC>=Ende");
+  {
+    OpenedJournal j(c, "QD_JOURNAL");
+    JournalCursor cur(j.area());
+    Status st = cur.Top();
+    if (!st.ok()) Fatal(st, "QD_JOURNAL");
+    if (PrintJournal(c.print, cur, p, text) == JournalPrinted::nothing) {
+      screen::Warnung(c.s, kNoBookings, "");
+    }
+  }
+  screen::Nachricht(c.s, 24, "Allgemeines Buchungsjournal (Quartal/Jahr) -> Drucker");
+  screen::Nachricht(c.s, 24, c.g.std_nr4);
+}
+
+void MJournal(ReportContext& c, rules::Period month) {
+  const std::string text = rules::PeriodText(month, c.g.kal_jahr);
+  c.s.SetColor(c.s.colors.f_hinterdu);
+  screen::Nachricht(c.s, 1, "<ESC>=Abbruch");
+  screen::Nachricht(c.s, 24, Dos("Allg. Buchungsjournal für ") + text);
+  {
+    OpenedJournal j(c, "M_JOURNAL");
+    data::WorkArea& area = j.area();
+    const std::string key = MonthKey(FiscalYear(c.g), month.number);
+    Status st = area.Seek(expr::Value::Char(key));
+    if (!st.ok()) Fatal(st, "M_JOURNAL");
+    if (!area.Found()) {
+      screen::Warnung(c.s, kNoBookings, "");
+    } else {
+      c.s.Say(7, 2,
+              "Datum  Beleg     Konto  Buchungs-Text                    Betrag     Geldkto");
+      c.s.Say(8, 0, Dos("├") + Repeat(Dos("─"), 78) + Dos("┤"));
+      data::WorkArea& chart = data::AreaOf(c.session, "RAHMEN", "M_JOURNAL");
+      const int datum = area.FieldIndex(bu::kDatum), beleg = area.FieldIndex(bu::kBeleg),
+                kontonr = area.FieldIndex(bu::kKontonr), text_f = area.FieldIndex(bu::kText),
+                netto = area.FieldIndex(bu::kBetragN), gegen = area.FieldIndex(bu::kGegen);
+      const int art = chart.FieldIndex(data::konten::kArt);
+      screen::ListSpec spec;
+      spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
+      spec.prefix = key;
+      spec.line = [&] {
+        std::optional<Date> d = Date::FromDtos(area.Raw(datum));
+        std::optional<Money> n = Money::Parse(area.Raw(netto));
+        std::string art_text = chart.Eof() ? " " : std::string(chart.Raw(art));
+        return (d ? d->Dtoc().substr(0, 5) : std::string("  .  ")) + "  " +
+               std::string(area.Raw(beleg)) + "  " + std::string(area.Raw(kontonr)) + " " +
+               std::string(area.Raw(text_f)) + " " + Amount13(n.value_or(Money())) + "  " +
+               art_text + "   " + std::string(area.Raw(gegen));
+      };
+      spec.choice = [](screen::ListState& st, int mode, int, int) {
+        if (mode == screen::kListKey && st.screen.input().LastKey() == screen::K_ESC) {
+          return static_cast<int>(screen::kListClose);
+        }
+        return static_cast<int>(screen::kListGoOn);
+      };
+      c.s.SetColor(c.s.colors.f_hinterdu + "," + c.s.colors.f_menubalk);
+      screen::WorkAreaSource source(area, c.session.scope());
+      screen::Liste(c.s, source, spec);
+      c.s.SetColor(c.s.colors.f_hinterdu);
+    }
+  }
+  screen::Nachricht(c.s, 24, c.g.std_nr4);
+}
+
+}  // namespace vx::reports::ui

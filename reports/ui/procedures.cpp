@@ -1,0 +1,61 @@
+#include "reports/ui/procedures.h"
+
+#include <functional>
+
+#include "reports/ui/balances.h"
+#include "reports/ui/journal.h"
+#include "reports/ui/period.h"
+#include "reports/ui/statement.h"
+#include "reports/ui/vat_return.h"
+
+namespace vx::reports::ui {
+namespace {
+
+using expr::Value;
+
+// A report procedure taking the period as its first argument; an argument
+// that names no period does nothing.
+void AddPeriodReport(expr::Registry& registry, ReportContext& c, const char* name,
+                     void (*report)(ReportContext&, rules::Period)) {
+  registry.Register(name, [&c, report](std::span<const Value> args, expr::Environment&) {
+    if (std::optional<rules::Period> p = PeriodOfArgument(expr::Arg(args, 0))) report(c, *p);
+    return Value::Int(0);
+  });
+}
+
+// The month journals take a month only.
+void MonthOnly(ReportContext& c, rules::Period p, void (*report)(ReportContext&, rules::Period)) {
+  if (p.is_month()) report(c, p);
+}
+
+}  // namespace
+
+void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
+  registry.Register("MONAT_WAHL", [&c](std::span<const Value>, expr::Environment&) {
+    MonatWahl(c);
+    return Value::Int(0);
+  });
+  registry.Register("QUARTAL_WA", [&c](std::span<const Value>, expr::Environment&) {
+    QuartalWa(c);
+    return Value::Int(0);
+  });
+  for (const char* name : {"AKT_GUV", "AKT_GUVQ"}) AddPeriodReport(registry, c, name, AktGuv);
+  for (const char* name : {"PAKT_GUV", "PAKT_GUVQ"}) AddPeriodReport(registry, c, name, PaktGuv);
+  for (const char* name : {"AKT_UST", "AKT_USTQ"}) AddPeriodReport(registry, c, name, AktUst);
+  for (const char* name : {"PAKT_UST", "PAKT_USTQ"}) AddPeriodReport(registry, c, name, PaktUst);
+  for (const char* name : {"MAKT_VERAE", "QAKT_VERAE"}) {
+    AddPeriodReport(registry, c, name, MaktVerae);
+  }
+  for (const char* name : {"MPAKT_VERA", "QPAKT_VERA"}) {
+    AddPeriodReport(registry, c, name, MpaktVera);
+  }
+  AddPeriodReport(registry, c, "MD_JOURNAL",
+                  [](ReportContext& c, rules::Period p) { MonthOnly(c, p, MdJournal); });
+  AddPeriodReport(registry, c, "QD_JOURNAL", [](ReportContext& c, rules::Period p) {
+    if (!p.is_month()) QdJournal(c, p);
+  });
+  AddPeriodReport(registry, c, "M_JOURNAL",
+                  [](ReportContext& c, rules::Period p) { MonthOnly(c, p, MJournal); });
+}
+
+}  // namespace vx::reports::ui
