@@ -5,6 +5,7 @@
 #include "app/para_dekl.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "booking/recovery.h"
 #include "data/dbf_field.h"
 #include "data/files.h"
 #include "data/order.h"
@@ -222,7 +223,19 @@ bool YearScope::Open() {
   }
   LoadNumbering(p_);
   OpenChart();
+  Recover();
   return true;
+}
+
+// A booking the program stopped in half-way is undone before any figure
+// of the year is seen.
+void YearScope::Recover() {
+  data::WorkArea* chart = p_.session.Find(data::konten::kYearAlias);
+  Result<booking::Recovery> r =
+      booking::RecoverYear(p_.session, p_.dirs, p_.g.s_netz, chart, p_.g.nummer);
+  if (!r.ok()) throw StatusError(r.status(), std::string(booking::kUndoLogFile), "PRG_WAHL");
+  std::vector<std::string> notice = booking::RecoveryNotice(*r);
+  if (!notice.empty()) screen::Warnung(p_.s, notice[0], notice[1]);
 }
 
 bool YearScope::Whole() {

@@ -30,7 +30,8 @@ class YearScope {
 
   // Enters the year directory of the working client and year, rebuilds the
   // year indexes when one is missing, reads NUMMER.DBF into the numbering
-  // globals and opens the chart as RAHMEN with its four indexes. In a
+  // globals, opens the chart as RAHMEN with its four indexes and undoes a
+  // booking the program stopped in half-way (with a notice). In a
   // network installation the workstation is present in the year from now
   // on (data/year_presence.h). False, after the refusal was shown, while
   // another workstation removes or rebuilds the year's files, and when the
@@ -55,6 +56,7 @@ class YearScope {
 
  private:
   void ReorgaWhole();
+  void Recover();
 
   Program& p_;
   std::filesystem::path dir_;

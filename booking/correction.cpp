@@ -281,7 +281,13 @@ Result<std::optional<Refusal>> NegativeAfterDeletion(data::WorkArea& j, data::Wo
   return refusal;
 }
 
-Status GiveBackPartPayment(data::WorkArea& offpost, int64_t op_nr) {
+Status GiveBackPartPayment(data::WorkArea& offpost, int64_t op_nr, UndoLog* undo) {
+  auto remember = [&]() -> Status {
+    if (undo == nullptr) return Status::Ok();
+    VX_RETURN_IF_ERROR(offpost.Commit());
+    undo->Remember(offpost, offpost.RecNo());
+    return undo->Sync();
+  };
   constexpr int kBySatznummer = 3, kByOffen = 4;
   const int order = offpost.order_number();
   VX_RETURN_IF_ERROR(offpost.SetOrder(kByOffen));
@@ -294,6 +300,7 @@ Status GiveBackPartPayment(data::WorkArea& offpost, int64_t op_nr) {
   Result<int64_t> item = IntOf(offpost, op::kSatznummer);
   if (!betrag.ok()) return betrag.status();
   if (!item.ok()) return item.status();
+  VX_RETURN_IF_ERROR(remember());
   VX_RETURN_IF_ERROR(offpost.Delete());
   VX_RETURN_IF_ERROR(offpost.SetOrder(kBySatznummer));
   VX_RETURN_IF_ERROR(offpost.Seek(Value::Int(*item)));
@@ -304,6 +311,7 @@ Status GiveBackPartPayment(data::WorkArea& offpost, int64_t op_nr) {
     if (!n.ok()) return n.status();
     if (*n != *item) break;
     if (Trim(offpost.Raw(op::kKontonr)) != op::kPartPayment) {
+      VX_RETURN_IF_ERROR(remember());
       VX_RETURN_IF_ERROR(GiveBack(offpost, *betrag));
       break;
     }

@@ -129,6 +129,7 @@ Result<std::optional<Refusal>> NegativeAfterDeletion(data::WorkArea& journal,
 // back to the remainder of its open item (found by SATZNUMMER, order 3),
 // and the item's part-payment mark is cleared when nothing is paid any
 // more. not_found when the part payment is not there (nothing changes).
-Status GiveBackPartPayment(data::WorkArea& offpost, int64_t op);
+// With `undo`, each record goes into the log (synced) before it changes.
+Status GiveBackPartPayment(data::WorkArea& offpost, int64_t op, UndoLog* undo = nullptr);
 
 }  // namespace vx::booking

@@ -27,12 +27,13 @@ struct MemFileSystem::State {
   std::map<const Node*, std::vector<LockRange>> locks;
   uint64_t writes = 0;
   uint64_t fail_at = 0;     // absolute write number that fails first; 0 none
+  uint64_t fail_until = 0;  // first write number that succeeds again; 0 never
   uint64_t generation = 0;  // raised by Crash(): files opened before are dead
 
   // Counts a write; true when it must fail.
   bool CountWrite() {
     ++writes;
-    return fail_at != 0 && writes >= fail_at;
+    return fail_at != 0 && writes >= fail_at && (fail_until == 0 || writes < fail_until);
   }
 };
 
@@ -274,9 +275,10 @@ Status MemFileSystem::RemoveDir(const std::string& path) {
   return Status::Ok();
 }
 
-void MemFileSystem::FailWriteAt(uint64_t n) {
+void MemFileSystem::FailWriteAt(uint64_t n, uint64_t count) {
   std::lock_guard<std::mutex> g(state_->mu);
   state_->fail_at = n == 0 ? 0 : state_->writes + n;
+  state_->fail_until = n == 0 || count == 0 ? 0 : state_->fail_at + count;
 }
 
 uint64_t MemFileSystem::writes() const {

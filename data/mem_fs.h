@@ -34,8 +34,9 @@ class MemFileSystem : public FileSystem {
   Status MakeDir(const std::string& path) override;
   Status RemoveDir(const std::string& path) override;
 
-  // 0 switches failing off.
-  void FailWriteAt(uint64_t n);
+  // 0 switches failing off. With `count` > 0 only that many writes fail
+  // (from the n-th on), as on a disk that was full for a moment.
+  void FailWriteAt(uint64_t n, uint64_t count = 0);
   // Writes (WriteAt, Truncate, Sync) done so far.
   uint64_t writes() const;
   void Crash();

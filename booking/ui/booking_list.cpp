@@ -10,6 +10,7 @@
 #include "booking/ui/open_items.h"
 #include "booking/ui/search.h"
 #include "booking/ui/tax_split.h"
+#include "booking/ui/work_log.h"
 #include "data/files.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
@@ -179,6 +180,25 @@ std::unique_ptr<YearLock> TakeYear(BookingContext& ctx) {
   return nullptr;
 }
 
+// The year lock and the undo log of the list, known to the context while
+// the list runs.
+class WorkingYear {
+ public:
+  WorkingYear(BookingContext& ctx, YearLock* lock, UndoLog* undo) : ctx_(ctx) {
+    ctx.lock = lock;
+    ctx.undo = undo;
+  }
+  ~WorkingYear() {
+    ctx_.lock = nullptr;
+    ctx_.undo = nullptr;
+  }
+  WorkingYear(const WorkingYear&) = delete;
+  WorkingYear& operator=(const WorkingYear&) = delete;
+
+ private:
+  BookingContext& ctx_;
+};
+
 // Closes the journal and gives the list's keys back however the list ends.
 class OpenList {
  public:
@@ -271,10 +291,16 @@ int BListe(BookingContext& ctx) {
   const KindSpec& kind = KindOf(ctx.g.uebergabe);
   std::unique_ptr<YearLock> lock = TakeYear(ctx);
   if (!lock) return 0;
+  UndoLog undo(ctx.dirs.fs(), ctx.dirs.CurrentPath());
+  {
+    WorkingYear year(ctx, lock.get(), nullptr);
+    RepairYear(ctx);
+  }
   Result<data::WorkArea*> journal =
       OpenBookingArea(ctx.session, ctx.dirs, kind.table, kind.alias, kind.order, ctx.g.s_netz);
   Check(journal.status(), "B_LISTE");
   data::WorkArea* chart = ctx.session.Find(ko::kYearAlias);
+  WorkingYear year(ctx, lock.get(), &undo);
   OpenList open(ctx, *journal, lock.get());
   Check(ctx.journal->GoBottom(), "B_LISTE");
   ListRun run{ctx, {}};

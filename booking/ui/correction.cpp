@@ -6,6 +6,7 @@
 #include "booking/correction.h"
 #include "booking/journal.h"
 #include "booking/ui/tax_split.h"
+#include "booking/ui/work_log.h"
 #include "data/files.h"
 #include "screen/keys.h"
 #include "screen/message.h"
@@ -82,6 +83,7 @@ void Take(BookingContext& ctx, EntryState& st, const Before& b) {
   data::WorkArea& chart = Chart(ctx, "JL_AENDERN");
   const uint32_t main = j.RecNo();
   PostingStore store(ctx.session, chart, YearStatistics(ctx));
+  store.SetUndo(ctx.undo);
   CheckIo(store.ReverseBooking(b.posting), bu::kFile, "LOESCH_ST");
   SplitResult split = StRechnen(ctx, st.st_berechn, st.st_betrag, st.st_art);
   screen::Bittewarte(ctx.s, Dos("Änderung wird übernommen - Salden werden korrigiert"));
@@ -140,6 +142,16 @@ void BindGrossNet(BookingContext& ctx, bool on) {
                                       : screen::HotKeys::Action());
 }
 
+// The current main line and the line after it (its tax line) go into the
+// undo log before the work may change them.
+void RememberLines(BookingContext& ctx) {
+  if (ctx.undo == nullptr) return;
+  data::WorkArea& j = *ctx.journal;
+  ctx.undo->Remember(j, j.RecNo());
+  ctx.undo->Remember(j, j.RecNo() + 1);
+  CheckIo(ctx.undo->Sync(), kUndoLogFile, "JL_AENDERN");
+}
+
 // The mask of the change and what follows it.
 void Change(BookingContext& ctx, const Before& b) {
   screen::Screen& s = ctx.s;
@@ -158,12 +170,22 @@ void Change(BookingContext& ctx, const Before& b) {
   st.i_gegen_effect = b.art == AccountKind::income ? b.values.betrag : -b.values.betrag;
   st.st_art = b.art;
   const app::YearNumbering counters = ctx.g.nummer;
-  BMaske(ctx, st, true, "aendern");
-  const bool esc = s.input().LastKey() == screen::K_ESC;
-  // A change never draws a document number; an abandoned one leaves the
-  // counters as they were.
-  if (!st.erlaubt) ctx.g.nummer = counters;
-  if (!esc && st.erlaubt) Decide(ctx, st, b);
+  if (BeginWork(ctx, Dos("Änderung der Buchung ") + b.values.beleg)) {
+    try {
+      RememberLines(ctx);
+      BMaske(ctx, st, true, "aendern");
+      const bool esc = s.input().LastKey() == screen::K_ESC;
+      // A change never draws a document number; an abandoned one leaves
+      // the counters as they were.
+      if (!st.erlaubt) ctx.g.nummer = counters;
+      if (!esc && st.erlaubt) Decide(ctx, st, b);
+      CheckIo(ctx.journal->Flush(), bu::kFile, "JL_AENDERN");
+      EndWork(ctx);
+    } catch (const FatalError& e) {
+      FailedWork(ctx, e);
+      ctx.g.nummer = counters;
+    }
+  }
   if (net) NettUmsch(ctx);
   BindGrossNet(ctx, true);
 }
@@ -174,7 +196,7 @@ void GiveBack(BookingContext& ctx, int64_t op_nr) {
   data::WorkArea* offpost = CheckedIo(
       data::UseTable(ctx.session, ctx.dirs, data::TableId::offpost, "OFFPOST", ctx.g.s_netz),
       op::kFile, "JL_LOESCHE");
-  Status s = GiveBackPartPayment(*offpost, op_nr);
+  Status s = GiveBackPartPayment(*offpost, op_nr, ctx.undo);
   Status closed = ctx.session.Close(offpost->number());
   // A part payment no longer in the open items has nothing to give back.
   if (s.code() != Code::not_found) CheckIo(s, op::kFile, "JL_LOESCHE");
@@ -195,15 +217,26 @@ void Delete(BookingContext& ctx, data::WorkArea& chart) {
                     plan.status().message());
     return;
   }
-  PostingStore store(ctx.session, chart, YearStatistics(ctx));
-  Status deleted = DeleteBooking(store, j, chart);
-  if (deleted.code() == Code::not_found) {
-    // Nothing was changed: the booking and its posting stay as they are.
-    screen::Warnung(ctx.s, Dos("Diese Buchung kann nicht gelöscht werden:"), deleted.message());
+  if (!BeginWork(ctx, Dos("Löschen der Buchung ") + std::string(TrimRight(j.Raw(bu::kBeleg))))) {
     return;
   }
-  CheckIo(deleted, bu::kFile, "JL_LOESCHE");
-  if (op_nr != 0) GiveBack(ctx, op_nr);
+  try {
+    RememberLines(ctx);
+    PostingStore store(ctx.session, chart, YearStatistics(ctx));
+    store.SetUndo(ctx.undo);
+    Status deleted = DeleteBooking(store, j, chart);
+    if (deleted.code() == Code::not_found) {
+      // Nothing was changed: the booking and its posting stay as they are.
+      EndWork(ctx);
+      screen::Warnung(ctx.s, Dos("Diese Buchung kann nicht gelöscht werden:"), deleted.message());
+      return;
+    }
+    CheckIo(deleted, bu::kFile, "JL_LOESCHE");
+    if (op_nr != 0) GiveBack(ctx, op_nr);
+    EndWork(ctx);
+  } catch (const FatalError& e) {
+    FailedWork(ctx, e);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "booking/ui/entry_support.h"
 #include "booking/ui/macro.h"
 #include "booking/ui/tax_split.h"
+#include "booking/ui/work_log.h"
 #include "data/files.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
@@ -582,17 +583,40 @@ int JlBuchen(BookingContext& ctx, EntryState& st) {
   if (ctx.g.uebergabe != app::BookingKind::obuch) {
     Check(j.SetOrder(kJournalByDate), bu::kFile, "JL_BUCHEN");
   }
-  Check(j.AppendBlank(), bu::kFile, "JL_BUCHEN");
-  const uint32_t recno = j.RecNo();
-  RaiseCounters(ctx.g.nummer);
-  Check(j.Put(bu::kDatum, Value::FromDate(ctx.g.nummer.mmerk_dat)), bu::kFile, "JL_BUCHEN");
-  BMaske(ctx, st, true, "buchen");
-  if (!st.erlaubt) {
-    RemoveNew(ctx, recno);
+  // From the new line on, everything until the counters are saved is
+  // undone should the program stop half-way.
+  if (!BeginWork(ctx, Dos("Neue Buchung"))) {
+    st.erlaubt = false;
     return 0;
   }
-  Check(SaveNumbering(ctx.lock->nummer(), ctx.g.nummer), data::nummer::kFile, "JL_BUCHEN");
-  Check(j.Goto(recno), bu::kFile, "JL_BUCHEN");
+  try {
+    if (ctx.undo != nullptr) {
+      ctx.undo->RememberCount(j);
+      ctx.undo->Remember(ctx.lock->nummer(), 1);
+      Check(ctx.undo->Sync(), kUndoLogFile, "JL_BUCHEN");
+    }
+    Check(j.AppendBlank(), bu::kFile, "JL_BUCHEN");
+    const uint32_t recno = j.RecNo();
+    RaiseCounters(ctx.g.nummer);
+    Check(j.Put(bu::kDatum, Value::FromDate(ctx.g.nummer.mmerk_dat)), bu::kFile, "JL_BUCHEN");
+    BMaske(ctx, st, true, "buchen");
+    if (!st.erlaubt) {
+      RemoveNew(ctx, recno);
+      Check(j.Flush(), bu::kFile, "JL_BUCHEN");
+      EndWork(ctx);
+      return 0;
+    }
+    Check(SaveNumbering(ctx.lock->nummer(), ctx.g.nummer), data::nummer::kFile, "JL_BUCHEN");
+    Check(j.Goto(recno), bu::kFile, "JL_BUCHEN");
+    EndWork(ctx);
+  } catch (const FatalError& e) {
+    Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F8, screen::K_F9, screen::K_F10});
+    ctx.g.makro = false;
+    st.erlaubt = false;
+    FailedWork(ctx, e);
+    Check(j.GoBottom(), bu::kFile, "JL_BUCHEN");
+    Check(screen::SatzEnd1(ctx.s, j), bu::kFile, "JL_BUCHEN");
+  }
   return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "base/date.h"
 #include "base/money.h"
 #include "booking/open_items.h"
+#include "booking/undo_log.h"
 #include "booking/year_lock.h"
 #include "data/dirs.h"
 #include "data/expr/registry.h"
@@ -38,6 +39,7 @@ struct BookingContext {
   // Set while a booking list runs.
   data::WorkArea* journal = nullptr;  // the kind's area: BUCHEN, OFFPOST or ANLAGE
   YearLock* lock = nullptr;           // holds NUMMER.DBF
+  UndoLog* undo = nullptr;            // BUCHEN.LOG of the year
   // Told of payments and deletions of items taken over from VX-Auftrag.
   OpenItemPeer* op_peer = nullptr;
 };

@@ -81,6 +81,10 @@ void TransferPurchase(BookingContext& ctx, const EntryState& st, const SplitResu
   Result<data::WorkArea*> opened = OpenJournal(ctx.session, ctx.dirs, ctx.g.s_netz);
   Check(opened.status(), bu::kFile, "B_MASKE");
   data::WorkArea& j = **opened;
+  if (ctx.undo != nullptr && ctx.undo->active()) {
+    ctx.undo->RememberCount(j);
+    Check(ctx.undo->Sync(), kUndoLogFile, "B_MASKE");
+  }
   Check(j.AppendBlank(), bu::kFile, "B_MASKE");
   for (std::string_view f :
        {bu::kDatum, bu::kKontonr, bu::kText, bu::kBeleg, bu::kSteuersatz, bu::kGegen}) {

@@ -292,6 +292,7 @@ void PostCurrentLine(BookingContext& ctx, const EntryState& st, const SplitResul
     stats.indexes.push_back({*file, i.key});
   }
   PostingStore store(ctx.session, *chart, stats);
+  store.SetUndo(ctx.undo);
   Check(store.PostBooking(rules::PlanPosting(b)), kontonr, "ST_RECHNEN");
   screen::Nachricht(ctx.s, 1, ctx.g.std_nr2);
 }

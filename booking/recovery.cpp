@@ -1,0 +1,83 @@
+#include "booking/recovery.h"
+
+#include "base/cp437.h"
+#include "booking/journal.h"
+#include "booking/numbering.h"
+#include "booking/year_lock.h"
+#include "data/files.h"
+
+namespace vx::booking {
+namespace {
+
+bool AllBlank(std::string_view record) {
+  return record.size() > 1 && record[0] == ' ' &&
+         record.find_first_not_of(' ', 1) == std::string_view::npos;
+}
+
+}  // namespace
+
+Result<int> RemoveBlankTail(data::WorkArea& j) {
+  int removed = 0;
+  for (uint32_t r = j.RecCount(); r >= 1; --r) {
+    VX_RETURN_IF_ERROR(j.Goto(r));
+    if (j.Deleted()) continue;
+    if (!AllBlank(j.RecordBytes())) break;
+    VX_RETURN_IF_ERROR(j.Delete());
+    ++removed;
+  }
+  if (removed > 0) VX_RETURN_IF_ERROR(j.Flush());
+  VX_RETURN_IF_ERROR(j.GoTop());
+  return removed;
+}
+
+Result<Recovery> RepairLockedYear(data::Session& session, const data::Dirs& dirs, bool shared,
+                                  data::WorkArea* chart, data::WorkArea& nummer,
+                                  app::YearNumbering& numbering) {
+  Recovery r;
+  Result<UndoReport> undo = UndoLeftBehind(session, dirs, {chart, &nummer}, shared);
+  if (!undo.ok()) return undo.status();
+  r.undo = *undo;
+  if (r.undo.undone) VX_RETURN_IF_ERROR(LoadNumbering(nummer, numbering));
+  Result<data::WorkArea*> j =
+      data::UseTable(session, dirs, data::TableId::buchen, "BUCHEN_R", shared);
+  if (!j.ok()) return j.status();
+  Result<int> blank = RemoveBlankTail(**j);
+  Status closed = session.Close((*j)->number());
+  if (!blank.ok()) return blank.status();
+  VX_RETURN_IF_ERROR(closed);
+  r.blank_lines = *blank;
+  return r;
+}
+
+Result<Recovery> RecoverYear(data::Session& session, const data::Dirs& dirs, bool shared,
+                             data::WorkArea* chart, app::YearNumbering& numbering) {
+  // The numbering as the caller read it stays, unless the undo changed
+  // the counters.
+  app::YearNumbering read = numbering;
+  Result<std::unique_ptr<YearLock>> lock = YearLock::Acquire(session, dirs, shared, read);
+  if (!lock.ok() && lock.status().code() == Code::locked) {
+    Recovery r;
+    r.skipped = true;
+    return r;
+  }
+  if (!lock.ok()) return lock.status();
+  Result<Recovery> r = RepairLockedYear(session, dirs, shared, chart, (*lock)->nummer(), read);
+  if (r.ok() && r->undo.undone) {
+    numbering.allgemein = read.allgemein;
+    numbering.abel_nr = read.abel_nr;
+    numbering.ebel_nr = read.ebel_nr;
+    numbering.gbel_nr = read.gbel_nr;
+  }
+  return r;
+}
+
+std::vector<std::string> RecoveryNotice(const Recovery& r) {
+  if (r.undo.undone) return UndoNotice(r.undo);
+  if (r.blank_lines > 0) {
+    return {Dos("Eine beim letzten Mal offene, leere Buchungszeile"),
+            Dos("wurde aus dem Journal entfernt.")};
+  }
+  return {};
+}
+
+}  // namespace vx::booking
