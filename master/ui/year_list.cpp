@@ -338,6 +338,10 @@ void DeleteYear(YearDialog& d, const YearRecord& y) {
   Check(d.jahrgang.Flush(), j::kFile, "JA_LOESCHE");
   Result<std::vector<std::string>> removed = DeleteYearFiles(d.c.dirs, y.nummer, y.jahr, y.rahmen);
   Fatal(removed.status(), y.jahr, "JA_LOESCHE");
+  // The list goes on from the next year (the one before after the last):
+  // the deleted record is left at once.
+  Check(d.jahrgang.Skip(1), j::kFile, "JA_LOESCHE");
+  if (d.jahrgang.Eof()) Check(d.jahrgang.GoBottom(), j::kFile, "JA_LOESCHE");
   d.c.g.kal_jahr = "    ";
   d.wegmitlist = d.HasYears() ? kListRedraw : kListClose;
 }

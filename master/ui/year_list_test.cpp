@@ -274,6 +274,24 @@ TEST_F(SharedYearListTest, NoCarryOverFromAYearAnotherWorkstationIsIn) {
   EXPECT_TRUE(fs::exists(y2026_ / "DATEV-03.DBF"));
 }
 
+TEST_F(YearListTest, ADeletedYearLeavesTheListAtOnce) {
+  AddYear("01", "2025");
+  AddYear("01", "2026");
+  AddYear("01", "2027");
+  t_.Keys({K_DOWN, K_ENTER, 'l', 'j'});  // 2026 goes; the list stays
+  EXPECT_THROW(MandListe(c_), ScriptExhausted);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  std::string list;
+  for (int row = 6; row <= 12; ++row) list += ShownRow(row) + "\n";
+  EXPECT_EQ(list.find("2026 -> DATEV-03"), std::string::npos) << list;
+  EXPECT_NE(list.find("2025 -> DATEV-03"), std::string::npos) << list;
+  EXPECT_NE(list.find("2027 -> DATEV-03"), std::string::npos) << list;
+  std::vector<std::string> left;
+  for (const Row& r : Years()) left.push_back(r.at("JAHR"));
+  EXPECT_EQ(left, (std::vector<std::string>{"2025", "2027"}));
+  EXPECT_FALSE(fs::exists(y2026_));
+}
+
 TEST_F(YearListTest, AChartWithOnlyTheBuiltInAccountsIsRefused) {
   fs::copy_file(prog_ / "KONTEN.DBF", prog_ / "DREI.DBF");
   for (const char* nr : {"161", "171", "480"}) Append(prog_ / "DREI.DBF", {{"KONTONR", C(nr)}});
