@@ -51,6 +51,17 @@ CommandLine ParseDemo(const std::vector<std::string>& args, size_t i) {
   return c;
 }
 
+// "--pdf FILE.PRN OUT.PDF" at args[i].
+CommandLine ParsePdf(const std::vector<std::string>& args, size_t i) {
+  if (i + 2 >= args.size()) return Error("--pdf braucht eine Druckdatei und eine PDF-Datei");
+  if (i + 3 < args.size()) return Error("zu viele Argumente nach --pdf");
+  CommandLine c;
+  c.action = CommandLine::Action::pdf;
+  c.dir = args[i + 1];
+  c.output = args[i + 2];
+  return c;
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -73,6 +84,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
       return ParseInstall(args, i);
     } else if (options && a == "--convert") {
       return ParseDirOption(args, i, CommandLine::Action::convert);
+    } else if (options && a == "--pdf") {
+      return ParsePdf(args, i);
     } else if (options && a == "--demo") {
       return ParseDemo(args, i);
     } else if (options && a.size() > 1 && a[0] == '-') {
@@ -92,6 +105,7 @@ std::string UsageText() {
          "       vxkbr --install VERZEICHNIS\n"
          "       vxkbr --demo VERZEICHNIS [--bookings ANZAHL]\n"
          "       vxkbr --convert VERZEICHNIS\n"
+         "       vxkbr --pdf DRUCKDATEI PDF-DATEI\n"
          "\n"
          "VX-KBR 1.36, Einnahme-Überschuß-Rechnung. Das Programm arbeitet im\n"
          "aktuellen Verzeichnis (dem Programmverzeichnis mit den Stammdateien).\n"
@@ -107,6 +121,10 @@ std::string UsageText() {
          "  --convert VERZ      übernimmt die Daten einer älteren Version in VERZ\n"
          "                      (die alten Dateien werden vorher in VERZ/ALTDATEN\n"
          "                      gesichert) und meldet je Datei die Zahl der Sätze\n"
+         "  --pdf PRN PDF       setzt eine Druckdatei (z.B. die Spool-Datei\n"
+         "                      VXKBR.PRN) in eine PDF-Datei um; die Drucker-\n"
+         "                      sequenzen kommen aus PARAM01.DBF des aktuellen\n"
+         "                      Verzeichnisses\n"
          "  -h, --help          zeigt diese Hilfe\n"
          "  -V, --version       zeigt die Version\n";
 }

@@ -6,6 +6,8 @@
 //                         a program directory with a demo client and a
 //                         year of N bookings (default 600)
 //   vxkbr --convert DIR   convert a program directory of an older version
+//   vxkbr --pdf FILE.PRN OUT.PDF
+//                         render a printer byte stream (a spool file) as PDF
 //   vxkbr --help | -h     usage
 //   vxkbr --version | -V  program name and version
 #pragma once
@@ -16,10 +18,11 @@
 namespace vx::app {
 
 struct CommandLine {
-  enum class Action { run, install, demo, convert, help, version, error };
+  enum class Action { run, install, demo, convert, pdf, help, version, error };
   Action action = Action::run;
   std::string word;          // run: the display word ("" when absent)
-  std::string dir;           // install, demo, convert: the directory to work on
+  std::string dir;           // install, demo, convert: the directory to work on; pdf: FILE.PRN
+  std::string output;        // pdf: OUT.PDF
   long long bookings = 600;  // demo: how many bookings
   std::string error;         // error: what is wrong, for the user
 };

@@ -9,6 +9,7 @@
 
 #include "app/command_line.h"
 #include "app/convert_command.h"
+#include "app/para_dekl.h"
 #include "app/program.h"
 #include "app/subsystems.h"
 #include "base/cp437.h"
@@ -16,6 +17,8 @@
 #include "booking/demo.h"
 #include "data/fs.h"
 #include "data/installer.h"
+#include "print/pdf.h"
+#include "print/printer_store.h"
 #include "screen/ncurses_terminal.h"
 
 namespace vx::app {
@@ -63,6 +66,35 @@ int Demo(const std::string& dir, long long bookings) {
   }
   std::printf("Beispielmandant mit %lld Buchungen in %s angelegt. Starten mit: cd %s && vxkbr\n",
               bookings, dir.c_str(), dir.c_str());
+  return 0;
+}
+
+// Renders FILE.PRN as OUT.PDF with the printer sequences of the settings
+// of the current directory.
+int Pdf(const std::string& prn, const std::string& pdf) {
+  std::error_code ec;
+  std::filesystem::path here = std::filesystem::current_path(ec);
+  Globals g;
+  std::optional<std::filesystem::path> param = FindNoCase(here, "PARAM01.DBF");
+  Status loaded = param ? print::LoadSequences(data::DefaultFileSystem(), param->string(), g)
+                        : Status::NotFound("PARAM01.DBF");
+  if (!loaded.ok()) {
+    std::fprintf(stderr,
+                 "vxkbr: Einstellungen nicht gelesen (%s); Druckersequenzen werden nicht "
+                 "erkannt\n",
+                 cp437::ToUtf8(loaded.message()).c_str());
+  }
+  Result<print::Sequences> seq = print::EvaluateSequences(g);
+  if (!seq.ok()) {
+    std::fprintf(stderr, "vxkbr: %s\n", cp437::ToUtf8(seq.status().message()).c_str());
+    return 1;
+  }
+  Result<int> pages = print::RenderPdfFile(prn, pdf, *seq);
+  if (!pages.ok()) {
+    std::fprintf(stderr, "vxkbr: %s\n", cp437::ToUtf8(pages.status().message()).c_str());
+    return 1;
+  }
+  std::printf("%s: %d Seite%s\n", pdf.c_str(), *pages, *pages == 1 ? "" : "n");
   return 0;
 }
 
@@ -115,6 +147,8 @@ int VxkbrMain(int argc, char** argv) {
       return Demo(c.dir, c.bookings);
     case CommandLine::Action::convert:
       return Convert(c.dir);
+    case CommandLine::Action::pdf:
+      return Pdf(c.dir, c.output);
     case CommandLine::Action::run:
       return Run(c.word);
   }

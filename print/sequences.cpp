@@ -10,15 +10,15 @@ const std::array<SequenceField, 9>& SequenceFields() {
   using G = app::Globals;
   using S = Sequences;
   static const std::array<SequenceField, 9> kFields = {{
-      {"Initialisieren", &G::d_init, &S::init},
-      {"Fettdruck EIN", &G::d_fettein, &S::fettein},
-      {"Fettdruck AUS", &G::d_fettaus, &S::fettaus},
-      {"Schmaldruck EIN", &G::d_schmalei, &S::schmalei},
-      {"Schmaldruck AUS", &G::d_schmalau, &S::schmalau},
-      {"Sch\x94nschrift EIN", &G::d_schoenei, &S::schoenei},
-      {"Sch\x94nschrift AUS", &G::d_schoenau, &S::schoenau},
-      {"Breitdruck EIN", &G::d_breitein, &S::breitein},
-      {"Breitdruck AUS", &G::d_breitaus, &S::breitaus},
+      {"Initialisieren", &G::d_init, &S::init, "INIT", "INIT"},
+      {"Fettdruck EIN", &G::d_fettein, &S::fettein, "FETTEIN", "FETT_EIN"},
+      {"Fettdruck AUS", &G::d_fettaus, &S::fettaus, "FETTAUS", "FETT_AUS"},
+      {"Schmaldruck EIN", &G::d_schmalei, &S::schmalei, "SCHMALEIN", "SCHMAL_EIN"},
+      {"Schmaldruck AUS", &G::d_schmalau, &S::schmalau, "SCHMALAUS", "SCHMAL_AUS"},
+      {"Sch\x94nschrift EIN", &G::d_schoenei, &S::schoenei, "SCHOENEIN", "NLQ_EIN"},
+      {"Sch\x94nschrift AUS", &G::d_schoenau, &S::schoenau, "SCHOENAUS", "NLQ_AUS"},
+      {"Breitdruck EIN", &G::d_breitein, &S::breitein, "BREITEIN", "BREIT_EIN"},
+      {"Breitdruck AUS", &G::d_breitaus, &S::breitaus, "BREITAUS", "BREIT_AUS"},
   }};
   return kFields;
 }

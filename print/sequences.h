@@ -30,10 +30,14 @@ struct Sequences {
 // One sequence of the globals: its label (cp437, as the set-up screen shows
 // it, trimmed: "Fettdruck EIN"), the member holding its text and the one
 // receiving its bytes.
+// `param01` and `drupara` name its field in the settings record and in the
+// printer table.
 struct SequenceField {
   const char* label;
   std::string app::Globals::*text;
   std::string Sequences::*bytes;
+  const char* param01;
+  const char* drupara;
 };
 const std::array<SequenceField, 9>& SequenceFields();
 
