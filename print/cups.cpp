@@ -21,6 +21,15 @@ Status CupsFailure(const std::string& queue, std::string_view what) {
   return Status::Io(QueueText(queue) + " " + std::string(what) + " (" + detail + ")");
 }
 
+// Whether the scheduler answers at all.
+bool SchedulerReachable() {
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                              5000, nullptr);
+  if (http == nullptr) return false;
+  httpClose(http);
+  return true;
+}
+
 // The named queue, or the default one; nullptr when CUPS does not know it.
 cups_dest_t* FindDest(const std::string& queue) {
   return cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.empty() ? nullptr : queue.c_str(), nullptr);
@@ -62,8 +71,9 @@ class CupsJob : public Sink {
 Result<std::unique_ptr<Sink>> OpenCupsJob(const std::string& queue, std::string_view title) {
   cups_dest_t* dest = FindDest(queue);
   if (dest == nullptr) {
-    if (cupsLastError() == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE) {
-      return CupsFailure(queue, "");
+    if (!SchedulerReachable()) {
+      return Status::Io(Dos("Das Drucksystem CUPS ist nicht erreichbar (") +
+                        Dos(cupsServer()) + ")");
     }
     return Status::NotFound(QueueText(queue) + Dos(" ist nicht eingerichtet"));
   }

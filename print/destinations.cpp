@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <algorithm>
 #include <sstream>
 
 #include "base/cp437.h"
@@ -146,12 +146,15 @@ Result<Destinations> Destinations::Parse(std::string_view text, const std::strin
   return d;
 }
 
-Result<Destinations> Destinations::Load(const std::string& path, const std::string& program_dir) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return Parse("", program_dir);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return Parse(ss.str(), program_dir);
+Result<Destinations> Destinations::Load(data::FileSystem& fs, const std::string& path,
+                                        const std::string& program_dir) {
+  Result<std::unique_ptr<data::File>> f = fs.Open(path, data::OpenMode::read_only);
+  if (!f.ok()) return Parse("", program_dir);
+  Result<uint64_t> size = (*f)->Size();
+  if (!size.ok()) return size.status();
+  std::string text(static_cast<size_t>(std::min<uint64_t>(*size, 64 * 1024)), '\0');
+  VX_RETURN_IF_ERROR((*f)->ReadExact(0, text.data(), text.size()));
+  return Parse(text, program_dir);
 }
 
 Destination Destinations::For(std::string_view unit) const {

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "base/status.h"
+#include "data/fs.h"
 #include "print/printer_output.h"
 
 namespace vx::print {
@@ -41,7 +42,8 @@ class Destinations {
   // The assignments of the file `path` (UTF-8 text). A missing file gives
   // the defaults. Errors: invalid with a German message (cp437) naming the
   // line for a line that is not "INTERFACE = KIND [TARGET]".
-  static Result<Destinations> Load(const std::string& path, const std::string& program_dir);
+  static Result<Destinations> Load(data::FileSystem& fs, const std::string& path,
+                                   const std::string& program_dir);
   // The assignments of `text` (for tests).
   static Result<Destinations> Parse(std::string_view text, const std::string& program_dir);
 

@@ -22,7 +22,7 @@ Result<Destinations> LoadDestinations(PrintContext& ctx) {
   if (Result<std::string> found = ctx.dirs.FindInProgramDir(kDestinationFile); found.ok()) {
     path = *found;
   }
-  return Destinations::Load(path, ctx.dirs.program_dir());
+  return Destinations::Load(ctx.dirs.fs(), path, ctx.dirs.program_dir());
 }
 
 // The report's title as a file name: letters and digits of the title
