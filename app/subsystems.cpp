@@ -18,6 +18,7 @@
 #include "master/ui/client_list.h"
 #include "print/report.h"
 #include "print/ui/output.h"
+#include "print/ui/printer_setup.h"
 #include "reports/ui/procedures.h"
 
 namespace vx::app {
@@ -75,15 +76,18 @@ void RegisterPrint(Program& p) {
     Printing(Program& p)
         : ui(p.g, p.s),
           print(p.g, p.dirs, &ui),
-          output{print, p.s, [&p] { p.Mandohne(); }, [&p] { CallIfPresent(p, "RUNDUNGSFE"); }} {}
+          output{print, p.s, [&p] { p.Mandohne(); }, [&p] { CallIfPresent(p, "RUNDUNGSFE"); }},
+          setup{print, p.s, p.session} {}
     print::ui::ScreenPrintUi ui;
     print::PrintContext print;
     print::ui::OutputContext output;
+    print::ui::SetupContext setup;
   };
   auto c = std::make_shared<Printing>(p);
   p.contexts.push_back(c);
   p.print = &c->print;
   print::ui::RegisterOutputProcedures(p.registry, c->output);
+  print::ui::RegisterSetupProcedures(p.registry, c->setup);
 }
 
 // The printing of the shipped documents, on the print context of the run.
