@@ -92,8 +92,10 @@ void Shell(screen::Screen& s, const std::filesystem::path& dir) {
   s.SetCursorShape(screen::CursorShape::normal);
   Result<int> r = [&] {
     screen::SuspendScope handed_over(s);
+    // The terminal is cleared when it is handed over; the hint stands in
+    // its second row, the shell starts below it.
     if (::isatty(STDOUT_FILENO)) {
-      std::fputs("Mit EXIT gelangen Sie wieder zurück zu VX-KBR !\n", stdout);
+      std::fputs("\nMit EXIT gelangen Sie wieder zurück zu VX-KBR !\n", stdout);
       std::fflush(stdout);
     }
     return RunProgram(UserShell(), {}, dir);

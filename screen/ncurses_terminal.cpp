@@ -188,6 +188,7 @@ void NcursesTerminal::Shutdown() {
     MouseReporting(false);
     curs_set(1);
     endwin();
+    ClearRealScreen();
   }
   RemoveCrashRestore();
   delscreen(screen_);
@@ -324,7 +325,17 @@ void NcursesTerminal::Suspend() {
   MouseReporting(false);
   def_prog_mode();
   endwin();
+  ClearRealScreen();
   suspended_ = true;
+}
+
+// After endwin the terminal shows what stood there before, or the
+// program's last screen: the program leaves it empty, cursor at the top.
+void NcursesTerminal::ClearRealScreen() {
+  char* clear = tigetstr(const_cast<char*>("clear"));
+  if (clear == nullptr || clear == reinterpret_cast<char*>(-1)) return;
+  putp(clear);
+  fflush(out_file_);
 }
 
 void NcursesTerminal::Resume() {

@@ -56,6 +56,7 @@ class NcursesTerminal : public Terminal {
   };
   void StartCurses(const char* terminal_type);
   void CloseFiles();
+  void ClearRealScreen();
   static Look MonoLook(int attr);
   static Look BrightLook(int attr, bool bright_backgrounds);
   static Look BasicLook(int attr);
