@@ -11,6 +11,7 @@
 #include "data/files.h"
 #include "data/order.h"
 #include "data/paths.h"
+#include "data/record_scanner.h"
 #include "data/reorg.h"
 
 namespace vx::booking {
@@ -122,129 +123,7 @@ Status PutMoney(const data::Table& t, int field, Money m, char* rec) {
   return data::EncodeNumeric(m.Round(2), F(t, field), rec + F(t, field).offset);
 }
 
-bool IsTaxLineBeleg(std::string_view beleg) { return IsBlank(beleg); }
-
-// Whether `field` holds `text` followed by blanks only.
-bool IsTextPadded(std::string_view field, std::string_view text) {
-  if (!field.starts_with(text)) return false;
-  for (char c : field.substr(text.size())) {
-    if (c != ' ') return false;
-  }
-  return true;
-}
-
-// The tax code of a journal line: its whole number, 0 when there is none.
-int TaxCode(std::string_view bytes) {
-  int code = 0;
-  bool digits = false;
-  for (char c : bytes) {
-    if (c >= '0' && c <= '9') {
-      code = code * 10 + (c - '0');
-      digits = true;
-    } else if (c != ' ' || digits) {
-      std::optional<Money> m = Money::Parse(bytes);
-      return m ? static_cast<int>(m->Truncated()) : 0;
-    }
-  }
-  return code;
-}
-
 }  // namespace
-
-// --- reading journal lines -----------------------------------------------
-
-Result<JournalFields> JournalFieldsOf(const data::Table& t) {
-  Status s;
-  JournalFields f{
-      Field(t, bu::kKontonr, s), Field(t, bu::kDatum, s),      Field(t, bu::kBeleg, s),
-      Field(t, bu::kText, s),    Field(t, bu::kBetrag, s),     Field(t, bu::kBetragN, s),
-      Field(t, bu::kBetragS, s), Field(t, bu::kSteuersatz, s), Field(t, bu::kGegen, s)};
-  if (!s.ok()) return s;
-  return f;
-}
-
-bool ReadLine(const data::Table& t, const JournalFields& f, const char* rec, rules::LineView* out) {
-  if (!data::ParseMonth(Bytes(t, rec, f.datum), &out->month)) return false;
-  out->account = TrimRight(Bytes(t, rec, f.kontonr));
-  out->money_account = TrimRight(Bytes(t, rec, f.gegen));
-  std::string_view beleg = Bytes(t, rec, f.beleg);
-  out->main_line = !IsTaxLineBeleg(beleg);
-  out->opening_balance = rules::IsOpeningBalanceDocument(beleg);
-  out->opening_text = IsTextPadded(Bytes(t, rec, f.text), bu::kOpeningBalanceText);
-  out->tax_code = TaxCode(Bytes(t, rec, f.steuersatz));
-  return data::ParseNumeric(Bytes(t, rec, f.betrag), &out->gross) &&
-         data::ParseNumeric(Bytes(t, rec, f.betrag_s), &out->tax) &&
-         data::ParseNumeric(Bytes(t, rec, f.betrag_n), &out->net);
-}
-
-namespace {
-
-// Lines one thread of the rebuild takes at least.
-constexpr uint32_t kRebuildLinesPerThread = 16384;
-
-// Adds records [first, last] of `t`, read straight from its file in blocks
-// of about 1 MB; *bad is the first record that cannot be read (0: none).
-Status AddRange(data::Table& t, const JournalFields& f, rules::RebuildAccumulator& acc,
-                uint32_t first, uint32_t last, uint32_t* bad) {
-  *bad = 0;
-  Result<std::unique_ptr<data::File>> file = t.fs().Open(t.path(), data::OpenMode::read_only);
-  if (!file.ok()) return file.status();
-  const size_t len = t.record_length();
-  const uint32_t block = static_cast<uint32_t>(std::max<size_t>(1, (size_t{1} << 20) / len));
-  std::vector<char> buf(block * len);
-  rules::LineView line;
-  for (uint32_t r = first; r <= last; r += block) {
-    const uint32_t count = std::min(block, last - r + 1);
-    VX_RETURN_IF_ERROR(
-        (*file)->ReadExact(t.header_length() + uint64_t{r - 1} * len, buf.data(), count * len));
-    for (uint32_t i = 0; i < count; ++i) {
-      const char* rec = buf.data() + i * len;
-      if (rec[0] == '*') continue;
-      if (!ReadLine(t, f, rec, &line)) {
-        *bad = r + i;
-        return Status::Ok();
-      }
-      acc.Add(line);
-    }
-  }
-  return Status::Ok();
-}
-
-}  // namespace
-
-Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string& journal_path,
-                                         const ChartKinds& chart) {
-  data::TableOptions options;
-  options.read_only = true;
-  Result<std::unique_ptr<data::Table>> opened = data::Table::Open(fs, journal_path, options);
-  if (!opened.ok()) return opened.status();
-  data::Table& t = **opened;
-  Result<JournalFields> f = JournalFieldsOf(t);
-  if (!f.ok()) return f.status();
-  const uint32_t n = t.record_count();
-  const uint32_t parts = std::clamp<uint32_t>(n / kRebuildLinesPerThread, 1, Task::Workers());
-  std::vector<rules::RebuildAccumulator> accs(
-      parts, rules::RebuildAccumulator(chart.accounts, chart.input_tax_account));
-  std::vector<Status> results(parts);
-  std::vector<uint32_t> bad(parts, 0);
-  auto part = [&](uint32_t k) {
-    const uint32_t first = static_cast<uint32_t>(uint64_t{n} * k / parts) + 1;
-    const uint32_t last = static_cast<uint32_t>(uint64_t{n} * (k + 1) / parts);
-    if (first <= last) results[k] = AddRange(t, *f, accs[k], first, last, &bad[k]);
-  };
-  {
-    std::vector<std::unique_ptr<Task>> workers;
-    for (uint32_t k = 1; k < parts; ++k)
-      workers.push_back(std::make_unique<Task>([&part, k] { part(k); }));
-    part(0);
-  }  // every part done
-  for (uint32_t k = 0; k < parts; ++k) {
-    VX_RETURN_IF_ERROR(results[k]);
-    if (bad[k] != 0) return Unreadable(t, bad[k]);
-  }
-  for (uint32_t k = 1; k < parts; ++k) accs[0].Merge(accs[k]);
-  return accs[0].Finish();
-}
 
 // --- the run ----------------------------------------------------------------
 
@@ -300,7 +179,7 @@ Status BalanceCorrection::ReadChart() {
     Result<const char*> rec = t.Peek(n);
     if (!rec.ok()) return rec.status();
     if (n == ko::kInputTaxRecord) input_tax_account_ = std::string(TrimRight(Bytes(t, *rec, nr)));
-    if ((*rec)[0] == '*') continue;
+    if (data::IsDeleted(*rec)) continue;
     ChartEntry e;
     e.recno = n;
     e.kontonr = std::string(TrimRight(Bytes(t, *rec, nr)));
@@ -364,9 +243,9 @@ void DecodeRange(const data::Table& t, const JournalFields& f, const rules::Rebu
   for (size_t i = first; i < last; ++i) {
     DecodedLine& d = lines[i];
     const char* rec = records + i * len;
-    d.deleted = rec[0] == '*';
+    d.deleted = data::IsDeleted(rec);
     if (d.deleted) continue;
-    d.readable = ReadLine(t, f, rec, &d.view);
+    d.readable = ReadLine(f, rec, &d.view);
     if (!d.readable) continue;
     d.own = acc.Find(d.view.account);
     d.money = acc.Find(d.view.money_account);
@@ -477,25 +356,12 @@ Status BalanceCorrection::Walk(rules::RebuildAccumulator& acc, std::vector<uint3
   return o.Sync();
 }
 
-namespace {
-
-Result<bool> HasDeleted(data::Table& t) {
-  for (uint32_t n = 1; n <= t.record_count(); ++n) {
-    Result<const char*> rec = t.Peek(n);
-    if (!rec.ok()) return rec.status();
-    if ((*rec)[0] == '*') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 Status BalanceCorrection::RemoveLines(const std::vector<uint32_t>& remove) {
   data::Table& t = *journal_;
   std::vector<char> rec(t.record_length());
   for (uint32_t n : remove) {
     VX_RETURN_IF_ERROR(t.Read(n, rec.data()));
-    rec[0] = '*';
+    data::MarkDeleted(rec.data());
     VX_RETURN_IF_ERROR(t.Write(n, rec.data()));
   }
   return t.Pack();
@@ -660,7 +526,7 @@ Status BalanceCorrection::RewriteStatistics(const RewriteProgress& progress) {
   std::vector<char> rec(t.record_length());
   for (uint32_t n = 1; n <= t.record_count(); ++n) {
     VX_RETURN_IF_ERROR(t.Read(n, rec.data()));
-    if (rec[0] == '*') continue;
+    if (data::IsDeleted(rec.data())) continue;
     std::optional<Money> code = Money::Parse(Bytes(t, rec.data(), match));
     record_of.emplace(code ? static_cast<int>(code->Truncated()) : 0, n);
   }
@@ -668,7 +534,7 @@ Status BalanceCorrection::RewriteStatistics(const RewriteProgress& progress) {
   int64_t count = 0;
   for (uint32_t n = 1; n <= t.record_count(); ++n) {
     VX_RETURN_IF_ERROR(t.Read(n, rec.data()));
-    if (rec[0] == '*') continue;
+    if (data::IsDeleted(rec.data())) continue;
     std::optional<Money> parsed = Money::Parse(Bytes(t, rec.data(), match));
     const int code = parsed ? static_cast<int>(parsed->Truncated()) : 0;
     auto it = ledger_.statistics.find(code);
@@ -721,7 +587,7 @@ Status BalanceCorrection::Reindex() {
     if (!opened.ok()) return opened.status();
     data::Table& t = **opened;
     if (job.pack && !job.clean) {
-      Result<bool> deleted = HasDeleted(t);
+      Result<bool> deleted = data::HasDeleted(t);
       if (!deleted.ok()) return deleted.status();
       if (*deleted) VX_RETURN_IF_ERROR(t.Pack());
     }

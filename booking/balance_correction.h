@@ -36,6 +36,7 @@
 
 #include "base/money.h"
 #include "base/status.h"
+#include "booking/journal_scan.h"
 #include "data/dirs.h"
 #include "data/table.h"
 #include "rules/balance_rebuild.h"
@@ -48,29 +49,6 @@ inline constexpr std::string_view kBuchtestFile = "BUCHTEST.DBF";
 inline constexpr std::string_view kJournalBackup = "BUCHEN.KOR";
 inline constexpr std::string_view kChartBackup = "RAHMEN.KOR";
 inline constexpr std::string_view kStatisticsBackup = "MAND_ST.KOR";
-
-// The fields of a journal record that the rebuild reads, decoded. False
-// when a number or the date is not readable (the caller names the record).
-struct JournalFields {
-  int kontonr, datum, beleg, text, betrag, betrag_n, betrag_s, steuersatz, gegen;
-};
-Result<JournalFields> JournalFieldsOf(const data::Table& journal);
-bool ReadLine(const data::Table& journal, const JournalFields& f, const char* rec,
-              rules::LineView* out);
-
-// The chart as the correction sees it: the accounts with their kinds (in
-// record order) and the account of chart record 1.
-struct ChartKinds {
-  std::vector<rules::ChartAccount> accounts;
-  std::string input_tax_account;
-};
-
-// Rebuilds the ledger of `chart` from the journal file `journal_path` in
-// one pass in record order, deleted records left out; large journals are
-// read in consecutive parts on a few threads whose sums are merged. Errors of the table;
-// corrupt naming the record when a field cannot be read.
-Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string& journal_path,
-                                         const ChartKinds& chart);
 
 // One account of the account phase: number and name, the stored SALDOm and
 // the recomputed monthly sums.

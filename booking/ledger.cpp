@@ -57,7 +57,7 @@ Result<Chart> ReadChart(data::Dirs& dirs, std::string_view chart_name) {
   for (uint32_t n = 1; n <= table.record_count(); ++n) {
     Result<const char*> rec = (*t)->Peek(n);
     if (!rec.ok()) return rec.status();
-    if ((*rec)[0] == '*') continue;
+    if (data::IsDeleted(*rec)) continue;
     auto field = [&](int i) {
       return data::FieldBytes(*rec, table.fields()[static_cast<size_t>(i)]);
     };
@@ -197,23 +197,22 @@ Result<LedgerExport> ExportLedger(data::Dirs& dirs, std::string_view chart_name,
   for (uint32_t n = 1; n <= t.record_count(); ++n) {
     Result<const char*> rec = t.Peek(n);
     if (!rec.ok()) return rec.status();
-    if ((*rec)[0] == '*') continue;
-    if (!ReadLine(t, *f, *rec, &line)) {
+    if (data::IsDeleted(*rec)) continue;
+    if (!ReadLine(*f, *rec, &line)) {
       return Status::Corrupt(t.path() + ": Satz " + std::to_string(n) + " nicht lesbar");
     }
-    auto bytes = [&](int i) { return data::FieldBytes(*rec, t.fields()[static_cast<size_t>(i)]); };
     if (!line.main_line) {
       if (p.open && p.tax_account.empty()) p.tax_account = std::string(line.account);
       continue;
     }
     if (p.open) VX_RETURN_IF_ERROR(w.Transaction(p));
     Date d;
-    data::ParseDate(bytes(f->datum), &d);
+    f->datum.Read(*rec, &d);
     if (d.empty()) {
       p.open = false;
       continue;
     }
-    p.Take(line, bytes(f->text), bytes(f->beleg), d);
+    p.Take(line, f->text.Raw(*rec), f->beleg.Raw(*rec), d);
   }
   if (p.open) VX_RETURN_IF_ERROR(w.Transaction(p));
   VX_RETURN_IF_ERROR(w.Finish());
