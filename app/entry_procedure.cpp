@@ -11,7 +11,6 @@ namespace vx::app {
 const std::vector<std::string_view>& NotYetBuilt() {
   static const std::vector<std::string_view> names = {
       "SEQUENZ",                  // printer control sequences
-      "VXAUF",                    // interface to the order processing
       "MONITOR",    "AUSDRUCK",   // destination and output of a report
       "SPOOLDRUCK", "SPOOLLOESC", // the spool file
       "MONAT_WAHL", "QUARTAL_WA", // the period of an evaluation

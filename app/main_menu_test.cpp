@@ -181,8 +181,8 @@ TEST_F(MainMenuTest, EachEntrySwitchesToItsHelpTopic) {
 }
 
 TEST_F(MainMenuTest, EntriesWhoseWorkIsNotBuiltSaySoAndOthersAreAProgramError) {
-  // Drucker-Sequenzen, Schnittstelle: not built, a message.
-  for (const char* keys : {"dq", "da"}) {
+  // Drucker-Sequenzen: not built, a message.
+  for (const char* keys : {"dq"}) {
     SCOPED_TRACE(keys);
     t_.Type(keys);  // and no key for the message's wait
     EXPECT_THROW(Hauptmenu(p_), screen::ScriptExhausted);

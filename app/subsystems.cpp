@@ -13,6 +13,8 @@
 #include "booking/ui/opening.h"
 #include "help/ui/documents.h"
 #include "help/ui/help_viewer.h"
+#include "interface/ui/vx_auftrag.h"
+#include "interface/writeback.h"
 #include "master/ui/chart_procedures.h"
 #include "master/ui/client_context.h"
 #include "master/ui/client_list.h"
@@ -45,6 +47,11 @@ void RegisterBooking(Program& p) {
   p.contexts.push_back(c);
   booking::ui::BookingContext& ctx = *c;
   booking::ui::RegisterEntryProcedures(p.registry, ctx);
+  // Payments of items taken over from VX-Auftrag go back into its files.
+  auto peer = std::make_shared<interface::VxAuftragPeer>(p.dirs.fs(), [&p] { return p.g.vx_pfad; });
+  p.contexts.push_back(peer);
+  ctx.op_peer = peer.get();
+  interface::ui::RegisterInterfaceProcedures(p.registry, ctx);
   auto assets = std::make_shared<assets::ui::AssetContext>(
       assets::ui::AssetContext{ctx, {}, p.print, [&p] { p.Mandohne(); }});
   p.contexts.push_back(assets);

@@ -82,7 +82,7 @@ Result<WorkArea*> Session::UseIn(int area, const std::string& path, const UseOpt
   auto table = Table::Open(fs_, path, topt);
   if (!table.ok()) return table.status();
   auto wa = std::make_unique<WorkArea>(*this, area, alias, std::move(*table));
-  VX_RETURN_IF_ERROR(wa->SetIndexes(options.indexes));
+  VX_RETURN_IF_ERROR(wa->SetIndexes(options.indexes, options.keep_foreign_indexes));
   VX_RETURN_IF_ERROR(wa->GoTop());
   areas_[area] = std::move(wa);
   return areas_[area].get();

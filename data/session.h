@@ -30,6 +30,9 @@ struct UseOptions {
   bool read_only = false;
   // The index files, in opening order (the first is the controlling one).
   std::vector<IndexRef> indexes;
+  // An index file of another program is left as it is; its order is kept
+  // in memory (IndexOptions::keep_foreign).
+  bool keep_foreign_indexes = false;
 };
 
 // Invariant: aliases of open areas are unique (compared without case);

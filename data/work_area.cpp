@@ -491,10 +491,12 @@ Status WorkArea::Seek(const expr::Value& v, bool soft) {
 
 // --- orders -------------------------------------------------------------------
 
-Status WorkArea::SetIndexes(const std::vector<IndexRef>& indexes) {
+Status WorkArea::SetIndexes(const std::vector<IndexRef>& indexes, bool keep_foreign) {
   VX_RETURN_IF_ERROR(CloseIndexes());
   if (indexes.empty()) return Status::Ok();
-  auto opened = Order::OpenAll(*table_, indexes);
+  IndexOptions options;
+  options.keep_foreign = keep_foreign;
+  auto opened = Order::OpenAll(*table_, indexes, options);
   if (!opened.ok()) return opened.status();
   orders_ = std::move(*opened);
   order_ = 1;

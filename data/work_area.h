@@ -133,7 +133,7 @@ class WorkArea {
   // --- orders ---------------------------------------------------------------
   // Opens index files in this order (replacing those open); the first is
   // the controlling order. Missing or stale ones are rebuilt.
-  Status SetIndexes(const std::vector<IndexRef>& indexes);
+  Status SetIndexes(const std::vector<IndexRef>& indexes, bool keep_foreign = false);
   // Opens one more index file (not the controlling one).
   Status AddIndex(const std::string& path, std::string_view key);
   // INDEX ON key TO path: creates the index file from the table, closes
