@@ -194,7 +194,8 @@ TEST_F(TransferTest, InterruptedTakeOverNeitherLosesNorRepeatsAnItem) {
   const std::vector<Handed> items = {{"A-0001", "R-1001", kMarch, "100", "19", "RE"},
                                      {"A-0002", "R-1002", kMarch, "200", "7", "RE"},
                                      {"A-0003", "R-1003", kMarch, "300", "19", "RE"}};
-  for (uint64_t n = 1;; ++n) {
+  uint64_t n = 1;
+  for (;; ++n) {
     SCOPED_TRACE("write " + std::to_string(n));
     Build();
     Hand(items);
@@ -217,6 +218,7 @@ TEST_F(TransferTest, InterruptedTakeOverNeitherLosesNorRepeatsAnItem) {
     EXPECT_EQ(Lfdaufnr(), 3);
     if (first.ok()) break;
   }
+  EXPECT_GT(n, 20u);  // the take-over itself was interrupted, not only its opening
 }
 
 TEST(VxAuftragPresence, NeedsItsParameterFileInAnExistingDirectory) {
