@@ -79,7 +79,7 @@ Result<Asset> ReadAsset(data::WorkArea& area) {
   return a;
 }
 
-Status WriteAsset(data::WorkArea& area, const Asset& a) {
+Status WriteAsset(data::WorkArea& area, const Asset& a, bool durable) {
   auto num = [&area](std::string_view f, Money m, int decimals) {
     return area.Put(f, Value::Number(m.Round(decimals), decimals));
   };
@@ -98,7 +98,7 @@ Status WriteAsset(data::WorkArea& area, const Asset& a) {
   VX_RETURN_IF_ERROR(num(an::kNeuBetrag, a.neu_betrag, 2));
   VX_RETURN_IF_ERROR(area.Put(an::kGebucht, Value::Char(a.gebucht ? "*" : " ")));
   VX_RETURN_IF_ERROR(num(an::kPasseAfa, Money::FromInt(a.passe_afa), 0));
-  return area.Flush();
+  return durable ? area.Flush() : area.Commit();
 }
 
 rules::AssetFigures FiguresOf(const Asset& a, int fiscal_year) {

@@ -45,8 +45,8 @@ Result<Asset> ReadAsset(data::WorkArea& area);
 // Writes the depreciation fields of `a` (AFA_ART, UR_AFA, AFA_SATZ, ND, GWG,
 // SIEBEN_G, SONDER_AB1..4, SUMME_AFA, RESTWERT, REST_AFA, NEU_BETRAG,
 // GEBUCHT, PASSE_AFA, AN_DATUM, DATUM) into the current record and makes it
-// durable.
-Status WriteAsset(data::WorkArea& area, const Asset& a);
+// durable (with `durable` false only writes it, for a batch synced later).
+Status WriteAsset(data::WorkArea& area, const Asset& a, bool durable = true);
 
 // The figures the depreciation of year `fiscal_year` is computed from; the
 // special depreciation of the year is SONDER_AB4.

@@ -1,5 +1,7 @@
 #include "assets/depreciation_posting.h"
 
+#include <map>
+
 #include "base/cp437.h"
 #include "base/text.h"
 #include "booking/correction.h"
@@ -95,6 +97,65 @@ booking::StoredBooking PurchaseOf(const Asset& a) {
   return b;
 }
 
+// The undo log around one piece of work: begun with the journal's count
+// and the records about to change noted, the posting store noting what it
+// writes; cleared when the work is durable. Without a log it does nothing.
+class Guard {
+ public:
+  Guard(YearFiles& f, std::string_view title) : f_(f) {
+    if (f_.undo == nullptr) return;
+    status_ = f_.undo->Begin(title);
+    if (!status_.ok()) return;
+    f_.undo->RememberCount(f_.journal);
+    f_.undo->RememberCount(f_.asset);
+    f_.store.SetUndo(f_.undo);
+  }
+  ~Guard() {
+    if (f_.undo != nullptr) f_.store.SetUndo(nullptr);
+  }
+  Guard(const Guard&) = delete;
+  Guard& operator=(const Guard&) = delete;
+
+  // Notes a record before it changes and syncs the log.
+  Status Note(data::WorkArea& area, uint32_t recno) {
+    if (f_.undo == nullptr || !status_.ok()) return status_;
+    f_.undo->Remember(area, recno);
+    return f_.undo->Sync();
+  }
+  // Notes the records without syncing (a batch syncs once).
+  void NoteLater(data::WorkArea& area, uint32_t recno) {
+    if (f_.undo != nullptr && status_.ok()) f_.undo->Remember(area, recno);
+  }
+  Status Sync() { return f_.undo == nullptr || !status_.ok() ? status_ : f_.undo->Sync(); }
+  // The work is durable: the log goes.
+  Status Done() { return f_.undo == nullptr || !status_.ok() ? status_ : f_.undo->Clear(); }
+
+ private:
+  YearFiles& f_;
+  Status status_;
+};
+
+// What a posting changes on the asset.
+void TakePosting(Asset& a, const rules::YearDepreciation& y) {
+  a.sonder_ab[1] += y.special;
+  a.sonder_ab[2] = y.special;
+  a.sonder_ab[3] = Money();
+  a.gebucht = true;
+  a.summe_afa = y.amount;
+  a.restwert = y.book_value;
+  a.afa_satz = y.rate;
+}
+
+Status AppendDepreciationLines(data::WorkArea& j, const Asset& a, Money amount,
+                               std::string_view depreciation_account, Date working) {
+  const std::string counter(data::buchen::kAssetCounter);
+  VX_RETURN_IF_ERROR(AppendLine(j, {working, std::string(depreciation_account), a.beleg,
+                                    std::string(kDepreciationText) + "-" + a.text.substr(0, 12),
+                                    counter, amount, a.buch_nr}));
+  return AppendLine(j, {working, a.kontonr, a.beleg, std::string(kBookValueText), counter, -amount,
+                        a.buch_nr});
+}
+
 Status DeleteRecord(data::WorkArea& asset) {
   VX_RETURN_IF_ERROR(asset.Delete());
   return asset.Flush();
@@ -135,23 +196,69 @@ std::optional<std::pair<std::string, std::string>> PostingRefusal(const Asset& a
 
 Status PostDepreciation(YearFiles& f, Asset& a, const rules::YearDepreciation& y,
                         std::string_view depreciation_account, Date working) {
-  VX_RETURN_IF_ERROR(
-      f.store.PostBooking(DepreciationPlan(depreciation_account, a.kontonr, working.month(), y.amount)));
-  const int64_t av = a.buch_nr;
-  VX_RETURN_IF_ERROR(AppendLine(f.journal, {working, std::string(depreciation_account), a.beleg,
-                                            std::string(kDepreciationText) + "-" + a.text.substr(0, 12),
-                                            std::string(data::buchen::kAssetCounter), y.amount, av}));
-  VX_RETURN_IF_ERROR(AppendLine(f.journal, {working, a.kontonr, a.beleg, std::string(kBookValueText),
-                                            std::string(data::buchen::kAssetCounter), -y.amount, av}));
+  Guard guard(f, "Abschreibung " + a.text);
+  VX_RETURN_IF_ERROR(guard.Note(f.asset, f.asset.RecNo()));
+  Status posted = f.store.PostBooking(
+      DepreciationPlan(depreciation_account, a.kontonr, working.month(), y.amount));
+  if (!posted.ok()) {
+    if (posted.code() == Code::not_found) (void)guard.Done();  // nothing was written
+    return posted;
+  }
+  VX_RETURN_IF_ERROR(AppendDepreciationLines(f.journal, a, y.amount, depreciation_account, working));
   VX_RETURN_IF_ERROR(f.journal.Flush());
-  a.sonder_ab[1] += y.special;
-  a.sonder_ab[2] = y.special;
-  a.sonder_ab[3] = Money();
-  a.gebucht = true;
-  a.summe_afa = y.amount;
-  a.restwert = y.book_value;
-  a.afa_satz = y.rate;
-  return WriteAsset(f.asset, a);
+  TakePosting(a, y);
+  VX_RETURN_IF_ERROR(WriteAsset(f.asset, a));
+  return guard.Done();
+}
+
+Result<int> PostYear(YearFiles& f, const rules::DepreciationLaw& law, int fiscal_year,
+                     std::string_view depreciation_account, Date working) {
+  struct Due {
+    uint32_t recno;
+    Asset asset;
+    rules::YearDepreciation year;
+  };
+  std::vector<Due> due;
+  VX_RETURN_IF_ERROR(f.asset.SetOrder(0));
+  VX_RETURN_IF_ERROR(f.asset.GoTop());
+  while (!f.asset.Eof()) {
+    Result<Asset> a = ReadAsset(f.asset);
+    if (!a.ok()) return a.status();
+    if (!PostingRefusal(*a, working, fiscal_year) && a->nd > 0) {
+      due.push_back({f.asset.RecNo(), *a, rules::JahresAfa(FiguresOf(*a, fiscal_year), law)});
+    }
+    VX_RETURN_IF_ERROR(f.asset.Skip());
+  }
+  if (due.empty()) return 0;
+  rules::PostingPlan plan;
+  plan.month = working.month();
+  std::map<std::string, Money> by_account;
+  Money total;
+  for (const Due& d : due) {
+    by_account[d.asset.kontonr] -= d.year.amount;
+    total += d.year.amount;
+  }
+  plan.accounts.push_back({std::string(depreciation_account), total});
+  for (const auto& [account, amount] : by_account) plan.accounts.push_back({account, amount});
+  Guard guard(f, "Abschreibungen des Jahres");
+  for (const Due& d : due) guard.NoteLater(f.asset, d.recno);
+  VX_RETURN_IF_ERROR(guard.Sync());
+  Status posted = f.store.PostBooking(plan);
+  if (!posted.ok()) {
+    if (posted.code() == Code::not_found) (void)guard.Done();  // nothing was written
+    return posted;
+  }
+  for (Due& d : due) {
+    VX_RETURN_IF_ERROR(
+        AppendDepreciationLines(f.journal, d.asset, d.year.amount, depreciation_account, working));
+    VX_RETURN_IF_ERROR(f.asset.Goto(d.recno));
+    TakePosting(d.asset, d.year);
+    VX_RETURN_IF_ERROR(WriteAsset(f.asset, d.asset, false));
+  }
+  VX_RETURN_IF_ERROR(f.journal.Flush());
+  VX_RETURN_IF_ERROR(f.asset.Flush());
+  VX_RETURN_IF_ERROR(guard.Done());
+  return static_cast<int>(due.size());
 }
 
 Result<std::vector<AssetLine>> LinesOfAsset(data::WorkArea& journal, int64_t buch_nr) {
@@ -191,6 +298,10 @@ Result<bool> DeleteDepreciation(YearFiles& f, Asset& a) {
   bool any = false;
   for (const AssetLine& l : *lines) any = any || IsDepreciationLine(l);
   if (!any) return false;
+  Guard guard(f, "Abschreibung " + a.text + " gelöscht");
+  for (const AssetLine& l : *lines) guard.NoteLater(f.journal, l.recno);
+  guard.NoteLater(f.asset, f.asset.RecNo());
+  VX_RETURN_IF_ERROR(guard.Sync());
   Result<int> removed = RemoveDepreciationLines(f, *lines);
   if (!removed.ok()) return removed.status();
   a.restwert += a.summe_afa;
@@ -200,6 +311,7 @@ Result<bool> DeleteDepreciation(YearFiles& f, Asset& a) {
   a.sonder_ab[3] += a.sonder_ab[2];
   a.sonder_ab[2] = Money();
   VX_RETURN_IF_ERROR(WriteAsset(f.asset, a));
+  VX_RETURN_IF_ERROR(guard.Done());
   return true;
 }
 
@@ -212,9 +324,13 @@ Status SellAsset(YearFiles& f, const Asset& a, std::string_view anlage_kto,
                    {std::string(v_konto), -book},
                    {std::string(anlage_kto), book},
                    {std::string(v_konto), book}};
-  VX_RETURN_IF_ERROR(f.store.PostBooking(plan));
   Result<std::vector<AssetLine>> lines = LinesOfAsset(f.journal, a.buch_nr);
   if (!lines.ok()) return lines.status();
+  Guard guard(f, "Verkauf " + a.text);
+  for (const AssetLine& l : *lines) guard.NoteLater(f.journal, l.recno);
+  guard.NoteLater(f.asset, f.asset.RecNo());
+  VX_RETURN_IF_ERROR(guard.Sync());
+  VX_RETURN_IF_ERROR(f.store.PostBooking(plan));
   VX_RETURN_IF_ERROR(AppendLine(f.journal, {datum, a.kontonr, a.beleg, std::string(Trim(texts.correction)),
                                             std::string(v_konto), -book, 0}));
   VX_RETURN_IF_ERROR(AppendLine(f.journal, {datum, std::string(anlage_kto), a.beleg,
@@ -225,7 +341,8 @@ Status SellAsset(YearFiles& f, const Asset& a, std::string_view anlage_kto,
     VX_RETURN_IF_ERROR(f.journal.Put(bu::kAv, Value::Int(0)));
   }
   VX_RETURN_IF_ERROR(f.journal.Flush());
-  return DeleteRecord(f.asset);
+  VX_RETURN_IF_ERROR(DeleteRecord(f.asset));
+  return guard.Done();
 }
 
 Status DeleteAsset(YearFiles& f, const Asset& a) {
@@ -233,6 +350,10 @@ Status DeleteAsset(YearFiles& f, const Asset& a) {
   if (a.loeschen == 1 && !a.gebucht) return DeleteRecord(f.asset);
   Result<std::vector<AssetLine>> lines = LinesOfAsset(f.journal, a.buch_nr);
   if (!lines.ok()) return lines.status();
+  Guard guard(f, "Anlage " + a.text + " gelöscht");
+  for (const AssetLine& l : *lines) guard.NoteLater(f.journal, l.recno);
+  guard.NoteLater(f.asset, recno);
+  VX_RETURN_IF_ERROR(guard.Sync());
   if (a.gebucht) {
     Result<int> removed = RemoveDepreciationLines(f, *lines);
     if (!removed.ok()) return removed.status();
@@ -242,7 +363,8 @@ Status DeleteAsset(YearFiles& f, const Asset& a) {
     VX_RETURN_IF_ERROR(DeleteOtherLines(f.journal, *lines));
   }
   VX_RETURN_IF_ERROR(f.asset.Goto(recno));
-  return DeleteRecord(f.asset);
+  VX_RETURN_IF_ERROR(DeleteRecord(f.asset));
+  return guard.Done();
 }
 
 }  // namespace vx::assets

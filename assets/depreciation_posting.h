@@ -20,6 +20,7 @@
 #include "base/money.h"
 #include "base/status.h"
 #include "booking/posting_store.h"
+#include "booking/undo_log.h"
 #include "data/work_area.h"
 #include "rules/depreciation.h"
 #include "rules/posting.h"
@@ -34,6 +35,9 @@ struct YearFiles {
   data::WorkArea& chart;
   data::WorkArea& journal;
   data::WorkArea& asset;
+  // When set, every change below is guarded by the undo log of the year
+  // (a program killed half-way leaves tables that are put back as before).
+  booking::UndoLog* undo = nullptr;
 };
 
 // Texts of the journal lines of a depreciation.
@@ -62,6 +66,15 @@ std::optional<std::pair<std::string, std::string>> PostingRefusal(const Asset& a
 // the chart (nothing is written then).
 Status PostDepreciation(YearFiles& files, Asset& a, const rules::YearDepreciation& y,
                         std::string_view depreciation_account, Date working);
+
+// The year's depreciation of every asset of the register that can be
+// posted on `working` (see PostingRefusal; assets without a useful life are
+// passed over), as PostDepreciation posts each, written with one sync of
+// each table and one chart posting per account: the posting of a whole
+// register. Returns the number of assets posted. Errors as
+// PostDepreciation; with an undo log nothing is left half-done.
+Result<int> PostYear(YearFiles& files, const rules::DepreciationLaw& law, int fiscal_year,
+                     std::string_view depreciation_account, Date working);
 
 // A journal line of an asset: its record, date, account, text and net amount.
 struct AssetLine {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
+#include "assets/law_store.h"
 #include "base/cp437.h"
 #include "booking/correction_test_support.h"
 #include "booking/journal.h"
@@ -196,6 +198,49 @@ TEST(PostingRefusal, InTheOrderOfTheChecks) {
   a.gebucht = false;
   a.afa_art = 0;
   EXPECT_NE(PostingRefusal(a, D(12, 1), 2026)->first.find("Bevor"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vx::assets
+
+namespace vx::assets {
+namespace {
+
+TEST_F(AssetPostingTest, PostingTheWholeRegisterAtOnce) {
+  // A cupboard taken over, bought in August 2025: its second year.
+  ASSERT_TRUE(asset_->AppendBlank().ok());
+  ASSERT_TRUE(asset_->Put(an::kBuchNr, Value::Int(2)).ok());
+  ASSERT_TRUE(asset_->Put(an::kKontonr, Value::Char("0420")).ok());
+  ASSERT_TRUE(asset_->Put(an::kDatum, Value::FromDate(D(1, 1))).ok());
+  ASSERT_TRUE(asset_->Put(an::kAnDatum, Value::FromDate(Date::Ymd(2025, 8, 1))).ok());
+  ASSERT_TRUE(asset_->Put(an::kText, Value::Char("Schrank")).ok());
+  ASSERT_TRUE(asset_->Put(an::kBetragN, Value::Number(M("1200.00"), 2)).ok());
+  ASSERT_TRUE(asset_->Put(an::kRestwert, Value::Number(M("1100.00"), 2)).ok());
+  ASSERT_TRUE(asset_->Put(an::kAfaArt, Value::Int(1)).ok());
+  ASSERT_TRUE(asset_->Put(an::kUrAfa, Value::Int(1)).ok());
+  ASSERT_TRUE(asset_->Put(an::kNd, Value::Int(6)).ok());
+  ASSERT_TRUE(asset_->Put(an::kLoeschen, Value::Int(1)).ok());
+  ASSERT_TRUE(asset_->Flush().ok());
+  booking::UndoLog undo(data::DefaultFileSystem(), dirs_.CurrentPath());
+  files_->undo = &undo;
+  const rules::DepreciationLaw law = *LoadLaw(dirs_);
+  Result<int> n = PostYear(*files_, law, 2026, "480", D(12, 31));
+  ASSERT_TRUE(n.ok()) << n.status().ToString();
+  EXPECT_EQ(*n, 2);
+  // 9 999.00 / 5 for ten months, and 1 200.00 / 6 for a whole year.
+  EXPECT_EQ(Stored().accounts.at("480").saldo[11], M("1866.50"));
+  EXPECT_EQ(Stored().accounts.at("0420").saldo[11], M("-200.00"));
+  EXPECT_EQ(Lines(), 6);
+  ExpectConsistent("after posting the register");
+  EXPECT_FALSE(std::filesystem::exists(undo.path()));  // the work is complete
+  n = PostYear(*files_, law, 2026, "480", D(12, 31));
+  ASSERT_TRUE(n.ok());
+  EXPECT_EQ(*n, 0);  // each asset only once a year
+  ASSERT_TRUE(asset_->Goto(1).ok());
+  Asset a = Current();
+  ASSERT_TRUE(*DeleteDepreciation(*files_, a));
+  EXPECT_EQ(Stored().accounts.at("480").saldo[11], M("200.00"));
+  ExpectConsistent("after deleting one posting");
 }
 
 }  // namespace

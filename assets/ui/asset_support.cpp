@@ -37,13 +37,16 @@ OpenYearFiles::OpenYearFiles(AssetContext& ctx, std::string_view procedure) : ct
   data::WorkArea& chart = data::AreaOf(b.session, data::konten::kYearAlias, procedure);
   store_ = std::make_unique<booking::PostingStore>(b.session, chart,
                                                    booking::ui::YearStatistics(b));
-  files_ = std::make_unique<YearFiles>(YearFiles{*store_, chart, *journal_, Register(ctx)});
+  undo_ = std::make_unique<booking::UndoLog>(b.dirs.fs(), b.dirs.CurrentPath());
+  files_ = std::make_unique<YearFiles>(
+      YearFiles{*store_, chart, *journal_, Register(ctx), undo_.get()});
   b.session.Select(selected);
 }
 
 OpenYearFiles::~OpenYearFiles() {
   files_.reset();
   store_.reset();
+  undo_.reset();
   if (journal_ != nullptr) {
     journal_->ClearRelations();
     Status closed = ctx_.b.session.Close(journal_->number());

@@ -38,6 +38,7 @@ class OpenYearFiles {
   AssetContext& ctx_;
   data::WorkArea* journal_ = nullptr;
   std::unique_ptr<booking::PostingStore> store_;
+  std::unique_ptr<booking::UndoLog> undo_;
   std::unique_ptr<YearFiles> files_;
 };
 
