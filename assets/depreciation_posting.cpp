@@ -143,7 +143,9 @@ void TakePosting(Asset& a, const rules::YearDepreciation& y) {
   a.gebucht = true;
   a.summe_afa = y.amount;
   a.restwert = y.book_value;
-  a.afa_satz = y.rate;
+  // AFA_SATZ (N 5,2) holds at most 99.99: the 100 % of a low-value asset or
+  // of a life of one year is not noted there.
+  if (y.rate < Money::FromInt(100)) a.afa_satz = y.rate;
 }
 
 Status AppendDepreciationLines(data::WorkArea& j, const Asset& a, Money amount,
