@@ -37,9 +37,10 @@ Result<bool> HelpFile::Open() {
   Result<bool> opened = net_.NetUse(data::hilfe::kFile, "HILFE", false);
   Status s = opened.ok() ? Status::Ok() : opened.status();
   if (s.ok() && *opened) {
+    // The index lies beside the help file, whatever the current directory.
     WorkArea* a = Area();
-    s = a->SetIndexes({{std::string(data::hilfe::kByName.file),
-                        std::string(data::hilfe::kByName.key)}});
+    std::string index = data::JoinPath(data::DirName(a->table().path()), data::hilfe::kByName.file);
+    s = a->SetIndexes({{index, std::string(data::hilfe::kByName.key)}});
     if (s.ok()) s = a->GoTop();
   }
   (void)session_.Select(before);

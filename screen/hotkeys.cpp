@@ -45,6 +45,14 @@ void HotKeys::Ftein() {
     if (s.key != 0) bindings_[s.key] = s.procedure;
 }
 
+HotKeys::Suspended HotKeys::SuspendAll() {
+  Suspended s;
+  s.bindings_.swap(bindings_);
+  return s;
+}
+
+void HotKeys::Resume(Suspended s) { bindings_ = std::move(s.bindings_); }
+
 void HotKeys::BindDirect(int key, Action action) {
   if (action)
     bindings_[key] = std::move(action);

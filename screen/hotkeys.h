@@ -17,6 +17,8 @@
 namespace vx::screen {
 
 class HotKeys {
+  using Binding = std::variant<std::string, std::function<void()>>;
+
  public:
   using Action = std::function<void()>;
   // Finds the procedure for a name (upper case, first ten characters count);
@@ -46,6 +48,16 @@ class HotKeys {
   // Binds a key to a callable outside the table; an empty action unbinds.
   void BindDirect(int key, Action action);
 
+  // Every binding set aside, those of the table and the direct ones, for a
+  // dialog that runs on top of any other and must not fire its keys (the
+  // help viewer); Resume() puts exactly these bindings back.
+  class Suspended {
+    friend class HotKeys;
+    std::map<int, Binding> bindings_;
+  };
+  Suspended SuspendAll();
+  void Resume(Suspended s);
+
   bool IsBound(int key) const { return bindings_.count(key) != 0; }
   // The action bound to `key`, or an empty Action when it is not bound.
   // Errors: a FatalError (undefined procedure) when the bound name is unknown.
@@ -54,7 +66,6 @@ class HotKeys {
   const std::vector<Slot>& slots() const { return slots_; }
 
  private:
-  using Binding = std::variant<std::string, Action>;
   void EnsureTable();
 
   Resolver resolver_;

@@ -241,7 +241,9 @@ void HilfsAufru(HelpContext& c, const std::string& topic) {
   screen::ColorSpec colour = s.color();
   c.m_hilfeneu = c.m_indexauf = false;
   s.SetCursorShape(screen::CursorShape::off);
-  s.hot_keys().Ftaus();
+  // Not only the program's recorded keys: the dialog below (a mask's
+  // navigation, its F-keys) must not act while the help is on top.
+  screen::HotKeys::Suspended below = s.hot_keys().SuspendAll();
   BindViewerKeys(s);
   screen::SavedRegion whole = s.grid().Save({0, 0, 24, 79});
   DrawViewer(c);
@@ -259,7 +261,7 @@ void HilfsAufru(HelpContext& c, const std::string& topic) {
   s.SetCursorPos(row, col);
   s.SetCursorShape(shape);
   BindProgramKeys(s);
-  s.hot_keys().Ftein();
+  s.hot_keys().Resume(std::move(below));
 }
 
 void VerweisHil(HelpContext& c, const std::string& line) {

@@ -147,6 +147,20 @@ TEST_F(HelpViewerTest, CtrlF1ShowsTheIndexAndATopicReopensWhereItWasLeft) {
   EXPECT_EQ(t_.cursor_row(), 7 + 3);
 }
 
+// The help opens on top of a mask whose keys are bound directly: inside the
+// viewer they must not act (a mask's Down would type Return after Return
+// into the viewer), and afterwards they are bound again.
+TEST_F(HelpViewerTest, TheKeysOfTheDialogBelowRestWhileTheHelpIsOpen) {
+  int below = 0;
+  s_.hot_keys().BindDirect(K_DOWN, [&below] { ++below; });
+  s_.hot_keys().BindDirect(screen::K_F10, [&below] { ++below; });
+  View("Buchen", {K_DOWN, screen::K_F10, K_DOWN, K_ESC});
+  EXPECT_EQ(below, 0);
+  EXPECT_EQ(c_.merk[static_cast<size_t>(c_.file->recno() - 1)].line, 2);
+  EXPECT_TRUE(s_.hot_keys().IsBound(K_DOWN));
+  EXPECT_TRUE(s_.hot_keys().IsBound(screen::K_F10));
+}
+
 TEST_F(HelpViewerTest, ShiftTabSwitchesTheEditModeThroughItsKey) {
   EXPECT_FALSE(c_.m_hedit);
   registry_.Call("HILFEEDIT", {}, session_.scope());
