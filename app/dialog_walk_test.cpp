@@ -113,7 +113,7 @@ TEST_F(DialogWalkTest, EveryDialogDrawsCp437AndRestoresTheScreen) {
       {"quarterly evaluations", K({T("aq"), {K_ESC, K_ESC}})},
       {"settings", K({T("de"), {K_ESC}, T("n")})},
       {"printer sequences", K({T("dq"), T("x")})},
-      {"order interface", K({T("da"), T("x")})},
+      {"order interface", K({T("da"), {K_ESC}, T("n")})},
       {"tax rates and their menu", K({T("es"), {K_ENTER, K_ESC, K_ESC}})},
       {"tax-rate change entry",
        K({T("es"), {K_DOWN, K_ENTER, K_DOWN, K_ENTER, K_ESC}, T("n"), {K_ESC}})},
