@@ -154,8 +154,8 @@ Status AppendDepreciationLines(data::WorkArea& j, const Asset& a, Money amount,
   VX_RETURN_IF_ERROR(AppendLine(j, {working, std::string(depreciation_account), a.beleg,
                                     std::string(kDepreciationText) + "-" + a.text.substr(0, 12),
                                     counter, amount, a.buch_nr}));
-  return AppendLine(j, {working, a.kontonr, a.beleg, std::string(kBookValueText), counter, -amount,
-                        a.buch_nr});
+  return AppendLine(
+      j, {working, a.kontonr, a.beleg, std::string(kBookValueText), counter, -amount, a.buch_nr});
 }
 
 Status DeleteRecord(data::WorkArea& asset) {
@@ -177,9 +177,9 @@ rules::PostingPlan DepreciationPlan(std::string_view depreciation_account,
 std::optional<std::pair<std::string, std::string>> PostingRefusal(const Asset& a, Date working,
                                                                   int fiscal_year) {
   if (working.year() != fiscal_year) {
-    return std::pair{Dos("Das Arbeitsdatum liegt nicht im Jahr " + std::to_string(fiscal_year) +
-                         "."),
-                     Dos("Bitte ändern Sie es zuerst mit <ALT>+<S>.")};
+    return std::pair{
+        Dos("Das Arbeitsdatum liegt nicht im Jahr " + std::to_string(fiscal_year) + "."),
+        Dos("Bitte ändern Sie es zuerst mit <ALT>+<S>.")};
   }
   if (working < a.datum) {
     return std::pair{Dos("Die Buchung des Abschreibungsbetrages ist natürlich"),
@@ -206,7 +206,8 @@ Status PostDepreciation(YearFiles& f, Asset& a, const rules::YearDepreciation& y
     if (posted.code() == Code::not_found) (void)guard.Done();  // nothing was written
     return posted;
   }
-  VX_RETURN_IF_ERROR(AppendDepreciationLines(f.journal, a, y.amount, depreciation_account, working));
+  VX_RETURN_IF_ERROR(
+      AppendDepreciationLines(f.journal, a, y.amount, depreciation_account, working));
   VX_RETURN_IF_ERROR(f.journal.Flush());
   TakePosting(a, y);
   VX_RETURN_IF_ERROR(WriteAsset(f.asset, a));
@@ -333,11 +334,12 @@ Status SellAsset(YearFiles& f, const Asset& a, std::string_view anlage_kto,
   guard.NoteLater(f.asset, f.asset.RecNo());
   VX_RETURN_IF_ERROR(guard.Sync());
   VX_RETURN_IF_ERROR(f.store.PostBooking(plan));
-  VX_RETURN_IF_ERROR(AppendLine(f.journal, {datum, a.kontonr, a.beleg, std::string(Trim(texts.correction)),
-                                            std::string(v_konto), -book, 0}));
-  VX_RETURN_IF_ERROR(AppendLine(f.journal, {datum, std::string(anlage_kto), a.beleg,
-                                            std::string(Trim(texts.expense)), std::string(v_konto),
-                                            book, 0}));
+  VX_RETURN_IF_ERROR(
+      AppendLine(f.journal, {datum, a.kontonr, a.beleg, std::string(Trim(texts.correction)),
+                             std::string(v_konto), -book, 0}));
+  VX_RETURN_IF_ERROR(
+      AppendLine(f.journal, {datum, std::string(anlage_kto), a.beleg,
+                             std::string(Trim(texts.expense)), std::string(v_konto), book, 0}));
   for (const AssetLine& l : *lines) {
     VX_RETURN_IF_ERROR(f.journal.Goto(l.recno));
     VX_RETURN_IF_ERROR(f.journal.Put(bu::kAv, Value::Int(0)));

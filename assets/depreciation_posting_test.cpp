@@ -76,8 +76,8 @@ class AssetPostingTest : public booking::testing::YearTest {
     return booking::testing::StoredLedger(session_, *chart_, YearFile("MAND_ST.DBF"));
   }
   void ExpectConsistent(const std::string& where) {
-    booking::testing::ExpectSameLedger(Stored(), booking::testing::RebuiltLedger(*chart_, *journal_),
-                                       where);
+    booking::testing::ExpectSameLedger(Stored(),
+                                       booking::testing::RebuiltLedger(*chart_, *journal_), where);
   }
   int Lines() {
     int n = 0;

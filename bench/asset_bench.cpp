@@ -142,8 +142,8 @@ void RegisterBench(FileSystem& fs, const std::string& dir, int n) {
   t0 = Now();
   const double c0 = CpuNow();
   WorkArea& area = *Take(session.Use(path, RegisterUse(dir)));
-  std::printf("%-44s %9.3f ms wall %9.3f ms cpu\n", "open with its three indexes", (Now() - t0) * 1e3,
-              (CpuNow() - c0) * 1e3);
+  std::printf("%-44s %9.3f ms wall %9.3f ms cpu\n", "open with its three indexes",
+              (Now() - t0) * 1e3, (CpuNow() - c0) * 1e3);
   Check(area.SetOrder(2));
   const int keys = 20000;
   const double floor = Floor(KeySeq(keys, K_DOWN));

@@ -27,7 +27,8 @@ std::map<std::string, GroupFigures> GroupsOf(const std::vector<RegisterRow>& row
     g.start += d.book_value.Round(2);
     g.disposals += d.book_value.Round(2);
   }
-  for (auto& [group, g] : out) g.end = g.start + g.additions - g.special - g.depreciation - g.disposals;
+  for (auto& [group, g] : out)
+    g.end = g.start + g.additions - g.special - g.depreciation - g.disposals;
   return out;
 }
 

@@ -15,12 +15,12 @@ namespace vx::rules {
 
 // One asset of the register as the lists read it.
 struct RegisterRow {
-  std::string group;  // the asset account
-  Money cost;         // BETRAG_N
-  Money restwert;     // RESTWERT, after this year's posting when posted
-  Money summe_afa;    // SUMME_AFA
-  Money special;      // SONDER_AB3, special depreciation posted this year
-  bool posted = false;       // GEBUCHT
+  std::string group;              // the asset account
+  Money cost;                     // BETRAG_N
+  Money restwert;                 // RESTWERT, after this year's posting when posted
+  Money summe_afa;                // SUMME_AFA
+  Money special;                  // SONDER_AB3, special depreciation posted this year
+  bool posted = false;            // GEBUCHT
   bool bought_this_year = false;  // a purchase of the year (not carried over)
 };
 

@@ -23,9 +23,10 @@ TEST(AssetRegister, ListLinesAndGroupMovements) {
   EXPECT_EQ(open.opening, M("720.00"));
   EXPECT_EQ(open.end, M("720.00"));
   const auto groups = GroupsOf(rows, {{"0320", M("12000")}});
-  EXPECT_EQ(groups.at("0210"),
-            (GroupFigures{M("8333.50"), M("5000"), M("1000"), M("2999.80"), Money(), M("9333.70")}));
-  EXPECT_EQ(groups.at("0420"), (GroupFigures{M("720"), Money(), Money(), Money(), Money(), M("720")}));
+  EXPECT_EQ(groups.at("0210"), (GroupFigures{M("8333.50"), M("5000"), M("1000"), M("2999.80"),
+                                             Money(), M("9333.70")}));
+  EXPECT_EQ(groups.at("0420"),
+            (GroupFigures{M("720"), Money(), Money(), Money(), Money(), M("720")}));
   EXPECT_EQ(groups.at("0320"),
             (GroupFigures{M("12000"), Money(), Money(), Money(), M("12000"), Money()}));
 }

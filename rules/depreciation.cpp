@@ -78,9 +78,7 @@ Money RateOf(const AssetFigures& a, const DepreciationLaw& law) {
   return (kHundred / Money::FromInt(a.nd)).Round(2);
 }
 
-DataRefusal Refusal(std::string_view z1, std::string_view z2) {
-  return {Dos(z1), Dos(z2)};
-}
+DataRefusal Refusal(std::string_view z1, std::string_view z2) { return {Dos(z1), Dos(z2)}; }
 
 }  // namespace
 

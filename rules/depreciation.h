@@ -24,29 +24,29 @@ enum class AfaMethod : int { none = 0, linear = 1, declining = 2, by_months = 3,
 
 // The figures of one asset at the start of a year's posting.
 struct AssetFigures {
-  AfaMethod method = AfaMethod::none;  // AFA_ART
+  AfaMethod method = AfaMethod::none;        // AFA_ART
   AfaMethod first_method = AfaMethod::none;  // UR_AFA
-  bool gwg = false;                    // GWG "*"
-  bool sieben_g = false;               // SIEBEN_G "J"
-  int nd = 0;                          // ND, years
-  Money cost;                          // BETRAG_N
-  Money residual;                      // REST_AFA, never depreciated
-  Money book_value;                    // RESTWERT before the posting
-  Money new_base;                      // NEU_BETRAG (0: none)
-  Money rate;                          // AFA_SATZ, percent (declining)
-  Money special;                       // special depreciation of this year (SONDER_AB4)
-  Money special_before;                // special depreciation of earlier years (SONDER_AB2)
-  Date datum;                          // DATUM, the asset's date in this year
-  Date acquired;                       // AN_DATUM (empty: DATUM)
-  int fiscal_year = 0;                 // the year being posted
+  bool gwg = false;                          // GWG "*"
+  bool sieben_g = false;                     // SIEBEN_G "J"
+  int nd = 0;                                // ND, years
+  Money cost;                                // BETRAG_N
+  Money residual;                            // REST_AFA, never depreciated
+  Money book_value;                          // RESTWERT before the posting
+  Money new_base;                            // NEU_BETRAG (0: none)
+  Money rate;                                // AFA_SATZ, percent (declining)
+  Money special;                             // special depreciation of this year (SONDER_AB4)
+  Money special_before;                      // special depreciation of earlier years (SONDER_AB2)
+  Date datum;                                // DATUM, the asset's date in this year
+  Date acquired;                             // AN_DATUM (empty: DATUM)
+  int fiscal_year = 0;                       // the year being posted
 };
 
 // The depreciation of the year (ABS_BETRAG, REST_WERT, PROZENT_AF, VOLL).
 struct YearDepreciation {
-  Money amount;      // ABS_BETRAG = regular + special, cents
-  Money special;     // the special depreciation actually taken, cents
-  Money book_value;  // REST_WERT = book value before - amount
-  Money rate;        // PROZENT_AF, percent
+  Money amount;            // ABS_BETRAG = regular + special, cents
+  Money special;           // the special depreciation actually taken, cents
+  Money book_value;        // REST_WERT = book value before - amount
+  Money rate;              // PROZENT_AF, percent
   bool full_year = true;   // VOLL; false: the half-year rule halved it
   int months = 12;         // months of the year depreciated
   bool switched = false;   // declining balance gave way to linear

@@ -108,8 +108,8 @@ TEST(JahresAfa, FirstYearRules) {
        false},
       {"months rule from 1.1.2004", Asset(AfaMethod::linear, "600", "0", 5, D(2004, 7, 1)), false,
        6, true},
-      {"half-year rule, life of one year",
-       Asset(AfaMethod::linear, "600", "0", 1, D(2003, 9, 1)), false, 12, true},
+      {"half-year rule, life of one year", Asset(AfaMethod::linear, "600", "0", 1, D(2003, 9, 1)),
+       false, 12, true},
       {"low-value asset in December, full amount",
        Asset(AfaMethod::linear, "600", "0", 1, D(2026, 12, 1)), true, 12, true},
   };
@@ -230,7 +230,8 @@ TEST(JahresAfa, PropertyWholeLifeAddsUpAndNeverBelowResidual) {
     if (a.residual > a.cost) a.residual = a.cost;
     a.rate = Money::FromCents(pick(100, 3000));
     a.sieben_g = m == AfaMethod::linear && pick(0, 3) == 0;
-    if (a.sieben_g) a.special = (SpecialMaximum(law, acquired, a.cost) / Money::FromInt(pick(1, 3))).Round(2);
+    if (a.sieben_g)
+      a.special = (SpecialMaximum(law, acquired, a.cost) / Money::FromInt(pick(1, 3))).Round(2);
     const std::vector<YearDepreciation> years = Schedule(a, law, 40);
     Money sum;
     for (const YearDepreciation& y : years) {
@@ -241,8 +242,8 @@ TEST(JahresAfa, PropertyWholeLifeAddsUpAndNeverBelowResidual) {
     // The years of the life: nd years, one more when the first was partial.
     const int life_years = static_cast<int>(years.size());
     ASSERT_LE(life_years, nd + 1) << "round " << round;
-    ASSERT_EQ(sum, a.cost - a.residual) << "round " << round << " method "
-                                        << static_cast<int>(m) << " nd " << nd;
+    ASSERT_EQ(sum, a.cost - a.residual)
+        << "round " << round << " method " << static_cast<int>(m) << " nd " << nd;
   }
 }
 

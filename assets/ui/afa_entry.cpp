@@ -37,7 +37,7 @@ class AssetVariables : public screen::MaskVariables {
 struct MaskRun {
   AssetContext& ctx;
   const rules::DepreciationLaw& law;
-  Asset before;                 // the asset as the mask found it
+  Asset before;  // the asset as the mask found it
   bool declining_forbidden = false;
 };
 
@@ -61,8 +61,8 @@ void EnterRate(MaskRun& run, screen::MaskState& mask) {
   screen::Screen& s = run.ctx.b.s;
   data::WorkArea& area = Register(run.ctx);
   screen::GetKeyAus(s);
-  Value rate = Value::Number(CheckedIo(area.Get(an::kAfaSatz), an::kAfaSatz, "ABUCH_UF").number(),
-                             2, 5);
+  Value rate =
+      Value::Number(CheckedIo(area.Get(an::kAfaSatz), an::kAfaSatz, "ABUCH_UF").number(), 2, 5);
   screen::FieldEditOptions opt;
   opt.attr = s.color().enhanced;
   const int nd = FieldInt(area, an::kNd);
@@ -85,8 +85,9 @@ int CheckMethod(MaskRun& run, screen::MaskState& mask) {
   if (art < 1 || art > 4) return screen::kMaskStayHere;
   const Date acquired = AcquiredOf(run.before);
   if (run.before.afa_art == 4 && art != 4) {
-    Refuse(run, mask, {Dos("Ein Sammelposten kann nicht in eine andere"),
-                       Dos("Abschreibungsart geändert werden !")});
+    Refuse(run, mask,
+           {Dos("Ein Sammelposten kann nicht in eine andere"),
+            Dos("Abschreibungsart geändert werden !")});
     return screen::kMaskStayHere;
   }
   if (art == 2) {
@@ -121,11 +122,13 @@ int CheckMethod(MaskRun& run, screen::MaskState& mask) {
 
 // ABUCH_UF: the field checks of the depreciation mask.
 int AbuchUf(MaskRun& run, screen::MaskState& mask, int status, const std::string& varname) {
-  if (status == screen::kCheckEscChanged || status == screen::kCheckEsc) return screen::kMaskRestore;
+  if (status == screen::kCheckEscChanged || status == screen::kCheckEsc)
+    return screen::kMaskRestore;
   if (status == screen::kCheckBefore) {
     if (varname == an::kAfaArt) {
-      screen::Nachricht(run.ctx.b.s, 1,
-                        Dos("1=linear  2=degressiv  3=zeitanteilig  4=Sammelposten  <ESC>=Abbruch"));
+      screen::Nachricht(
+          run.ctx.b.s, 1,
+          Dos("1=linear  2=degressiv  3=zeitanteilig  4=Sammelposten  <ESC>=Abbruch"));
     }
     return screen::kMaskGoOn;
   }
@@ -222,8 +225,8 @@ void TakeOver(AssetContext& ctx, Asset& a) {
     s.Say(16, 41, " Restbuchwert:               ");
     s.SetColor(colour);
     screen::EditField(s, 15, 61, datum, screen::Picture::Parse("99.99.99"), opt);
-    screen::EditField(s, 16, 57,
-                      wert, screen::Picture::Parse(ctx.b.g.mitkomma ? "@E 999999999.99" : "999999999.99"),
+    screen::EditField(s, 16, 57, wert,
+                      screen::Picture::Parse(ctx.b.g.mitkomma ? "@E 999999999.99" : "999999999.99"),
                       opt);
     if (datum.date().empty() || datum.date().year() >= ctx.b.g.kbr_dat.year()) {
       screen::Nachricht(s, 1, Dos("Die Jahreszahl muß kleiner sein als das aktuelle Datum !"));
@@ -266,7 +269,8 @@ void SpecialAmount(AssetContext& ctx, Asset& a, const rules::DepreciationLaw& la
     s.SetColor(colour);
     screen::EditField(s, 18, 57, amount, screen::Picture::Parse(picture), opt);
     if (amount.number() > available || amount.number().Sign() < 0) {
-      screen::Nachricht(s, 1, Dos("Sie können nicht mehr als den vorgegebenen Betrag abschreiben !"));
+      screen::Nachricht(s, 1,
+                        Dos("Sie können nicht mehr als den vorgegebenen Betrag abschreiben !"));
       s.Brumm();
       screen::Warte(s);
       continue;
@@ -302,8 +306,8 @@ void AMaske(AssetContext& ctx, bool miteingabe, std::string_view programm, bool 
   if (law == nullptr) return;
   screen::Screen& s = ctx.b.s;
   MaskRun run{ctx, *law, Current(ctx, "A_MASKE")};
-  if (pruefen && !run.before.gebucht &&
-      rules::IsLowValue(run.before.betrag_n, ctx.b.g.d_gwg) && LowValue(ctx, run.before)) {
+  if (pruefen && !run.before.gebucht && rules::IsLowValue(run.before.betrag_n, ctx.b.g.d_gwg) &&
+      LowValue(ctx, run.before)) {
     return;
   }
   run.declining_forbidden = pruefen && (run.before.afa_art == 1 || run.before.afa_art == 3);

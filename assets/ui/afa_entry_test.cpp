@@ -145,5 +145,20 @@ TEST_F(AssetDialogTest, WorkingDateBeforeTheAssetOrOutsideTheYearPostsNothing) {
   EXPECT_FALSE(Current().gebucht);
 }
 
+TEST_F(AssetDialogTest, WholeRegisterPostedAtOnceAfterTheQuestion) {
+  Run(Keys({"1", "\r", "5", "\r", "1", "\r", "n"}), [this] { AfaBuch(actx_); });
+  Add("1200.00");
+  Run(Keys({"3", "\r", "4", "\r", "0", "\r", "n"}), [this] { AfaBuch(actx_); });
+  Run(Keys({"n"}), [this] { AbschreibuAlle(actx_); });
+  EXPECT_FALSE(Current().gebucht);
+  Run(Keys({"j", "x"}), [this] { AbschreibuAlle(actx_); });
+  EXPECT_TRUE(Shown("2 Abschreibungen gebucht"));
+  ASSERT_TRUE(asset_->Goto(1).ok());
+  EXPECT_EQ(Current().summe_afa, M("1666.50"));
+  ASSERT_TRUE(asset_->Goto(2).ok());
+  EXPECT_EQ(Current().summe_afa, M("250.00"));  // ten months of 1 200.00 / 4
+  ExpectConsistent("after posting the register");
+}
+
 }  // namespace
 }  // namespace vx::assets::ui

@@ -3,9 +3,8 @@
 // written on the page model of print/ (print header, attributes, rules);
 // they keep their own line counter because their pages end with sums or
 // whole blocks rather than the continuation footer.
-#include "assets/ui/asset_lists.h"
-
 #include "assets/asset.h"
+#include "assets/ui/asset_lists.h"
 #include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
@@ -25,9 +24,9 @@ class OpenRegister {
   explicit OpenRegister(AssetContext& ctx) : ctx_(ctx) {
     booking::ui::BookingContext& b = ctx.b;
     selected_ = b.session.selected();
-    area_ = CheckedIo(data::UseTable(b.session, b.dirs, data::TableId::anlagen, "AFALISTE",
-                                     b.g.s_netz),
-                      data::anlagen::kFile, "AFA_PLAN");
+    area_ =
+        CheckedIo(data::UseTable(b.session, b.dirs, data::TableId::anlagen, "AFALISTE", b.g.s_netz),
+                  data::anlagen::kFile, "AFA_PLAN");
     CheckIo(area_->SetOrder(kByDate), data::anlagen::kFile, "AFA_PLAN");
   }
   ~OpenRegister() {
@@ -56,7 +55,8 @@ class OpenRegister {
 };
 
 rules::RegisterRow RowOf(const Asset& a) {
-  return {a.kontonr, a.betrag_n, a.restwert, a.summe_afa, a.sonder_ab[2], a.gebucht, a.loeschen == 0};
+  return {a.kontonr,      a.betrag_n, a.restwert,     a.summe_afa,
+          a.sonder_ab[2], a.gebucht,  a.loeschen == 0};
 }
 
 std::string ShortMethod(int art) {
@@ -90,7 +90,9 @@ std::string LongMethod(int art) {
 }
 
 // The 13-character amount from position `from` (1-based) on, `n` wide.
-std::string Cut(Money m, size_t from, size_t n) { return m.Round(2).Format(13, 2).substr(from - 1, n); }
+std::string Cut(Money m, size_t from, size_t n) {
+  return m.Round(2).Format(13, 2).substr(from - 1, n);
+}
 
 bool Empty(AssetContext& ctx, const std::vector<Asset>& all) {
   if (!all.empty()) return false;
@@ -209,7 +211,9 @@ void AfaPlan(AssetContext& ctx, bool spool) {
   OpenRegister reg(ctx);
   const std::vector<Asset> all = reg.All();
   if (Empty(ctx, all)) return Finish(ctx);
-  const std::string title = "Gesamt\x81" "bersicht des Anlageverm\x94gens ";
+  const std::string title =
+      "Gesamt\x81"
+      "bersicht des Anlageverm\x94gens ";
   print::Report r(*ctx.print, {title, "", PlanHeadings, Dos("Druck AfA-Listen läuft ..."), true});
   if (!r.Open()) return Finish(ctx);
   Sums page, grand;
@@ -264,7 +268,9 @@ void EinzelAfa(AssetContext& ctx, bool spool) {
       return Finish(ctx);
     }
   }
-  const std::string title = "Einzel\x81" "bersicht der Anlagegegenst\x84nde ";
+  const std::string title =
+      "Einzel\x81"
+      "bersicht der Anlagegegenst\x84nde ";
   print::Report r(*ctx.print, {title, "", {}, Dos("Druck AfA-Listen läuft ..."), true});
   if (!r.Open()) return Finish(ctx);
   r.FettAus();

@@ -1,8 +1,6 @@
-#include "assets/ui/asset_lists.h"
-
 #include <gtest/gtest.h>
 
-
+#include "assets/ui/asset_lists.h"
 #include "base/cp437.h"
 #include "booking/ui/correction_test_support.h"
 #include "data/files.h"
@@ -21,8 +19,8 @@ class AssetListTest : public booking::ui::testing::DialogTest {
   AssetListTest() : print_(g_, dirs_, &ui_), actx_{ctx_, {}, &print_, {}} {
     print::testing::TestPrinter(g_);
     print_.today = Date::Ymd(2026, 12, 24);
-    print_.open_printer = [this](std::string_view, std::string_view)
-        -> Result<std::unique_ptr<print::Sink>> {
+    print_.open_printer = [this](std::string_view,
+                                 std::string_view) -> Result<std::unique_ptr<print::Sink>> {
       return std::unique_ptr<print::Sink>(
           std::make_unique<print::testing::YearFixture::Forward>(printed_));
     };
@@ -30,8 +28,8 @@ class AssetListTest : public booking::ui::testing::DialogTest {
   }
 
   // An asset of the register; `posted` with this year's depreciation.
-  void Add(const char* text, const char* cost, const char* restwert, const char* summe,
-           int afa_art, bool posted, int month) {
+  void Add(const char* text, const char* cost, const char* restwert, const char* summe, int afa_art,
+           bool posted, int month) {
     data::UseOptions use;
     use.alias = "ADDASSET";
     session_.Select(session_.FreeArea());
@@ -64,7 +62,10 @@ TEST_F(AssetListTest, OverallListOfOnePageSumsOnce) {
   Add("Fraesmaschine", "10000.00", "8333.50", "1666.50", 1, true, 3);
   Add("Regal", "900.00", "900.00", "0.00", 1, false, 5);
   Run({}, [this] { AfaPlan(actx_, false); });
-  EXPECT_TRUE(Has("Gesamt\x81" "bersicht des Anlageverm\x94gens")) << printed_;
+  EXPECT_TRUE(
+      Has("Gesamt\x81"
+          "bersicht des Anlageverm\x94gens"))
+      << printed_;
   // Posted: opens at 10 000.00, 1 666.50 off; not posted: 900.00 throughout.
   EXPECT_TRUE(Has("Fraesmaschine             01.03.26      10000.00  Lin.   "));
   EXPECT_TRUE(Has("  10000.00      1666.50      8333.50")) << printed_;

@@ -36,8 +36,7 @@ void PartYearNotice(AssetContext& ctx, const rules::YearDepreciation& y) {
          Dos("Der Abschreibungsbetrag wird nur zur Hälfte verbucht."));
   } else if (y.months < 12) {
     Warn(ctx, Dos("Die Anlage wurde im laufenden Jahr angeschafft."),
-         Dos("Der Abschreibungsbetrag wird für " + std::to_string(y.months) +
-             " Monate verbucht."));
+         Dos("Der Abschreibungsbetrag wird für " + std::to_string(y.months) + " Monate verbucht."));
   }
 }
 
@@ -157,6 +156,38 @@ void Abschreibu(AssetContext& ctx, bool sofort) {
   }
   CheckIo(posted, data::buchen::kFile, "ABSCHREIBU");
   screen::Nachricht(ctx.b.s, 1, ctx.b.g.std_nr2);
+}
+
+void AbschreibuAlle(AssetContext& ctx) {
+  const rules::DepreciationLaw* law = Law(ctx);
+  if (law == nullptr) return;
+  screen::Screen& s = ctx.b.s;
+  const int year = FiscalYear(ctx);
+  if (ctx.b.g.kbr_dat.year() != year) {
+    Warn(ctx, Dos("Das Arbeitsdatum liegt nicht im Jahr " + std::to_string(year) + "."),
+         Dos("Bitte ändern Sie es zuerst mit <ALT>+<S>."));
+    return;
+  }
+  screen::Nachricht(s, 1, "Abschreibungen aller Anlagen buchen (J/N) ?");
+  s.Beep();
+  if (!screen::Antwort(s)) return;
+  const std::string account = DepreciationAccount(ctx);
+  int posted = 0;
+  {
+    OpenYearFiles open(ctx, "ABSCHREIBU");
+    screen::Bittewarte(s, "Saldo des Anlagekontos wird korrigiert.");
+    Result<int> n = PostYear(open.files(), *law, year, account, ctx.b.g.kbr_dat);
+    if (!n.ok() && n.status().code() == Code::not_found) {
+      Warn(ctx, Dos("Die Abschreibung kann nicht gebucht werden:"), n.status().message());
+      return;
+    }
+    posted = CheckedIo(std::move(n), data::buchen::kFile, "ABSCHREIBU");
+  }
+  data::WorkArea& reg = Register(ctx);
+  CheckIo(reg.SetOrder(2), an::kFile, "ABSCHREIBU");
+  CheckIo(reg.GoBottom(), an::kFile, "ABSCHREIBU");
+  screen::Nachricht(s, 1, std::to_string(posted) + " Abschreibungen gebucht - beliebige Taste");
+  screen::Warte(s);
 }
 
 void Tabelle(AssetContext& ctx) {

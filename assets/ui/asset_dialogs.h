@@ -45,6 +45,10 @@ void AMaske(AssetContext& ctx, bool miteingabe, std::string_view programm, bool 
 // `sofort` for the write-off of a low-value asset from the mask.
 void Abschreibu(AssetContext& ctx, bool sofort);
 
+// The year's depreciation of every asset not yet posted, after a question
+// (the posting of a whole register at once).
+void AbschreibuAlle(AssetContext& ctx);
+
 // TABELLE: the overview of the current asset (F10 changes its
 // acquisition date).
 void Tabelle(AssetContext& ctx);

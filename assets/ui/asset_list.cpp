@@ -38,7 +38,7 @@ int Choose(AssetContext& ctx) {
        Dos("              - #anpassen"), Dos("              - #verkaufen"), "-",
        Dos("Abschreibung  - er#fassen"), Dos("              - #buchen"),
        Dos("              - #löschen"), "-", Dos("AfA-#Übersicht der Anlagen"),
-       Dos("#Kontenvorgabe AfA-Verkauf")},
+       Dos("#Kontenvorgabe AfA-Verkauf"), "-", Dos("AfA aller Anlagen #zusammen buchen")},
       true, 9, 5);
 }
 
@@ -85,6 +85,9 @@ void Run(AssetContext& ctx, int choice) {
       if (ctx.b.registry != nullptr && ctx.b.registry->Contains("KTO_VORGAB")) {
         ctx.b.registry->Call("KTO_VORGAB", {}, ctx.b.session.scope());
       }
+      break;
+    case 13:
+      AbschreibuAlle(ctx);
       break;
     default:
       break;

@@ -32,14 +32,14 @@ void Warn(AssetContext& ctx, std::string_view zeile_1, std::string_view zeile_2)
 OpenYearFiles::OpenYearFiles(AssetContext& ctx, std::string_view procedure) : ctx_(ctx) {
   booking::ui::BookingContext& b = ctx.b;
   const int selected = b.session.selected();
-  journal_ = CheckedIo(booking::OpenJournal(b.session, b.dirs, b.g.s_netz),
-                       data::buchen::kFile, procedure);
+  journal_ = CheckedIo(booking::OpenJournal(b.session, b.dirs, b.g.s_netz), data::buchen::kFile,
+                       procedure);
   data::WorkArea& chart = data::AreaOf(b.session, data::konten::kYearAlias, procedure);
-  store_ = std::make_unique<booking::PostingStore>(b.session, chart,
-                                                   booking::ui::YearStatistics(b));
+  store_ =
+      std::make_unique<booking::PostingStore>(b.session, chart, booking::ui::YearStatistics(b));
   undo_ = std::make_unique<booking::UndoLog>(b.dirs.fs(), b.dirs.CurrentPath());
-  files_ = std::make_unique<YearFiles>(
-      YearFiles{*store_, chart, *journal_, Register(ctx), undo_.get()});
+  files_ =
+      std::make_unique<YearFiles>(YearFiles{*store_, chart, *journal_, Register(ctx), undo_.get()});
   b.session.Select(selected);
 }
 
