@@ -222,9 +222,23 @@ bool YearScope::Open() {
     return false;
   }
   LoadNumbering(p_);
+  CleanWork();
   OpenChart();
   Recover();
   return true;
+}
+
+// Work files of a run that was interrupted go; a balance correction that
+// stopped half-way is run to its end. Left for later while another
+// workstation is in the year.
+void YearScope::CleanWork() {
+  if (presence_ && !presence_->MakeWhole().ok()) return;
+  Result<booking::WorkFiles> w =
+      booking::CleanWorkFiles(p_.dirs, std::string(Trim(p_.g.mrahmen)));
+  if (presence_) Shared();
+  if (!w.ok()) throw StatusError(w.status(), std::string(data::korrekt::kFile), "PRG_WAHL");
+  std::vector<std::string> notice = booking::WorkFilesNotice(*w);
+  if (!notice.empty()) screen::Warnung(p_.s, notice[0], notice[1]);
 }
 
 // A booking the program stopped in half-way is undone before any figure

@@ -56,6 +56,7 @@ class YearScope {
 
  private:
   void ReorgaWhole();
+  void CleanWork();
   void Recover();
 
   Program& p_;

@@ -1,6 +1,8 @@
 #include "booking/recovery.h"
 
 #include "base/cp437.h"
+#include "base/text.h"
+#include "booking/balance_correction.h"
 #include "booking/journal.h"
 #include "booking/numbering.h"
 #include "booking/year_lock.h"
@@ -69,6 +71,57 @@ Result<Recovery> RecoverYear(data::Session& session, const data::Dirs& dirs, boo
     numbering.gbel_nr = read.gbel_nr;
   }
   return r;
+}
+
+namespace {
+
+bool HasExtension(std::string_view name, std::string_view ext) {
+  return name.size() > ext.size() && Upper(name.substr(name.size() - ext.size())) == ext;
+}
+
+Status FinishCorrection(data::Dirs& dirs, const std::string& chart_name) {
+  BalanceCorrection run(dirs, chart_name);
+  VX_RETURN_IF_ERROR(run.CleanUp());
+  VX_RETURN_IF_ERROR(run.MakeBackups());
+  bool stopped = false;
+  VX_RETURN_IF_ERROR(run.CheckAccounts([](const AccountCheck&) { return true; }, &stopped));
+  VX_RETURN_IF_ERROR(run.Rewrite(nullptr));
+  for (std::string_view backup : {kJournalBackup, kChartBackup, kStatisticsBackup}) {
+    Result<std::string> found =
+        data::FindNoCase(dirs.fs(), data::JoinPath(dirs.CurrentPath(), backup));
+    if (found.ok()) VX_RETURN_IF_ERROR(dirs.fs().Remove(*found));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Result<WorkFiles> CleanWorkFiles(data::Dirs& dirs, const std::string& chart_name) {
+  WorkFiles w;
+  data::FileSystem& fs = dirs.fs();
+  Result<std::vector<std::string>> names = fs.List(dirs.CurrentPath());
+  if (!names.ok()) return names.status();
+  bool interrupted = false;
+  for (const std::string& name : *names) {
+    if (Upper(name) == data::korrekt::kFile) interrupted = true;
+    if (HasExtension(name, ".CPY") || HasExtension(name, ".PAK") || HasExtension(name, ".SRT")) {
+      VX_RETURN_IF_ERROR(fs.Remove(data::JoinPath(dirs.CurrentPath(), name)));
+      ++w.removed;
+    }
+  }
+  if (interrupted) {
+    VX_RETURN_IF_ERROR(FinishCorrection(dirs, chart_name));
+    w.correction_finished = true;
+  }
+  return w;
+}
+
+std::vector<std::string> WorkFilesNotice(const WorkFiles& w) {
+  if (w.correction_finished) {
+    return {Dos("Eine abgebrochene Salden-Reorganisation wurde zu Ende geführt:"),
+            Dos("alle Salden und Steuerdaten neu aus dem Journal berechnet.")};
+  }
+  return {};
 }
 
 std::vector<std::string> RecoveryNotice(const Recovery& r) {

@@ -45,6 +45,25 @@ Result<Recovery> RepairLockedYear(data::Session& session, const data::Dirs& dirs
 Result<Recovery> RecoverYear(data::Session& session, const data::Dirs& dirs, bool shared,
                              data::WorkArea* chart, app::YearNumbering& numbering);
 
+// What entering the year found of a balance correction or another work on
+// whole tables that was interrupted.
+struct WorkFiles {
+  bool correction_finished = false;  // the correction was run to its end
+  int removed = 0;                   // temporary files removed
+};
+
+// The work files an interrupted run leaves in the current (year)
+// directory: temporary copies, packs and index sorts (*.CPY, *.PAK, *.SRT)
+// are removed; a KORREKT.TMP means a balance correction stopped before its
+// end, possibly half-way through rewriting the balances, so the correction
+// is run again to its end from the journal (which it changes only by whole
+// renames) and its safety copies (*.KOR) are removed. REQUIRES: the year's
+// tables are not open, and no other workstation works in the year.
+Result<WorkFiles> CleanWorkFiles(data::Dirs& dirs, const std::string& chart_name);
+// The notice when the correction was finished; temporary files go without
+// one.
+std::vector<std::string> WorkFilesNotice(const WorkFiles& w);
+
 // The notice of a repair (cp437 lines); empty when nothing was repaired.
 std::vector<std::string> RecoveryNotice(const Recovery& r);
 

@@ -111,13 +111,13 @@ class Target {
     return t.Write(recno, bytes.data());
   }
 
-  // Records beyond `count` are marked deleted.
+  // Records beyond `count` are marked deleted (written also when they are
+  // already, so the header's count is written with them).
   Status Cut(uint32_t count) {
     data::Table& t = table();
     std::vector<char> rec(t.record_length());
     for (uint32_t r = count + 1; r <= t.record_count(); ++r) {
       VX_RETURN_IF_ERROR(t.Read(r, rec.data()));
-      if (rec[0] == '*') continue;
       rec[0] = '*';
       VX_RETURN_IF_ERROR(t.Write(r, rec.data()));
     }

@@ -576,6 +576,7 @@ TEST_F(OrderTest, CrashDuringAnAppendLeavesIndexesThatMatchTheTable) {
 
   for (uint64_t n = 1; n <= 40; ++n) {
     SCOPED_TRACE("failing write " + std::to_string(n));
+    table_.reset();  // closed before its files are put back
     fs_.SetContents(kTable, table_bytes);
     for (size_t i = 0; i < index_bytes.size(); ++i) {
       fs_.SetContents(IndexesOf(TableId::buchen)[i].file, index_bytes[i]);

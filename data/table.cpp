@@ -314,7 +314,12 @@ Status Table::CheckSize(uint64_t size) {
     char flag = 0;
     uint64_t at = header_length_ + uint64_t{count_} * record_length_;
     VX_RETURN_IF_ERROR(file_->ReadExact(at, &flag, 1));
-    if (flag != kEof) count_ = static_cast<uint32_t>(std::min<uint64_t>(whole, UINT32_MAX - 1));
+    // Taken in, the count is written with the next flush, so the header
+    // and the body agree again.
+    if (flag != kEof) {
+      count_ = static_cast<uint32_t>(std::min<uint64_t>(whole, UINT32_MAX - 1));
+      header_dirty_ = true;
+    }
   }
   cache_count_ = 0;
   return Status::Ok();

@@ -352,6 +352,29 @@ TEST(TableTest, TruncatedTableOpensOnlyForRepair) {
   EXPECT_EQ((*again)->record_count(), 3u);
 }
 
+// An append whose header update never reached the disk: the record is
+// taken in, and the next flush writes the count, also when nothing else
+// changes, so header and body agree again.
+TEST(TableTest, RecordsBeyondTheCountAreCountedInTheHeaderAgain) {
+  MemFileSystem fs;
+  {
+    auto t = MustCreate(fs, "X.DBF");
+    ASSERT_TRUE(t->Append(Record(*t, " AAAA").data()).ok());
+    ASSERT_TRUE(t->Flush().ok());
+    ASSERT_TRUE(t->Append(Record(*t, "*BBBB").data()).ok());
+  }
+  std::string bytes = fs.Contents("X.DBF");
+  bytes.replace(4, 4, std::string("\x01\0\0\0", 4));  // the header as before the append
+  fs.SetContents("X.DBF", bytes);
+  {
+    auto t = Table::Open(fs, "X.DBF");
+    ASSERT_TRUE(t.ok());
+    EXPECT_EQ((*t)->record_count(), 2u);
+    ASSERT_TRUE((*t)->Close().ok());
+  }
+  EXPECT_EQ(Le32(fs.Contents("X.DBF"), 4), 2u);
+}
+
 TEST(TableTest, AppendAfterTornRecordOverwritesIt) {
   MemFileSystem fs;
   fs.SetContents("X.DBF", TinyTable(2, 2, false) + " r");
