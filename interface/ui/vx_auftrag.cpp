@@ -1,5 +1,7 @@
 #include "interface/ui/vx_auftrag.h"
 
+#include <map>
+
 #include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
@@ -32,6 +34,30 @@ namespace vxf = data::vxauf;
 void Check(const Status& s, std::string_view name, std::string_view procedure) {
   CheckIo(s, name, procedure);
 }
+
+// The mask's navigation keys switched off while the list runs inside it,
+// and their bindings put back afterwards (GETKEYAUS / GETKEYEIN).
+class MaskKeysOff {
+ public:
+  explicit MaskKeysOff(screen::Screen& s) : s_(s) {
+    for (int k : kKeys) {
+      if (s.hot_keys().IsBound(k)) saved_[k] = s.hot_keys().Find(k);
+    }
+    screen::GetKeyAus(s);
+  }
+  ~MaskKeysOff() {
+    for (auto& [k, action] : saved_) s_.hot_keys().BindDirect(k, action);
+  }
+  MaskKeysOff(const MaskKeysOff&) = delete;
+  MaskKeysOff& operator=(const MaskKeysOff&) = delete;
+
+ private:
+  static constexpr int kKeys[] = {screen::K_DOWN,     screen::K_UP,   screen::K_ESC,
+                                  screen::K_PGUP,     screen::K_PGDN, screen::K_CTRL_PGUP,
+                                  screen::K_CTRL_PGDN};
+  screen::Screen& s_;
+  std::map<int, screen::HotKeys::Action> saved_;
+};
 
 // --- the settings dialog ----------------------------------------------------
 
@@ -146,7 +172,7 @@ void ChangeAccount(ListRun& run) {
   spec.check = [](screen::MaskState&, int status, const std::string&) {
     return status == screen::kCheckEsc || status == screen::kCheckEscChanged ? 0 : 3;
   };
-  screen::GetKeyAus(s);
+  MaskKeysOff keys_off(s);
   screen::Getmaske(s, var, spec);
   if (s.input().LastKey() != K_ESC) {
     const std::optional<std::string> kind = KindOf(ctx, var.konto);
@@ -359,6 +385,8 @@ int Vxauf(BookingContext& ctx) {
         ctx.g.aktiv != "N") {
       return 2;
     }
+    // Return in the last field ends the dialog.
+    if (status == screen::kCheckAfter && name == "VX_NR") return 1;
     return 3;
   };
   const app::Globals kept = ctx.g;
@@ -382,6 +410,18 @@ int Vxauf(BookingContext& ctx) {
 int Schnittste(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   const uint32_t recno = ctx.journal->RecNo();
+  // The entry mask the list is shown over comes back as it was.
+  const screen::SavedRegion mask = s.grid().Save({0, 0, 24, 79});
+  const int row = s.cursor_row(), col = s.cursor_col();
+  struct Back {
+    screen::Screen& s;
+    const screen::SavedRegion& mask;
+    int row, col;
+    ~Back() {
+      s.grid().Restore(mask);
+      s.SetCursorPos(row, col);
+    }
+  } back{s, mask, row, col};
   Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F10});
   Result<data::WorkArea*> opened = OpenTransferFile(ctx);
   if (!opened.ok()) {
@@ -408,7 +448,7 @@ int Schnittste(BookingContext& ctx) {
     ctx.s.hot_keys().BindDirect(screen::K_F4, [&run] { ChangeAccount(run); });
     run.akt_beleg = ++ctx.g.vx_nr;
     Header(run);
-    screen::GetKeyAus(s);
+    MaskKeysOff keys_off(s);
     const screen::ColorSpec before = s.color();
     s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
     screen::WorkAreaSource source(vxauf, ctx.session.scope());
