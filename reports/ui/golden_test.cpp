@@ -2,10 +2,12 @@
 // every screen evaluation as its 25 x 80 screen, kept in tests/golden/.
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "booking/journal.h"
 #include "reports/sources.h"
 #include "reports/ui/balances.h"
 #include "reports/ui/journal.h"
+#include "reports/ui/lists.h"
 #include "reports/ui/period.h"
 #include "reports/ui/reports_test_support.h"
 #include "reports/ui/statement.h"
@@ -72,6 +74,27 @@ TEST_F(GoldenTest, PrintedJournals) {
               JournalPrinted::printed);
     ExpectPrinted(std::string("journal_") + c.name);
   }
+}
+
+TEST_F(GoldenTest, PrintedChartListAndOpenItems) {
+  g_.mrahmen = "DATEV-03";
+  ASSERT_TRUE(PrintKtoPlan(print_, ChartNow()));
+  ExpectPrinted("kontenplan");
+  auto item = [](int day, const char* beleg, const char* konto, const char* ar, const char* betrag,
+                 const char* rest) {
+    return OpenItem{Date::Ymd(2026, 4, day), PadRight(beleg, 8), PadRight(konto, 6),
+                    PadRight(std::string("Rechnung ") + beleg, 25), ar, *Money::Parse(betrag),
+                    *Money::Parse(rest)};
+  };
+  // A settled item is listed, a part-payment record never.
+  std::vector<OpenItem> items = {item(2, "R-100", "8400", "E", "1190.00", "1190.00"),
+                                 item(3, "R-100", "Teilz.", "E", "500.00", "0"),
+                                 item(5, "E-7", "3400", "A", "238.00", "0"),
+                                 item(9, "E-8", "0420", "V", "2380.00", "1380.00")};
+  ASSERT_TRUE(PrintOpenItems(print_, items));
+  EXPECT_EQ(printed_.find("Teilz."), std::string::npos);
+  EXPECT_NE(printed_.find("E-7"), std::string::npos);
+  ExpectPrinted("offene_posten");
 }
 
 TEST_F(GoldenTest, ScreenEvaluations) {

@@ -4,6 +4,7 @@
 
 #include "reports/ui/balances.h"
 #include "reports/ui/journal.h"
+#include "reports/ui/lists.h"
 #include "reports/ui/period.h"
 #include "reports/ui/statement.h"
 #include "reports/ui/vat_return.h"
@@ -53,6 +54,16 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
                   [](ReportContext& c, rules::Period p) { MonthOnly(c, p, MdJournal); });
   AddPeriodReport(registry, c, "QD_JOURNAL", [](ReportContext& c, rules::Period p) {
     if (!p.is_month()) QdJournal(c, p);
+  });
+  registry.Register("KTO_PLAN", [&c](std::span<const Value> args, expr::Environment&) {
+    const Value& spool = expr::Arg(args, 0);
+    KtoPlan(c, spool.is_logical() && spool.logical());
+    return Value::Int(0);
+  });
+  registry.Register("POP_JOURNA", [&c](std::span<const Value> args, expr::Environment&) {
+    const Value& spool = expr::Arg(args, 0);
+    PopJourna(c, spool.is_logical() && spool.logical());
+    return Value::Int(0);
   });
   AddPeriodReport(registry, c, "M_JOURNAL",
                   [](ReportContext& c, rules::Period p) { MonthOnly(c, p, MJournal); });
