@@ -66,7 +66,13 @@ void ScreenPrintUi::Note(std::string_view line1, std::string_view line2) {
   SheetBox(s_, Center(line1, 38), Center(line2, 38));
 }
 
-bool ScreenPrintUi::Escape() { return s_.input().Inkey() == screen::K_ESC; }
+// Only an Escape is taken from the buffer; a key typed ahead (the answer to
+// the question after the print) stays for its question.
+bool ScreenPrintUi::Escape() {
+  if (s_.input().NextKey() != screen::K_ESC) return false;
+  s_.input().Inkey();
+  return true;
+}
 
 const std::vector<std::string>& MonitorEntries() {
   static const std::vector<std::string> kEntries = {
