@@ -38,6 +38,7 @@ class AssetDialogTest : public booking::ui::testing::DialogTest {
   AssetDialogTest() : actx_{ctx_, {}, nullptr, {}} {
     g_.SetWorkingDate(Date::Ymd(2026, 12, 15));
     g_.d_gwg = M("800.00");
+    g_.b_waehrung = "EUR";
     g_.uebergabe = app::BookingKind::abuch;
     data::UseOptions use;
     use.alias = "ANLAGE";
@@ -143,6 +144,21 @@ TEST_F(AssetDialogTest, WorkingDateBeforeTheAssetOrOutsideTheYearPostsNothing) {
   Run(Keys({"x"}), [this] { Abschreibu(actx_, false); });
   EXPECT_TRUE(Shown("Das Arbeitsdatum liegt nicht im Jahr 2026."));
   EXPECT_FALSE(Current().gebucht);
+}
+
+TEST_F(AssetDialogTest, OverviewAfterThePostingNamesTheRuleAndChangesTheDate) {
+  Run(Keys({"x"}), [this] { Tabelle(actx_); });
+  EXPECT_TRUE(Shown("wenn die Abschreibung verbucht wurde."));
+  Run(Keys({"1", "\r", "5", "\r", "1", "\r", "n"}), [this] { AfaBuch(actx_); });
+  Run(Keys({"x"}), [this] { Abschreibu(actx_, false); });
+  KeySeq keys = {screen::K_F10};
+  for (int k : Keys({"010325", "\r", "j", "\x1b"})) keys.push_back(k);
+  Run(keys, [this] { Tabelle(actx_); });
+  EXPECT_EQ(Current().an_datum, Date::Ymd(2025, 3, 1));
+  Run(Keys({"\x1b"}), [this] { Tabelle(actx_); });
+  EXPECT_TRUE(Shown("Angewandte Regel: Monatsregel (ab 2004)"));
+  EXPECT_TRUE(Shown("Buchwert zum 01.01.2026       10000.00 EUR"));
+  EXPECT_TRUE(Shown("- Abschreibung                 1666.50 EUR"));
 }
 
 TEST_F(AssetDialogTest, WholeRegisterPostedAtOnceAfterTheQuestion) {
