@@ -1,0 +1,100 @@
+#include "rules/euer_accounts.h"
+
+#include <algorithm>
+
+#include "base/cp437.h"
+#include "base/text.h"
+
+namespace vx::rules {
+namespace {
+
+bool Digits(std::string_view s) {
+  return !s.empty() && s.size() <= 6 && s.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// a <= b for account numbers of the same number of digits.
+bool NotAfter(std::string_view a, std::string_view b) { return a <= b; }
+
+}  // namespace
+
+Result<std::vector<AccountRange>> ParseAccountRanges(std::string_view text) {
+  std::vector<AccountRange> out;
+  int n = 0;
+  for (std::string_view rest = text; !rest.empty();) {
+    size_t eol = rest.find('\n');
+    std::string_view line = Trim(rest.substr(0, eol));
+    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
+    ++n;
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    size_t start = 0;
+    for (;;) {
+      size_t at = line.find('|', start);
+      f.emplace_back(Trim(line.substr(start, at == std::string_view::npos ? at : at - start)));
+      if (at == std::string_view::npos) break;
+      start = at + 1;
+    }
+    bool kz_ok = f.size() >= 3 && (f[2] == "-" || (f[2].size() == 6 && f[2][2] == '.'));
+    if (f.size() != 4 || !Digits(f[0]) || !Digits(f[1]) || f[0].size() != f[1].size() ||
+        !NotAfter(f[0], f[1]) || !kz_ok) {
+      return Status::Invalid("Kontenzuordnung, Zeile " + std::to_string(n) +
+                             Dos(": erwartet von | bis | Kennzahl | Bemerkung"));
+    }
+    out.push_back({f[0], f[1], f[2], cp437::FromUtf8(f[3])});
+  }
+  return out;
+}
+
+std::string DefaultLine(const std::vector<AccountRange>& ranges, std::string_view kontonr) {
+  std::string_view k = Trim(kontonr);
+  for (const AccountRange& r : ranges) {
+    if (k.size() != r.from.size()) continue;
+    if (NotAfter(r.from, k) && NotAfter(k, r.to)) return r.kz == "-" ? "" : r.kz;
+  }
+  return "";
+}
+
+EuerInputs InputsOf(const std::vector<ChartAccount>& chart,
+                    const std::map<std::string, std::string>& line_of) {
+  EuerInputs in;
+  for (const ChartAccount& a : chart) {
+    Money amount = PeriodSum(a.balances.saldo, Period::Year());
+    std::string kontonr(Trim(a.kontonr));
+    std::string kz;
+    if (a.recno == 1) {
+      kz = "25.185";
+    } else if (a.recno == 2) {
+      kz = "20.140";
+    } else if (a.art == 'E' || a.art == 'A') {
+      auto found = line_of.find(kontonr);
+      kz = found == line_of.end() ? "" : found->second;
+    } else {
+      continue;
+    }
+    if (kz == "-") continue;
+    if (kz.empty()) {
+      if (!amount.IsZero()) in.unassigned.push_back(kontonr);
+      continue;
+    }
+    in.by_kz[kz] += amount;
+    in.accounts_of[kz].push_back(kontonr);
+  }
+  return in;
+}
+
+std::string UnassignedText(std::string_view kontonr) {
+  return "Konto " + std::string(kontonr) + Dos(" ist keiner Zeile der Anlage EÜR zugeordnet");
+}
+
+std::string KennzahlCsv(const FormTable& form, const FormValues& values) {
+  std::string out = "Kennzahl;Betrag\r\n";
+  for (const FormRow& r : form.rows) {
+    if (r.kz.empty()) continue;
+    auto v = values.kz.find(r.kz);
+    if (v == values.kz.end() || v->second.IsZero()) continue;
+    out += r.kz + ";" + v->second.ToString(2, ',') + "\r\n";
+  }
+  return out;
+}
+
+}  // namespace vx::rules
