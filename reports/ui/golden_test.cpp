@@ -11,6 +11,7 @@
 #include "reports/ui/period.h"
 #include "reports/ui/reports_test_support.h"
 #include "reports/ui/statement.h"
+#include "reports/ui/turnover.h"
 #include "reports/ui/vat_return.h"
 #include "screen/keys.h"
 
@@ -95,6 +96,12 @@ TEST_F(GoldenTest, PrintedChartListAndOpenItems) {
   EXPECT_EQ(printed_.find("Teilz."), std::string::npos);
   EXPECT_NE(printed_.find("E-7"), std::string::npos);
   ExpectPrinted("offene_posten");
+  for (const rules::ChartAccount& a : ChartNow()) {
+    if (Trim(a.kontonr) == "1200") {
+      ASSERT_TRUE(PrintJahresumsatz(print_, a));
+    }
+  }
+  ExpectPrinted("jahresumsatz_1200");
 }
 
 TEST_F(GoldenTest, ScreenEvaluations) {
@@ -110,6 +117,7 @@ TEST_F(GoldenTest, ScreenEvaluations) {
       {"ust_quarter_1", "akt_ustq", expr::Value::Int(1), {screen::K_ESC}},
       {"sus_month_03", "makt_veraend", march, {screen::K_DOWN, 'K', screen::K_ESC}},
       {"journal_month_03", "m_journal", march, {screen::K_DOWN, screen::K_ESC}},
+      {"jahresumsaetze", "akt_einzel", expr::Value(), {'B', screen::K_ESC}},
   };
   for (const Case& c : cases) {
     s_.grid().Clear({0, 0, 24, 79}, screen::kDefaultAttr);

@@ -7,6 +7,7 @@
 #include "reports/ui/lists.h"
 #include "reports/ui/period.h"
 #include "reports/ui/statement.h"
+#include "reports/ui/turnover.h"
 #include "reports/ui/vat_return.h"
 
 namespace vx::reports::ui {
@@ -54,6 +55,14 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
                   [](ReportContext& c, rules::Period p) { MonthOnly(c, p, MdJournal); });
   AddPeriodReport(registry, c, "QD_JOURNAL", [](ReportContext& c, rules::Period p) {
     if (!p.is_month()) QdJournal(c, p);
+  });
+  registry.Register("AKT_EINZEL", [&c](std::span<const Value>, expr::Environment&) {
+    AktEinzel(c);
+    return Value::Int(0);
+  });
+  registry.Register("PAKT_EINZE", [&c](std::span<const Value>, expr::Environment&) {
+    PaktEinze(c);
+    return Value::Int(0);
   });
   registry.Register("KTO_PLAN", [&c](std::span<const Value> args, expr::Environment&) {
     const Value& spool = expr::Arg(args, 0);
