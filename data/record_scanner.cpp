@@ -35,8 +35,16 @@ int TrailingDigits(uint64_t w) {
 // point and `decimals` digits. False for any other bytes.
 // REQUIRES: whole >= 8, decimals <= 6, a little-endian machine.
 bool ReadShaped(const char* p, int whole, int decimals, Money* out) {
-  for (int i = 0; i < whole - 8; ++i) {
-    if (p[i] != ' ') return false;
+  const int prefix = whole - 8;  // bytes before the last eight: blanks
+  if (prefix >= 8) {
+    for (int i = 0; i < prefix; ++i) {
+      if (p[i] != ' ') return false;
+    }
+  } else if (prefix > 0) {
+    uint64_t u;
+    std::memcpy(&u, p, 8);
+    const uint64_t mask = (uint64_t{1} << (8 * prefix)) - 1;
+    if ((u & mask) != (kBlanks & mask)) return false;
   }
   uint64_t w;
   std::memcpy(&w, p + whole - 8, 8);
@@ -74,7 +82,9 @@ std::string_view TextView::Trimmed(const char* record) const { return TrimRight(
 
 bool TextView::Holds(const char* record, std::string_view text) const {
   std::string_view raw = Raw(record);
-  if (!raw.starts_with(text)) return false;
+  if (text.empty() || raw.empty() || raw[0] != text[0] || !raw.starts_with(text)) {
+    return text.empty() && raw.find_first_not_of(' ') == std::string_view::npos;
+  }
   for (char c : raw.substr(text.size())) {
     if (c != ' ') return false;
   }
