@@ -34,8 +34,8 @@ enum class FieldType : char {
   memo = 'M',
 };
 
-// One column of a table. Invariant: length fits the type (D 8, L 1, M 10,
-// C 1..254, N 1..19 with decimals < length - 1 when decimals > 0).
+// One column of a table. Invariant: length and decimals fit the type
+// (FieldFits in data/table.h).
 struct FieldSpec {
   std::string_view name;
   FieldType type;

@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "data/table.h"
 
 namespace vx::data {
 namespace {
@@ -43,23 +44,6 @@ std::optional<int> ToInt(std::string_view s) {
   auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
   return v;
-}
-
-bool ValidWidth(FieldType type, int length, int decimals) {
-  switch (type) {
-    case FieldType::character:
-      return length >= 1 && length <= 254 && decimals == 0;
-    case FieldType::numeric:
-      return length >= 1 && length <= 19 && decimals >= 0 &&
-             (decimals == 0 || decimals < length - 1);
-    case FieldType::date:
-      return length == 8 && decimals == 0;
-    case FieldType::logical:
-      return length == 1 && decimals == 0;
-    case FieldType::memo:
-      return length == 10 && decimals == 0;
-  }
-  return false;
 }
 
 std::optional<FieldType> ToType(std::string_view s) {
@@ -138,7 +122,7 @@ class Parser {
     std::optional<FieldType> type = ToType(words[2]);
     std::optional<int> length = ToInt(words[3]);
     std::optional<int> decimals = words.size() == 5 ? ToInt(words[4]) : std::optional<int>(0);
-    if (!type || !length || !decimals || !ValidWidth(*type, *length, *decimals) ||
+    if (!type || !length || !decimals || !FieldFits(*type, *length, *decimals) ||
         words[1].size() > 10 || FindField(words[1]) >= 0) {
       return Error(Dos("ungültiges Feld \"") + std::string(words[1]) + "\"");
     }

@@ -47,29 +47,15 @@ std::string CheckName(const std::string& name) {
   return {};
 }
 
-std::string CheckLength(const FieldDef& f) {
-  auto bad = [&] {
-    return "Feld " + f.name + Dos(": Länge ") + std::to_string(f.length) + "," +
-           std::to_string(f.decimals) + " passt nicht zum Typ " +
-           std::string(1, static_cast<char>(f.type));
-  };
-  switch (f.type) {
-    case FieldType::character:
-      return f.length >= 1 && f.length <= 254 && f.decimals == 0 ? "" : bad();
-    case FieldType::numeric:
-      if (f.length < 1 || f.length > 20 || f.decimals < 0) return bad();
-      return f.decimals == 0 || f.decimals <= f.length - 2 ? "" : bad();
-    case FieldType::date:
-      return f.length == 8 && f.decimals == 0 ? "" : bad();
-    case FieldType::logical:
-      return f.length == 1 && f.decimals == 0 ? "" : bad();
-    case FieldType::memo:
-      return f.length == 10 && f.decimals == 0 ? "" : bad();
-  }
-  return "Feld " + f.name + ": unbekannter Feldtyp";
-}
-
 bool IsFieldType(char c) { return c == 'C' || c == 'N' || c == 'D' || c == 'L' || c == 'M'; }
+
+std::string CheckLength(const FieldDef& f) {
+  if (FieldFits(f.type, f.length, f.decimals)) return "";
+  if (!IsFieldType(static_cast<char>(f.type))) return "Feld " + f.name + ": unbekannter Feldtyp";
+  return "Feld " + f.name + Dos(": Länge ") + std::to_string(f.length) + "," +
+         std::to_string(f.decimals) + " passt nicht zum Typ " +
+         std::string(1, static_cast<char>(f.type));
+}
 
 // The header of a new table: fixed part, descriptors, terminator.
 std::string BuildHeader(const std::vector<FieldDef>& fields, bool memo) {
@@ -128,6 +114,23 @@ std::vector<FieldDef> FieldDefsOf(const TableSpec& spec) {
     out.push_back({std::string(f.name), f.type, f.length, f.decimals});
   }
   return out;
+}
+
+bool FieldFits(FieldType type, int length, int decimals) {
+  switch (type) {
+    case FieldType::character:
+      return length >= 1 && length <= 254 && decimals == 0;
+    case FieldType::numeric:
+      return length >= 1 && length <= 20 && decimals >= 0 &&
+             (decimals == 0 || decimals <= length - 2);
+    case FieldType::date:
+      return length == 8 && decimals == 0;
+    case FieldType::logical:
+      return length == 1 && decimals == 0;
+    case FieldType::memo:
+      return length == 10 && decimals == 0;
+  }
+  return false;
 }
 
 Status CheckStructure(const std::vector<FieldDef>& fields) {

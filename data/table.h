@@ -74,11 +74,15 @@ struct Field {
 // The FieldDefs of a data-model table (data/files.h).
 std::vector<FieldDef> FieldDefsOf(const TableSpec& spec);
 
+// The one rule for field widths: whether a field of `type` may be `length`
+// bytes wide with `decimals` (C 1..254 without decimals; N 1..20 with
+// decimals 0 or at most length - 2; D 8, L 1, M 10 without decimals).
+bool FieldFits(FieldType type, int length, int decimals);
+
 // Checks a structure for Create(): Invalid with a message naming the field
 // when a name is empty, too long, has other characters or is used twice;
-// when a length does not fit its type (C 1..254, N 1..20 with decimals at
-// most length - 2, or 0; D 8, L 1, M 10); when there are no fields, more
-// than 128 or the record is longer than 65535 bytes.
+// when a length does not fit its type (FieldFits); when there are no
+// fields, more than 128 or the record is longer than 65535 bytes.
 Status CheckStructure(const std::vector<FieldDef>& fields);
 
 struct TableOptions {

@@ -562,3 +562,33 @@ TEST(TableTest, StructureExtendedRoundTrip) {
 
 }  // namespace
 }  // namespace vx::data
+
+namespace vx::data {
+namespace {
+
+// One width rule for creating tables and for the installer's templates.
+TEST(TableTest, FieldWidthsFollowOneRule) {
+  struct Row {
+    FieldType type;
+    int length, decimals;
+    bool fits;
+  } rows[] = {
+      {FieldType::numeric, 20, 0, true},     {FieldType::numeric, 21, 0, false},
+      {FieldType::numeric, 19, 17, true},    {FieldType::numeric, 19, 18, false},
+      {FieldType::numeric, 1, 0, true},      {FieldType::numeric, 0, 0, false},
+      {FieldType::numeric, 14, -1, false},   {FieldType::character, 254, 0, true},
+      {FieldType::character, 255, 0, false}, {FieldType::character, 10, 2, false},
+      {FieldType::date, 8, 0, true},         {FieldType::date, 10, 0, false},
+      {FieldType::logical, 1, 0, true},      {FieldType::memo, 10, 0, true},
+      {FieldType::memo, 8, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(r.type)) + " " + std::to_string(r.length) + "," +
+                 std::to_string(r.decimals));
+    EXPECT_EQ(FieldFits(r.type, r.length, r.decimals), r.fits);
+    EXPECT_EQ(CheckStructure({{"F", r.type, r.length, r.decimals}}).ok(), r.fits);
+  }
+}
+
+}  // namespace
+}  // namespace vx::data
