@@ -87,19 +87,20 @@ struct AssetLine {
 // The visible journal lines with AV = `buch_nr`, in record order.
 Result<std::vector<AssetLine>> LinesOfAsset(data::WorkArea& journal, int64_t buch_nr);
 
-// Deletes this year's posted depreciation of `a` (the current record of
-// files.asset): its journal lines removed and their postings reversed, and
+// AFA_VERKAU without sale: deletes this year's posted depreciation of `a`
+// (the current record of files.asset): its journal lines removed and their
+// postings reversed (LOESCH_ABS and ABS_RLOESC: each line's plan negated), and
 // the asset back to the state before the posting (RESTWERT + SUMME_AFA,
 // SUMME_AFA 0, GEBUCHT blank, the special depreciation of the year taken off
 // SONDER_AB2). Returns false, changing nothing, when no depreciation lines
 // are found or nothing is posted.
 Result<bool> DeleteDepreciation(YearFiles& files, Asset& a);
 
-// The sale of `a` after its depreciation of the year was deleted: the book
-// value taken off the asset account and booked as an expense on
-// `anlage_kto`, both through the clearing account `v_konto` (which keeps
-// its balance), dated `datum`, with the two texts; the asset's journal
-// lines lose their AV; the asset record is deleted.
+// AFA_VERKAU's sale of `a` after its depreciation of the year was deleted
+// (the four NEUBERECHN postings as one plan): the book value taken off the asset account and booked
+// as an expense on `anlage_kto`, both through the clearing account `v_konto` (which keeps its
+// balance), dated `datum`, with the two texts; the asset's journal lines lose their AV; the asset
+// record is deleted.
 struct SaleTexts {
   std::string correction = "Restwertberichtigung";
   std::string expense = "Anlagenverkauf";
