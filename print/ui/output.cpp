@@ -14,17 +14,19 @@ namespace {
 
 using expr::Value;
 
-// A small box in the help colour (rows 14 to 17, columns 19 to 58, with
-// shadow) holding two lines; waits for a key and restores the screen.
-void SheetBox(screen::Screen& s, std::string_view line1, std::string_view line2) {
+// A small box in the help colour (rows 14 to 17, columns `left` to
+// `right`, with shadow) holding two lines; waits for a key and restores the
+// screen.
+void SheetBox(screen::Screen& s, std::string_view line1, std::string_view line2, int left = 19,
+              int right = 58) {
   screen::ColorSpec colour = s.color();
-  screen::SavedRegion under = s.grid().Save({14, 19, 18, 60});
+  screen::SavedRegion under = s.grid().Save({14, left, 18, right + 2});
   s.SetColor(s.colors.f_hilfedun);
-  s.Clear({14, 19, 17, 58});
-  s.Frame({14, 19, 17, 58}, screen::BoxStyle::single);
-  s.Say(15, 20, line1);
-  s.Say(16, 20, line2);
-  screen::Schatten(s, 14, 19, 17, 58);
+  s.Clear({14, left, 17, right});
+  s.Frame({14, left, 17, right}, screen::BoxStyle::single);
+  s.Say(15, left + 1, line1);
+  s.Say(16, left + 1, line2);
+  screen::Schatten(s, 14, left, 17, right);
   screen::Warte(s);
   s.SetColor(colour);
   s.grid().Restore(under);
@@ -63,7 +65,7 @@ void ScreenPrintUi::Fail(std::string_view text) {
 }
 
 void ScreenPrintUi::Note(std::string_view line1, std::string_view line2) {
-  SheetBox(s_, Center(line1, 38), Center(line2, 38));
+  SheetBox(s_, Center(line1, 58), Center(line2, 58), 10, 69);
 }
 
 // Only an Escape is taken from the buffer; a key typed ahead (the answer to
