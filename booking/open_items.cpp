@@ -115,7 +115,8 @@ Status BookIntoJournal(OpenItemBooks& books, const PaymentResult& p) {
   b.money_account = p.gegen;
   b.input_tax_account = facts->input_tax_account;
   b.output_tax_account = facts->output_tax_account;
-  b.tax_code = static_cast<int>(Money::Parse(Trim(p.item.steuersatz)).value_or(Money()).Truncated());
+  b.tax_code =
+      static_cast<int>(Money::Parse(Trim(p.item.steuersatz)).value_or(Money()).Truncated());
   b.rate = p.item.a_satz;
   b.gross = p.split.gross;
   b.net = p.split.net;
@@ -213,8 +214,7 @@ Result<OpenItem> FindItem(data::WorkArea& offpost, int64_t satznummer) {
   return Status::NotFound(Dos("Offener Posten ") + std::to_string(satznummer) + " fehlt");
 }
 
-Result<PaymentResult> BookPayment(OpenItemBooks& books, uint32_t payment_recno,
-                                  int64_t& jlop_nr) {
+Result<PaymentResult> BookPayment(OpenItemBooks& books, uint32_t payment_recno, int64_t& jlop_nr) {
   data::WorkArea& a = books.offpost;
   PaymentResult p;
   VX_RETURN_IF_ERROR(a.Goto(payment_recno));

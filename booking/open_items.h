@@ -111,8 +111,7 @@ struct PaymentResult {
 // tax is appended to the journal with OP = the payment number and posted.
 // Errors: not_found when the item is missing (nothing changes), invalid
 // for a payment of 0, the tables' errors.
-Result<PaymentResult> BookPayment(OpenItemBooks& books, uint32_t payment_recno,
-                                  int64_t& jlop_nr);
+Result<PaymentResult> BookPayment(OpenItemBooks& books, uint32_t payment_recno, int64_t& jlop_nr);
 
 // Deletes the part payment `payment_recno`: its journal lines (found by
 // their OP) are reversed and deleted, the record deleted and its amount

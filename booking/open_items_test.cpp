@@ -101,8 +101,9 @@ class OpenItemsTest : public testing::YearTest {
     session_.Close(j->number());
     data::WorkArea& a = *offpost_;
     for (a.GoTop(); !a.Eof(); a.Skip(1)) {
-      f.items.push_back(std::string(a.Raw(op::kKontonr)) + "|" + std::string(a.Raw(op::kTeilsumme)) +
-                        "|" + std::string(a.Raw(op::kTeil)) + "|" + std::string(a.Raw(op::kBetrag)));
+      f.items.push_back(std::string(a.Raw(op::kKontonr)) + "|" +
+                        std::string(a.Raw(op::kTeilsumme)) + "|" + std::string(a.Raw(op::kTeil)) +
+                        "|" + std::string(a.Raw(op::kBetrag)));
     }
     return f;
   }

@@ -158,8 +158,8 @@ Status CreateTransferFile(data::Session& session, const data::Dirs& dirs) {
     if (!opened.ok()) return opened.status();
     table = std::move(*opened);
   } else {
-    auto made = data::Table::Create(dirs.fs(), *path,
-                                    data::FieldDefsOf(data::Spec(data::TableId::vxauf)));
+    auto made =
+        data::Table::Create(dirs.fs(), *path, data::FieldDefsOf(data::Spec(data::TableId::vxauf)));
     if (!made.ok()) return made.status();
     table = std::move(*made);
   }

@@ -124,7 +124,8 @@ class TransferTest : public ::testing::Test {
     data::WorkArea* a = *s.Use("prog/VXAUF.DBF");
     std::vector<std::string> out;
     for (a->GoTop(); !a->Eof(); a->Skip(1)) {
-      out.push_back(std::string(TrimRight(a->Raw("AUFNR"))) + "|" + std::string(a->Raw("MARKIERT")));
+      out.push_back(std::string(TrimRight(a->Raw("AUFNR"))) + "|" +
+                    std::string(a->Raw("MARKIERT")));
     }
     s.CloseAll();
     return out;

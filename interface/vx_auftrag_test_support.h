@@ -64,14 +64,18 @@ inline void WriteVxAuftrag(data::FileSystem& fs, const std::string& dir,
   std::vector<std::vector<Value>> rows;
   for (const Document& d : docs) {
     rows.push_back({Value::Char(d.aufnr), Value::Char(d.kundnr), Value::Number(d.endpreis, 2),
-                    Value::Number(d.bezsumme, 2), Value::Char(""), Value::Char(""),
-                    Value::Char(""), Value::Char(d.aufstat), Value::Char("")});
+                    Value::Number(d.bezsumme, 2), Value::Char(""), Value::Char(""), Value::Char(""),
+                    Value::Char(d.aufstat), Value::Char("")});
   }
   WriteTable(fs, at("SCHRIFT.DBF"),
-             {{"AUFNR", FieldType::character, 10}, {"KUNDNR", FieldType::character, 15},
-              {"ENDPREIS", FieldType::numeric, 12, 2}, {"BEZSUMME", FieldType::numeric, 12, 2},
-              {"OKDAT", FieldType::character, 8}, {"BEZDAT", FieldType::character, 8},
-              {"KONDAT", FieldType::character, 8}, {"AUFSTAT", FieldType::character, 2},
+             {{"AUFNR", FieldType::character, 10},
+              {"KUNDNR", FieldType::character, 15},
+              {"ENDPREIS", FieldType::numeric, 12, 2},
+              {"BEZSUMME", FieldType::numeric, 12, 2},
+              {"OKDAT", FieldType::character, 8},
+              {"BEZDAT", FieldType::character, 8},
+              {"KONDAT", FieldType::character, 8},
+              {"AUFSTAT", FieldType::character, 2},
               {"OK", FieldType::character, 1}},
              rows);
   rows.clear();
@@ -80,10 +84,12 @@ inline void WriteVxAuftrag(data::FileSystem& fs, const std::string& dir,
              {{"RECNR", FieldType::character, 6}, {"AUFNR", FieldType::character, 10}}, rows);
   rows.clear();
   for (const Customer& c : customers) {
-    rows.push_back({Value::Char(c.kundnr), Value::Number(c.kusaldo, 2), Value::Number(c.kumsatz, 2)});
+    rows.push_back(
+        {Value::Char(c.kundnr), Value::Number(c.kusaldo, 2), Value::Number(c.kumsatz, 2)});
   }
   WriteTable(fs, at("KUNDEN1.DBF"),
-             {{"KUNDNR", FieldType::character, 15}, {"KUSALDO", FieldType::numeric, 12, 2},
+             {{"KUNDNR", FieldType::character, 15},
+              {"KUSALDO", FieldType::numeric, 12, 2},
               {"KUMSATZ", FieldType::numeric, 12, 2}},
              rows);
   for (const char* f : {"SCHAUNR.NTX", "SCHKUNR.NTX", "SCHF11.NTX", "SCHF12.NTX", "SCHF13.NTX",

@@ -71,8 +71,9 @@ class WritebackTest : public ::testing::Test {
 TEST_F(WritebackTest, SettledInvoiceAndForeignIndexesKept) {
   testing::WriteVxAuftrag(fs_, "vx", {{"A-1", "K-7", M("119.00"), M("0")}}, {},
                           {{"K-7", M("10.00"), M("500.00")}});
-  ASSERT_TRUE(peer_.Paid(Item("A-1", "RE", "", "119.00", "119.00"), M("119.00"), Money(),
-                         Date::Ymd(2026, 4, 3))
+  ASSERT_TRUE(peer_
+                  .Paid(Item("A-1", "RE", "", "119.00", "119.00"), M("119.00"), Money(),
+                        Date::Ymd(2026, 4, 3))
                   .ok());
   EXPECT_EQ(Read("A-1"), (Doc{M("119.00"), M("119.00"), "OK", "1", "03.04.26"}));
   EXPECT_EQ(Saldo("K-7"), M("129.00"));

@@ -16,9 +16,7 @@ std::string PartMark(Money open, Money betrag) {
   return open.Round(2) < betrag.Round(2) ? "*" : " ";
 }
 
-VatSplit PaymentSplit(Money paid, Money rate) {
-  return Stored(Split(paid, rate, true), true);
-}
+VatSplit PaymentSplit(Money paid, Money rate) { return Stored(Split(paid, rate, true), true); }
 
 int64_t NextPaymentNumber(int64_t last) { return last >= 999999 || last < 0 ? 1 : last + 1; }
 
@@ -32,7 +30,7 @@ OpenTotals TotalsOf(const std::vector<OpenAmount>& records) {
   t.expenses = t.expenses.Round(2);
   const Money diff = t.income - t.expenses;
   t.difference = diff.Abs();
-  t.text = diff.IsZero()    ? "Ausgeglichen"
+  t.text = diff.IsZero()     ? "Ausgeglichen"
            : diff.Sign() < 0 ? "Offener Ausgabensüberschuss"
                              : "Offener Einnahmeüberschuss";
   return t;

@@ -74,7 +74,7 @@ std::string TransferText(std::string_view status, std::string_view recnr);
 
 // One invoice of VX-Auftrag as the write-back sees it.
 struct Invoice {
-  Money endpreis;  // document total
+  Money endpreis;        // document total
   Money bezsumme;        // amount paid so far
   bool settled = false;  // AUFSTAT "OK", OK "1"
   bool operator==(const Invoice&) const = default;

@@ -25,11 +25,11 @@ namespace {
 
 namespace op = data::offpost;
 namespace ko = data::konten;
+using entry_support::Chart;
 using expr::Value;
 using screen::K_ENTER;
 using screen::K_ESC;
 using screen::KeySeq;
-using entry_support::Chart;
 
 constexpr int kAltB = 304;
 constexpr int kAltN = 305;
@@ -187,8 +187,8 @@ bool WouldGoNegative(BookingContext& ctx, const PaymentState& ps, Money paid) {
   if (Trim(chart.Raw(ko::kNegativ)) != "N") return false;
   Result<Value> eb = chart.Get(ko::kEb);
   Check(eb.status(), "OBUCH_UF");
-  const Money after = ps.st_art == rules::AccountKind::income ? eb->number() + paid
-                                                              : eb->number() - paid;
+  const Money after =
+      ps.st_art == rules::AccountKind::income ? eb->number() + paid : eb->number() - paid;
   return after.Sign() < 0;
 }
 
@@ -363,8 +363,8 @@ void Menu(BookingContext& ctx, EntryState& st, bool& erster_sat) {
         s,
         {Dos("Offene Posten #eingeben"), Dos("OP-Text oder OP-Beleg #ändern"),
          Dos("Offenen Posten #löschen"), "-", Dos("#Zahlungs-Eingang/Ausgang eintragen"),
-         Dos("Zahlungs-Eingang/Ausgang l#öschen"), "-",
-         Dos("#Übersichtsliste der offenen Posten"), "#Suchbedingungen eingeben"},
+         Dos("Zahlungs-Eingang/Ausgang l#öschen"), "-", Dos("#Übersichtsliste der offenen Posten"),
+         "#Suchbedingungen eingeben"},
         true, 10, 5);
   }
   data::WorkArea& a = Area(ctx);
@@ -561,7 +561,8 @@ void OpLoesche(BookingContext& ctx) {
   Check(a.Goto(item->recno), "OP_LOESCHE");
   if (!screen::Antwort(s)) return;
   if (item->FromVxAuftrag() && open && item->stat != "BV" && ctx.op_peer != nullptr) {
-    screen::Nachricht(s, 1, Dos("Soll der offene Posten auch in VX-Auftrag gelöscht werden (J/N) ?"));
+    screen::Nachricht(s, 1,
+                      Dos("Soll der offene Posten auch in VX-Auftrag gelöscht werden (J/N) ?"));
     s.Beep();
     if (screen::Antwort(s)) {
       screen::Bittewarte(s, Dos("OP wird gelöscht! Auftragsumme und Statistik wird angepasst!"));

@@ -47,7 +47,8 @@ class OpenItemDialogTest : public testing::YearTest {
     g_.b_ust = "Umsatzsteuer";
     g_.std_nr2 = "Standard";
     g_.uebergabe = app::BookingKind::obuch;
-    s_.hot_keys().BindDirect(screen::K_F12, [this] { shots_.push_back(screen::DumpGrid(s_.grid())); });
+    s_.hot_keys().BindDirect(screen::K_F12,
+                             [this] { shots_.push_back(screen::DumpGrid(s_.grid())); });
   }
 
   void RunList(const KeySeq& keys) {
@@ -130,7 +131,11 @@ TEST_F(OpenItemDialogTest, ItemEnteredPaidInPartShownAndPaymentDeleted) {
   EXPECT_EQ(Items()[0].teilsumme, Money::FromInt(119));
 
   // Menu "Zahlungs-Eingang": date, 0 refused, 59.50, bank.
-  RunList(Keys({T("z"), T("040326\r"), Retype("0"), Retype("59,50"), T("1200\r"),
+  RunList(Keys({T("z"),
+                T("040326\r"),
+                Retype("0"),
+                Retype("59,50"),
+                T("1200\r"),
                 {screen::K_F12, K_ESC, K_ESC}}));
   std::vector<Record> r = Items();
   ASSERT_EQ(r.size(), 2u);
@@ -165,7 +170,11 @@ TEST_F(OpenItemDialogTest, ItemEnteredPaidInPartShownAndPaymentDeleted) {
 // amount (Return keeps the offered remainder) settles and removes the item.
 TEST_F(OpenItemDialogTest, TooHighRefusedFullAmountSettles) {
   RunList(Keys({T("j"), T("4210\r100226\r\rMiete\r100\r1\r"), {K_ESC, K_ESC, K_ESC}}));
-  RunList(Keys({T("z"), T("040326\r"), Retype("120"), T("1200\r"), {screen::K_F12, K_ENTER},
+  RunList(Keys({T("z"),
+                T("040326\r"),
+                Retype("120"),
+                T("1200\r"),
+                {screen::K_F12, K_ENTER},
                 {K_ESC, K_ESC}}));
   EXPECT_TRUE(Shown("Der eingegebene Teilbetrag ist zu hoch")) << shots_.back();
   ASSERT_EQ(Items().size(), 1u);

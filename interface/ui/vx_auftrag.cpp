@@ -232,10 +232,10 @@ void Vxcopy(ListRun& run, bool all) {
   ctx.journal->Goto(recno);
   ctx.g.vx_nr = r->vx_nr;
   if (r->unknown_rate) {
-    screen::Warnung(s,
-                    Dos("Es wurde ein OP aus VX-Auftrag mit ") + r->unknown_rate->Format(5, 2) +
-                        Dos(" % MwSt"),
-                    Dos("übergeben. Dieser Steuersatz ist in VX-KBR nicht definiert."));
+    screen::Warnung(
+        s,
+        Dos("Es wurde ein OP aus VX-Auftrag mit ") + r->unknown_rate->Format(5, 2) + Dos(" % MwSt"),
+        Dos("übergeben. Dieser Steuersatz ist in VX-KBR nicht definiert."));
   }
   if (r->other_year > 0) {
     screen::Warnung(s, Dos("Es wurden Aufträge aus anderen Jahrgängen gefunden!"),
@@ -247,9 +247,9 @@ int Enter(ListRun& run) {
   BookingContext& ctx = run.ctx;
   const std::optional<std::string> kind = KindOf(ctx, ctx.g.erloese);
   if (!kind) {
-    screen::Warnung(ctx.s,
-                    Dos("Das Erlöskonto ") + ctx.g.erloese + Dos(" ist in Ihrem Kontenrahmen nicht"),
-                    Dos("vorhanden. Mit <F4> können Sie ein anderes Konto wählen!"));
+    screen::Warnung(
+        ctx.s, Dos("Das Erlöskonto ") + ctx.g.erloese + Dos(" ist in Ihrem Kontenrahmen nicht"),
+        Dos("vorhanden. Mit <F4> können Sie ein anderes Konto wählen!"));
     return screen::kListGoOn;
   }
   const int choice = screen::Auswahl(
@@ -267,12 +267,8 @@ void Unbind(BookingContext& ctx, std::initializer_list<int> keys) {
 // SCHNITT_1: the list function.
 int Schnitt1(ListRun& run, int mode) {
   BookingContext& ctx = run.ctx;
-  ctx.s.hot_keys().BindDirect(screen::K_F8, [&run] {
-    ShowNumber(run.ctx, 65, --run.ctx.g.vx_nr);
-  });
-  ctx.s.hot_keys().BindDirect(screen::K_F9, [&run] {
-    ShowNumber(run.ctx, 65, ++run.ctx.g.vx_nr);
-  });
+  ctx.s.hot_keys().BindDirect(screen::K_F8, [&run] { ShowNumber(run.ctx, 65, --run.ctx.g.vx_nr); });
+  ctx.s.hot_keys().BindDirect(screen::K_F9, [&run] { ShowNumber(run.ctx, 65, ++run.ctx.g.vx_nr); });
   if (mode != screen::kListKey) return screen::kListGoOn;
   const int key = ctx.s.input().LastKey();
   if (key == K_ESC) {
@@ -302,8 +298,8 @@ std::string LineOf(data::WorkArea& a) {
   Result<Value> p = a.Get(vxf::kPreis);
   const std::string datum = d.ok() && !d->date().empty() ? d->date().Dtoc() : "  .  .  ";
   const Money preis = p.ok() ? p->number() : Money();
-  return std::string(a.Raw(vxf::kMarkiert)) + datum + " " + std::string(a.Raw(vxf::kStatus)) +
-         " " + std::string(a.Raw(vxf::kAufnr)) + " " + std::string(a.Raw(vxf::kKundnr)) + " " +
+  return std::string(a.Raw(vxf::kMarkiert)) + datum + " " + std::string(a.Raw(vxf::kStatus)) + " " +
+         std::string(a.Raw(vxf::kAufnr)) + " " + std::string(a.Raw(vxf::kKundnr)) + " " +
          std::string(a.Raw(vxf::kRecnr)) + " " + preis.Round(2).Format(10, 2);
 }
 
