@@ -259,6 +259,46 @@ TEST_F(CarryOverTest, OpenItemsAssetsMacrosAndBalancesGoOver) {
   EXPECT_TRUE(fs::exists(new_ / "MAND_ST.DBF"));
 }
 
+// Each carried item is numbered by its own record in the new file, not by
+// its old number; each asset keeps both special depreciations it had.
+TEST_F(CarryOverTest, CarriedItemsAreRenumberedAndAssetsKeepTheirSpecialDepreciation) {
+  const struct {
+    const char* beleg;
+    const char* teilsumme;
+    const char* satznummer;
+  } items[] = {{"R1", "0", "1"}, {"R2", "50", "2"}, {"R3", "0", "3"}, {"R4", "70", "4"}};
+  for (const auto& i : items) {
+    Append(old_ / "OFFPOST.DBF", {{"BELEG", C(i.beleg)},
+                                  {"BETRAG", N("100")},
+                                  {"TEILSUMME", N(i.teilsumme)},
+                                  {"SATZNUMMER", N(i.satznummer)}});
+  }
+  Append(old_ / "ANLAGEN.DBF",
+         {{"BUCH_NR", N("1")}, {"TEXT", C("Regal")}, {"RESTWERT", N("0")}, {"GEBUCHT", C("*")}});
+  Append(old_ / "ANLAGEN.DBF", {{"BUCH_NR", N("2")},
+                                {"TEXT", C("Lkw")},
+                                {"RESTWERT", N("30000")},
+                                {"REST_AFA", N("1")},
+                                {"GEBUCHT", C("*")},
+                                {"SONDER_AB1", N("4000")},
+                                {"SONDER_AB2", N("2500.50")},
+                                {"SONDER_AB3", N("7")},
+                                {"SONDER_AB4", N("8")}});
+  ASSERT_TRUE(CarryOver(dirs_, "01", 2026, "DATEV-03").ok());
+  auto carried = Rows(new_ / "OFFPOST.DBF", {"BELEG", "BETRAG", "SATZNUMMER"});
+  EXPECT_EQ(carried, (std::vector<std::map<std::string, std::string>>{
+                         {{"BELEG", "R2"}, {"BETRAG", "50.00"}, {"SATZNUMMER", "1.00"}},
+                         {{"BELEG", "R4"}, {"BETRAG", "70.00"}, {"SATZNUMMER", "2.00"}}}));
+  auto assets = Rows(new_ / "ANLAGEN.DBF",
+                     {"BUCH_NR", "TEXT", "SONDER_AB1", "SONDER_AB2", "SONDER_AB3", "SONDER_AB4"});
+  EXPECT_EQ(assets, (std::vector<std::map<std::string, std::string>>{{{"BUCH_NR", "1.00"},
+                                                                      {"TEXT", "Lkw"},
+                                                                      {"SONDER_AB1", "4000.00"},
+                                                                      {"SONDER_AB2", "2500.50"},
+                                                                      {"SONDER_AB3", "0.00"},
+                                                                      {"SONDER_AB4", "0.00"}}}));
+}
+
 TEST_F(CarryOverTest, AMissingPreviousYearCreatesNothing) {
   Status s = CarryOver(dirs_, "01", 2031, "DATEV-03");
   EXPECT_EQ(s.code(), Code::not_found);
