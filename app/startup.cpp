@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <functional>
+#include <memory>
 #include <system_error>
 
 #include "app/dienst.h"
@@ -11,7 +13,9 @@
 #include "app/year.h"
 #include "base/cp437.h"
 #include "data/conversion.h"
+#include "data/files.h"
 #include "data/locking.h"
+#include "data/program_run.h"
 #include "screen/keys.h"
 #include "screen/native.h"
 
@@ -46,10 +50,61 @@ bool ConversionCheck(Program& p) {
   return true;
 }
 
+// Tries `attempt` until it is no longer locked by another workstation,
+// with `message` in row 3 meanwhile; false when the user gave up with Esc.
+bool WaitForOthers(Program& p, const std::function<Status()>& attempt, const char* message) {
+  for (bool shown = false;; shown = true) {
+    Status s = attempt();
+    if (s.ok()) return true;
+    if (s.code() != Code::locked) throw StatusError(s, std::string(data::param01::kFile), "VXKBR");
+    if (!shown) {
+      p.s.Say(3, 1, Dos(message));
+      p.s.Flush();
+    }
+    if (p.s.input().InkeyFor(0.1) == screen::K_ESC) return false;
+  }
+}
+
+// The claim of this copy on the program directory. Single-user: it must be
+// the only copy, refused before anything is written. Network: it waits
+// while another workstation goes through the start-up checks. Null when
+// PARAM01.DBF is missing (the settings report it) or the user gave up
+// waiting (p.declined).
+std::unique_ptr<data::ProgramRun> ClaimRun(Program& p) {
+  Result<std::unique_ptr<data::ProgramRun>> run =
+      data::ProgramRun::Open(p.dirs.fs(), p.dir.string());
+  if (!run.ok()) return nullptr;
+  if (!p.g.s_netz) {
+    Status alone = (*run)->Alone();
+    if (alone.code() == Code::locked) {
+      throw FatalError(ErrorKind::io, Dos("VX-KBR läuft in diesem Verzeichnis bereits"),
+                       std::string(data::param01::kFile), "VXKBR");
+    }
+    if (!alone.ok()) throw StatusError(alone, std::string(data::param01::kFile), "VXKBR");
+    return std::move(*run);
+  }
+  data::ProgramRun& r = **run;
+  if (!WaitForOthers(
+          p, [&r] { return r.Start(); },
+          "Ein anderer Arbeitsplatz startet das Programm - bitte warten  <ESC>=Abbruch")) {
+    p.declined = true;
+    return nullptr;
+  }
+  return std::move(*run);
+}
+
 // A missing master index: the data-safety notice, then the rebuild of all
-// master indexes. False when the user declined the notice.
-bool IndexCheck(Program& p) {
+// master indexes (in a network installation once no other workstation
+// runs the program). False when the user declined the notice or gave up.
+bool IndexCheck(Program& p, data::ProgramRun* run) {
   if (!AnyMissing(p.dir, MasterIndexFiles())) return true;
+  if (run && p.g.s_netz &&
+      !WaitForOthers(
+          p, [run] { return run->Alone(); },
+          "Die Stammdaten-Indizes fehlen - Neuaufbau, sobald kein anderer Arbeitsplatz "
+          "das Programm benutzt  <ESC>=Abbruch")) {
+    return false;
+  }
   p.s.SetColor("W/N");
   p.s.Clear({0, 0, 24, 79});
   if (!DataSafe(p.s)) return false;
@@ -104,20 +159,27 @@ void Vxkbr(Program& p, std::string_view schwarz_we) {
   LoadingLine(p.s);
   p.g.sw = std::string(schwarz_we);
   p.g.schwarz_we = schwarz_we.empty() ? "FARBE" : std::string(schwarz_we);
-  EraseLeftover(p.dir);
   p.g.graf_farbe = GraphicsInColour(p.g.schwarz_we);
   p.g.mono = p.s.monochrome();
   p.s.colors = screen::ColorSet::For(p.g.mono);
+  p.g.s_netz = data::IsNetworkInstallation(p.dirs.fs(), p.dir.string());
+  std::unique_ptr<data::ProgramRun> run = ClaimRun(p);
+  if (p.declined) return;
+  EraseLeftover(p.dir);
   ParaDekl(p);
   if (!ConversionCheck(p)) {
     p.declined = true;
     return;
   }
-  if (!IndexCheck(p)) {
+  if (!IndexCheck(p, run.get())) {
     p.declined = true;
     return;
   }
-  p.g.s_netz = data::IsNetworkInstallation(p.dirs.fs(), p.dir.string());
+  if (run && p.g.s_netz) {
+    Status beside = run->Beside();
+    if (!beside.ok()) throw StatusError(beside, std::string(data::param01::kFile), "VXKBR");
+    run->StartDone();
+  }
   StandardBi(p.s, p.g);
   Starten(p.s, p.g);
   BindHotKeys(p);

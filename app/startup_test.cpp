@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "data/fs.h"
 #include "data/installer.h"
+#include "data/program_run.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "tests/support/temp_dir.h"
@@ -100,6 +101,35 @@ TEST_F(StartupTest, DecliningTheNoticeEndsWithoutRebuilding) {
   EXPECT_EQ(r.farewell, "... dann eben nicht ....\n");
   EXPECT_EQ(t_.shown().Text(0, 0, 24), "... dann eben nicht ....");
   EXPECT_FALSE(Exists("KR.NTX"));
+}
+
+// A second copy started by mistake on a single-user installation is
+// refused before it touches a file: the leftover work file stays, no index
+// is rebuilt, no notice is asked.
+TEST_F(StartupTest, ASecondCopyOfASingleUserInstallationIsRefusedBeforeItWritesAnything) {
+  auto first = data::ProgramRun::Open(data::DefaultFileSystem(), prog_.string());
+  ASSERT_TRUE(first.ok());
+  ASSERT_TRUE((*first)->Alone().ok());
+  std::ofstream(prog_ / "ABCXYZ.TMP") << "x";
+  const auto before = fs::last_write_time(prog_ / "PARAM01.DBF");
+  t_.Type(" ");
+  RunResult r = Run();
+  EXPECT_EQ(r.exit_code, 1);
+  ASSERT_TRUE(r.error);
+  std::string lines;
+  for (const std::string& l : *r.error) lines += l + "\n";
+  EXPECT_NE(lines.find(Dos("VX-KBR läuft in diesem Verzeichnis bereits")), std::string::npos)
+      << lines;
+  EXPECT_TRUE(Exists("ABCXYZ.TMP"));
+  EXPECT_FALSE(Exists("KR.NTX"));
+  EXPECT_EQ(fs::last_write_time(prog_ / "PARAM01.DBF"), before);
+
+  first->reset();  // the first copy ends: the next start goes through
+  Accept();
+  Leave();
+  EXPECT_EQ(Run().exit_code, 0);
+  EXPECT_FALSE(Exists("ABCXYZ.TMP"));
+  EXPECT_TRUE(Exists("KR.NTX"));
 }
 
 TEST_F(StartupTest, MissingSettingsFileShowsThePlainWordsWindow) {
