@@ -80,9 +80,19 @@ int DropUnfinished(data::WorkArea& area, std::string_view key_field) {
   const std::string file = data::BaseName(area.table().path());
   int n = 0;
   Check(area.GoTop(), file, "MAND_LISTE");
+  const bool shared = area.table().shared();
   for (; !area.Eof(); Check(area.Skip(1), file, "MAND_LISTE")) {
     if (!IsBlank(Text(area, key_field))) continue;
+    if (shared) {
+      // Another workstation holds the record it is filling locked; only
+      // an unlocked one was left behind by a program that ended.
+      Status locked = area.LockRecord();
+      if (locked.code() == Code::locked) continue;
+      Check(locked, file, "MAND_LISTE");
+    }
     Check(area.Delete(), file, "MAND_LISTE");
+    if (shared) Check(area.Flush(), file, "MAND_LISTE");
+    if (shared) area.Unlock();
     ++n;
   }
   if (n > 0) Check(area.Flush(), file, "MAND_LISTE");

@@ -40,8 +40,9 @@ int CountClients(data::WorkArea& mandant);
 
 // Marks deleted the visible records whose `key_field` is blank: the blank
 // records a creation appends and completes or deletes, left live only when
-// the program ended in the middle of one. Returns how many. Only for tables
-// opened exclusively (another workstation may be filling its own).
+// the program ended in the middle of one. Returns how many. In a shared
+// table a blank record another workstation holds locked (it is filling it)
+// stays.
 int DropUnfinished(data::WorkArea& area, std::string_view key_field);
 
 // Opens MANDANT.DBF in a free area under the alias MANDANT with NUMMER.NTX

@@ -83,6 +83,51 @@ TEST_F(ClientTableTest, NumbersAndNamesAreCheckedAgainstTheOtherClients) {
   EXPECT_FALSE(fs::exists(prog_ / "07"));
 }
 
+// Two workstations create a client each at the same time: both appends
+// and both saves go through, and neither leaves a blank record.
+TEST_F(ClientTableTest, TwoWorkstationsCreateClientsAtOnce) {
+  data::Session other_session(fs_);
+  data::WorkArea& a = OpenClients(session_, dirs_, true);
+  data::WorkArea& b = OpenClients(other_session, dirs_, true);
+  ASSERT_TRUE(a.AppendBlank().ok());
+  ASSERT_TRUE(a.Flush().ok());
+  Status appended = b.AppendBlank();
+  ASSERT_TRUE(appended.ok()) << appended.ToString();
+  ASSERT_TRUE(b.Flush().ok());
+  const uint32_t ra = a.RecNo(), rb = b.RecNo();
+  EXPECT_NE(ra, rb);
+  Client ca;
+  ca.nummer = "05";
+  ca.name = "Alpha";
+  Client cb;
+  cb.nummer = "06";
+  cb.name = "Beta";
+  EXPECT_FALSE(ClientNumberTaken(a, "05", ra));
+  WriteClient(a, ca, true);
+  EXPECT_TRUE(ClientNumberTaken(b, "05", rb));
+  EXPECT_FALSE(ClientNumberTaken(b, "06", rb));
+  WriteClient(b, cb, true);
+  // A third workstation appends and ends before it wrote anything: its
+  // blank record is dropped, never the one being filled elsewhere.
+  data::Session third_session(fs_);
+  data::WorkArea& c = OpenClients(third_session, dirs_, true);
+  ASSERT_TRUE(c.AppendBlank().ok());
+  ASSERT_TRUE(c.Flush().ok());
+  EXPECT_EQ(DropUnfinished(a, data::mandant::kNummer), 0);  // c still holds it
+  ASSERT_TRUE(third_session.CloseAll().ok());
+  EXPECT_EQ(DropUnfinished(a, data::mandant::kNummer), 1);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  ASSERT_TRUE(other_session.CloseAll().ok());
+  data::WorkArea& m = OpenClients(session_, dirs_, false);
+  std::vector<std::string> numbers;
+  ASSERT_TRUE(m.SetOrder(1).ok());
+  ASSERT_TRUE(m.GoTop().ok());
+  for (; !m.Eof(); m.Skip(1)) {
+    numbers.push_back(Trimmed(m, data::mandant::kNummer));
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"05", "06"}));
+}
+
 // Two workstations on one client table: what the other deletes is gone
 // for this one at the next look, not only after the list is reopened.
 TEST_F(ClientTableTest, AClientDeletedAtAnotherWorkstationIsGone) {

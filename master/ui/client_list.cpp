@@ -5,6 +5,7 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "data/files.h"
+#include "data/locking.h"
 #include "master/client.h"
 #include "master/client_fields.h"
 #include "master/ui/client_read.h"
@@ -216,10 +217,43 @@ void StandardMessages(ClientDialog& d) {
   Nachricht(d.s(), 24, "Mandanten bearbeiten");
 }
 
+// The network routines ask in the message line whether to try again.
+data::NetCallbacks Callbacks(Screen& s) {
+  data::NetCallbacks cb;
+  cb.wait = [&s](std::chrono::milliseconds ms) {
+    s.input().NextKeyFor(static_cast<double>(ms.count()) / 1000.0);
+  };
+  cb.prompt = [&s](const std::string& message) {
+    SavedRegion row = Nachricht(s, 1, message);
+    int key = s.input().ReadKey();
+    Nachricht(s, row);
+    return key != K_ESC;
+  };
+  return cb;
+}
+
+// The blank record of a new client (ADD_REC: while another workstation
+// appends, tried again, then asked); false when the user gave up.
+bool AddClientRecord(ClientDialog& d) {
+  if (!d.c.g.s_netz) {
+    Check(d.mandant.AppendBlank(), data::mandant::kFile, "MA_ANLEGEN");
+    return true;
+  }
+  d.c.session.Select(d.mandant.number());
+  data::NetAccess net(d.c.session, d.c.dirs, true, Callbacks(d.s()));
+  Result<bool> added = net.AddRec();
+  if (!added.ok()) throw TableError(added.status(), data::mandant::kFile, "MA_ANLEGEN");
+  if (*added) Check(d.mandant.Flush(), data::mandant::kFile, "MA_ANLEGEN");
+  return *added;
+}
+
 // MA_ANLEGEN
 void MaAnlegen(ClientDialog& d) {
   Nachricht(d.s(), 24, "Mandant neu anlegen");
-  Check(d.mandant.AppendBlank(), data::mandant::kFile, "MA_ANLEGEN");
+  if (!AddClientRecord(d)) {
+    StandardMessages(d);
+    return;
+  }
   d.msatz = d.mandant.RecNo();
   d.mandneu = true;
   LoadCopies(d, ReadClient(d.mandant));
@@ -359,7 +393,7 @@ void MandListe(Context& c) {
   Nachricht(s, 24, "Mandanten bearbeiten");
   HotKeyOff date_key(s, K_ALT_S);
   data::WorkArea& mandant = OpenClients(c.session, c.dirs, c.g.s_netz);
-  if (!c.g.s_netz) DropUnfinished(mandant, data::mandant::kNummer);
+  DropUnfinished(mandant, data::mandant::kNummer);
   ClientDialog d{c, mandant, false, {}};
   bool go = true;
   if (CountClients(mandant) == 0) {

@@ -419,7 +419,7 @@ void JahrListe(Context& c, std::string_view nummer) {
   if (!data::CheckClientYear(client, "2000").ok() || Gone(c)) return;
   Nachricht(s, 24, Dos("Jahrgänge bearbeiten"));
   data::WorkArea& jahrgang = OpenYears(c.session, c.dirs, c.g.s_netz);
-  if (!c.g.s_netz) DropUnfinished(jahrgang, j::kJahr);
+  DropUnfinished(jahrgang, j::kJahr);
   Check(jahrgang.SetFilter("NUMMER=\"" + client + "\""), j::kFile, "JAHR_LISTE");
   Check(jahrgang.SetOrder(2), j::kFile, "JAHR_LISTE");
   Check(jahrgang.GoTop(), j::kFile, "JAHR_LISTE");
