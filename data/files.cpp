@@ -215,9 +215,11 @@ constexpr FieldSpec kKennzahlFields[] = {
     {"MATCH", C, 2}, {"SATZ", N, 5, 2}, {"KZ_UMSATZ", C, 3}, {"KZ_STEUER", C, 3}, {"BEMERKUNG", C, 40},
 };
 
+constexpr FieldSpec kEuerzuoFields[] = {{"KONTONR", C, 6}, {"KZ", C, 7}};
+
 constexpr std::span<const IndexSpec> kNone{};
 
-const std::array<TableSpec, 18> kTables = {{
+const std::array<TableSpec, 19> kTables = {{
     {TableId::mandant, mandant::kFile, "MANDANT", Place::program, kMandantFields, kMandantIndexes},
     {TableId::jahrgang, jahrgang::kFile, "JAHRGANG", Place::program, kJahrgangFields,
      kJahrgangIndexes},
@@ -229,7 +231,7 @@ const std::array<TableSpec, 18> kTables = {{
     {TableId::drupara, drupara::kFile, drupara::kAlias, Place::program, kDruparaFields,
      kDruparaIndexes},
     {TableId::hilfe, hilfe::kFile, "HILFE", Place::program, kHilfeFields, kHilfeIndexes},
-    {TableId::vxauf, vxauf::kFile, "VXAUF", Place::program, kVxaufFields, kVxaufIndexes},
+    {TableId::vxauf, vxauf::kFile, "VXAUF", Place::program, kVxaufFields, kVxaufIndexes, false},
     {TableId::nummer, nummer::kFile, "NUMMER", Place::year, kNummerFields, kNone},
     {TableId::buchen, buchen::kFile, "BUCHEN", Place::year, kBuchenFields, kBuchenIndexes},
     {TableId::offpost, offpost::kFile, "OFFPOST", Place::year, kOffpostFields, kOffpostIndexes},
@@ -237,9 +239,10 @@ const std::array<TableSpec, 18> kTables = {{
      kAnlagenIndexes},
     {TableId::makro, makro::kFile, "MAKRO", Place::year, kMakroFields, kMakroIndexes},
     {TableId::mand_st, mand_st::kFile, "MAND_ST", Place::year, kMandStFields, kMandStIndexes},
-    {TableId::korrekt, korrekt::kFile, "KORREKT", Place::year, kKorrektFields, kNone},
+    {TableId::korrekt, korrekt::kFile, "KORREKT", Place::year, kKorrektFields, kNone, false},
     {TableId::afarecht, afarecht::kFile, "AFARECHT", Place::program, kAfarechtFields, kNone},
     {TableId::kennzahl, kennzahl::kFile, "KENNZAHL", Place::program, kKennzahlFields, kNone},
+    {TableId::euerzuo, euerzuo::kFile, "EUERZUO", Place::year, kEuerzuoFields, kNone, false},
 }};
 
 }  // namespace

@@ -81,6 +81,7 @@ enum class TableId {
   korrekt,  // KORREKT.TMP, the work file of the balance correction
   afarecht,
   kennzahl,  // KENNZAHL.DBF, tax codes to the Kennzahlen of the VAT return form
+  euerzuo,   // EUERZUO.DBF, the year's accounts to the lines of the Anlage EÜR
 };
 
 // The description of one table. Invariant: fields is non-empty; indexes are
@@ -93,6 +94,10 @@ struct TableSpec {
   Place place;
   std::span<const FieldSpec> fields;
   std::span<const IndexSpec> indexes;
+  // False for the tables the program creates itself (the transfer file,
+  // work files, the year's assignment of accounts to the tax form): no
+  // template ships them.
+  bool shipped = true;
 
   bool HasMemo() const;
   // The field of that name (case-insensitive), or nullptr.
@@ -254,6 +259,12 @@ inline constexpr std::string_view kKzUmsatz = "KZ_UMSATZ";   // C 3 Kennzahl of 
 inline constexpr std::string_view kKzSteuer = "KZ_STEUER";   // C 3 Kennzahl of the tax, blank none
 inline constexpr std::string_view kBemerkung = "BEMERKUNG";  // C 40
 }  // namespace kennzahl
+
+namespace euerzuo {  // EUERZUO.DBF (year): the line of the Anlage EÜR each account feeds
+inline constexpr std::string_view kFile = "EUERZUO.DBF";
+inline constexpr std::string_view kKontonr = "KONTONR";  // C 6 account of the year's chart
+inline constexpr std::string_view kKz = "KZ";            // C 7 box.Kennzahl ("25.150"), "-" none
+}  // namespace euerzuo
 
 namespace drupara {  // DRUPARA.DBF: printer models
 inline constexpr std::string_view kFile = "DRUPARA.DBF";

@@ -65,10 +65,10 @@ struct Plan {
   std::vector<std::pair<std::string, std::string>> documents;  // name, bytes
 };
 
-// The tables every program directory must have (VXAUF.DBF is made when the
-// interface is switched on, KORREKT.TMP by the balance correction).
+// The tables every program directory must have (the program makes VXAUF.DBF,
+// KORREKT.TMP and EUERZUO.DBF itself).
 bool Required(const TableSpec& spec) {
-  return spec.id != TableId::vxauf && spec.id != TableId::korrekt;
+  return spec.shipped;
 }
 
 const TableTemplate* FindTable(const Plan& plan, std::string_view file) {

@@ -58,7 +58,7 @@ TEST(InstallerGdal, EveryTableOpensWithTheFieldsOfTheDataModel) {
 
   std::vector<std::pair<std::string, const TableSpec*>> files;
   for (const TableSpec& spec : AllTables()) {
-    if (spec.id == TableId::vxauf || spec.id == TableId::korrekt) continue;
+    if (!spec.shipped) continue;
     files.emplace_back(std::string(spec.file), &spec);
   }
   files.emplace_back("DATEV-03.DBF", &Spec(TableId::konten));

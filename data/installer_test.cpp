@@ -68,7 +68,7 @@ class InstallerTest : public ::testing::Test {
 
 TEST_F(InstallerTest, WritesEveryTableTheDocumentsAndNoIndex) {
   for (const TableSpec& spec : AllTables()) {
-    if (spec.id == TableId::vxauf || spec.id == TableId::korrekt) {
+    if (!spec.shipped) {
       EXPECT_FALSE(fs_.Exists(P(spec.file))) << spec.file;
       continue;
     }
@@ -258,7 +258,7 @@ TEST_F(InstallerTest, IndependentReaderSeesTheDataModel) {
   };
   std::map<std::string, std::pair<const TableSpec*, int>> files;
   for (const TableSpec& spec : AllTables()) {
-    if (spec.id == TableId::vxauf || spec.id == TableId::korrekt) continue;
+    if (!spec.shipped) continue;
     Result<std::unique_ptr<Table>> t = Table::Open(fs_, P(spec.file));
     ASSERT_TRUE(t.ok());
     files[std::string(spec.file)] = {&spec, static_cast<int>((*t)->record_count())};
