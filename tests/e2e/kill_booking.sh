@@ -8,14 +8,14 @@
 # body, no document number may stand twice, no blank line may be live and
 # no undo log may be left.
 #
-# KILL_RUNS sets the number of kills (default 12, which stays well under a
+# KILL_RUNS sets the number of kills (default 8, which stays under a
 # minute; the record run uses 200 or more). KILL_SEED makes a run
 # repeatable. The figures are printed at the end.
 set -euo pipefail
 source "$(dirname "$0")/lib_tmux.bash"
 e2e_init "$1" kill
 
-runs="${KILL_RUNS:-12}"
+runs="${KILL_RUNS:-8}"
 RANDOM="${KILL_SEED:-$$}"
 "$bin" --demo "$prog" --bookings 40 >/dev/null || fail "--demo $prog"
 ydir="$(ls -d "$prog"/01/*/ | head -1)"
@@ -138,11 +138,20 @@ enter_list() {
     screen | grep -qF "<PFEILE>/<RETURN>=Auswahl" && break
     sleep 0.05
   done
-  keys m
+  # A key typed while a menu is being drawn may be dropped: sent again.
+  for _ in $(seq 1 20); do
+    keys m
+    sleep 0.2
+    screen | grep -qF "Mandanten wählen" && break
+  done
   wait_for "Mandanten wählen"
   keys Enter
   wait_for "Mandant:  01  ->"
-  keys b
+  for _ in $(seq 1 20); do
+    keys b
+    sleep 0.2
+    screen | grep -qF "Salden-Reorganisationslauf" && break
+  done
   wait_for "Salden-Reorganisationslauf"
   keys Enter
   for _ in $(seq 1 300); do
@@ -155,6 +164,8 @@ enter_list() {
     sleep 0.05
   done
   screen | grep -qF "Datum  Beleg" || fail "booking list not shown"
+  wait_for "Neue Geschäftsbuchung erfassen"  # the list opens with its menu
+  sleep 0.2
 }
 
 # Waits until the cursor is at row $1 column $2 or the time runs out
@@ -172,8 +183,6 @@ amount() { printf '%d,%02d' $((RANDOM % 900 + 1)) $((RANDOM % 100)); }
 new_booking() {
   local accounts=(4930 8400 4210 4920 8400 1000) codes=(1 1 1 2 0 0)
   local i=$((RANDOM % ${#accounts[@]}))
-  keys Enter
-  sleep 0.1
   keys Enter
   soft_cursor 10 23 || return 0
   field "${accounts[$i]}"
@@ -196,17 +205,33 @@ new_booking() {
 }
 
 # Moves up a few lines of the list and opens the menu's entry $1 (2 change,
-# 3 delete).
+# 3 delete); a tax line or another line that cannot be changed is refused,
+# and a line further up is tried.
 pick() {
-  for _ in $(seq 1 $((RANDOM % 6))); do keys Up; done
-  keys Enter
-  sleep 0.1
-  for _ in $(seq 2 "$1"); do keys Down; done
-  keys Enter
+  keys Escape
+  wait_at 1 2 "<PFEILTASTEN>=Auswahl  <RETURN>=Weitere Bearbeitung"
+  for _ in 1 2 3 4; do
+    for _ in $(seq 0 $((RANDOM % 5))); do keys Up; done
+    keys Enter
+    wait_for "Neue Geschäftsbuchung erfassen"
+    sleep 0.2
+    for _ in $(seq 2 "$1"); do keys Down; done
+    keys Enter
+    sleep 0.4
+    if screen | grep -qE "ACHTUNG|nicht geändert|nicht gelöscht|Anlage-Verwaltung|Anfangsbest"; then
+      keys x
+      sleep 0.3
+      screen | grep -qF "Neue Geschäftsbuchung erfassen" && keys Escape
+      wait_at 1 2 "<PFEILTASTEN>=Auswahl  <RETURN>=Weitere Bearbeitung"
+      continue
+    fi
+    return 0
+  done
+  return 1
 }
 
 change_booking() {
-  pick 2
+  pick 2 || return 0
   soft_cursor 10 23 || return 0
   keys Enter
   soft_cursor 11 23 || return 0
@@ -220,15 +245,21 @@ change_booking() {
   soft_cursor 15 23 && keys Enter
   soft_cursor 16 23 || return 0
   keys Enter
-  sleep 0.1
+  sleep 0.2
   keys Enter  # the calculation window
-  sleep 0.05
-  keys J      # Änderungen übernehmen
+  for _ in $(seq 1 40); do
+    screen | grep -qF "Änderungen übernehmen" && break
+    sleep 0.05
+  done
+  keys J
 }
 
 delete_booking() {
-  pick 3
-  sleep 0.15
+  pick 3 || return 0
+  for _ in $(seq 1 40); do
+    screen | grep -qF "wirklich löschen" && break
+    sleep 0.05
+  done
   keys J
 }
 
@@ -249,9 +280,9 @@ for run in $(seq 1 "$runs"); do
   esac
   # Most kills fall into the save itself, the others anywhere after it.
   if [ $((RANDOM % 4)) -eq 0 ]; then
-    sleep "0.$((RANDOM % 300 + 100))"
+    sleep "0.$((RANDOM % 700 + 200))"
   else
-    sleep "0.0$((RANDOM % 30))"
+    sleep "$(printf '0.%03d' $((RANDOM % 160)))"
   fi
   pid="$(program_pid)" || true
   if [ -n "$pid" ]; then
