@@ -11,6 +11,7 @@
 #include "booking/demo.h"
 #include "booking/posting_store.h"
 #include "booking/test_year.h"
+#include "data/mem_fs.h"
 
 namespace vx::booking {
 namespace {
@@ -20,6 +21,15 @@ using rules::AccountKind;
 namespace bu = data::buchen;
 
 Money Cents(int64_t c) { return Money::FromCents(c); }
+
+// Positions the chart (without indexes) on the account by reading it.
+Result<bool> SeekAccountByScan(data::WorkArea& chart, std::string_view nr) {
+  for (uint32_t n = 1; n <= chart.RecCount(); ++n) {
+    VX_RETURN_IF_ERROR(chart.Goto(n));
+    if (TrimRight(chart.Raw("KONTONR")) == nr) return true;
+  }
+  return false;
+}
 
 class BalanceCorrectionTest : public testing::YearTest {
  protected:
@@ -155,6 +165,58 @@ TEST_F(BalanceCorrectionTest, CleanUpRemovesInconsistentLines) {
   }
 }
 
+// Killed right after the clean-up removed journal lines (what was not
+// synced is lost): the journal is the cleaned one, its safety copy
+// BUCHTEST.DBF holds every line it had before, the chart keeps its
+// balances and the counters their numbers.
+TEST_F(BalanceCorrectionTest, CrashAfterTheCleanUpKeepsTheCompleteSafetyCopy) {
+  Book({Entry(3, "4210", "1200", 11900, 1)});
+  RawLines("TNTx");
+  const rules::AccountBalances before = Balances("4210");
+  data::MemFileSystem mem;
+  const std::string year = "p/01/2026/";
+  ASSERT_TRUE(mem.MakeDir("p").ok());
+  ASSERT_TRUE(mem.MakeDir("p/01").ok());
+  ASSERT_TRUE(mem.MakeDir("p/01/2026").ok());
+  for (const auto& e : std::filesystem::directory_iterator(prog_ / "01" / "2026")) {
+    std::ifstream in(e.path(), std::ios::binary);
+    mem.SetContents(year + e.path().filename().string(),
+                    std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  const std::string nummer = mem.Contents(year + "NUMMER.DBF");
+  {
+    data::Dirs dirs(mem, "p");
+    ASSERT_TRUE(dirs.Cd("01/2026"));
+    BalanceCorrection run(dirs, "DATEV-03");
+    ASSERT_TRUE(run.CleanUp().ok());
+    EXPECT_EQ(run.removed_lines(), 1);
+    mem.Crash();
+  }
+  auto count = [&](const std::string& file, bool live_only) {
+    auto t = data::Table::Open(mem, year + file);
+    EXPECT_TRUE(t.ok()) << file << ": " << t.status().ToString();
+    if (!t.ok()) return 0u;
+    uint32_t n = 0;
+    for (uint32_t r = 1; r <= (*t)->record_count(); ++r) {
+      if (!live_only || (*(*t)->Peek(r))[0] != '*') ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("BUCHTEST.DBF", false), 6u) << "two lines booked, four written raw";
+  EXPECT_EQ(count("BUCHEN.DBF", true), 5u) << "the main line without its tax line is gone";
+  EXPECT_EQ(mem.Contents(year + "NUMMER.DBF"), nummer);
+  data::Session s(mem);
+  data::UseOptions use;
+  use.alias = "RAHMEN";
+  Result<data::WorkArea*> chart = s.Use(year + "DATEV-03.DBF", use);
+  ASSERT_TRUE(chart.ok()) << chart.status().ToString();
+  Result<bool> found = SeekAccountByScan(**chart, "4210");
+  ASSERT_TRUE(found.ok() && *found) << found.status().ToString();
+  rules::AccountBalances after;
+  ASSERT_TRUE(ReadBalances(**chart, after).ok());
+  EXPECT_EQ(after, before);
+}
+
 // BUCHEN.KOR is the journal after the clean-up, whether the copy taken
 // during the walk could be kept (nothing removed) or had to be redone.
 TEST_F(BalanceCorrectionTest, JournalSafetyCopyHoldsTheCleanedJournal) {
@@ -256,6 +318,34 @@ TEST_F(BalanceCorrectionTest, DirectInputTaxBookingCountsForCodeTwo) {
   BalanceCorrection run(dirs_, "DATEV-03");
   ASSERT_TRUE(run.CleanUp().ok());
   EXPECT_EQ(run.ledger().statistics.at(2).vst[3], Cents(5000));
+}
+
+// Two statistics records with the same code: the first of them receives
+// the code's sums, the other is cleared, so no sum counts twice.
+TEST_F(BalanceCorrectionTest, TwoStatisticsRecordsWithTheSameCode) {
+  Book({Entry(3, "4210", "1200", 11900, 1)});
+  {
+    data::Session s;
+    data::WorkArea* st = *s.Use(YearFile("MAND_ST.DBF"));
+    ASSERT_TRUE(st->Goto(6).ok());
+    ASSERT_TRUE(st->PutRaw("MATCH", " 1").ok());
+    ASSERT_TRUE(st->Put("VST3", Value::Number(Cents(777), 2)).ok());
+    ASSERT_TRUE(s.CloseAll().ok());
+  }
+  BalanceCorrection run(dirs_, "DATEV-03");
+  ASSERT_TRUE(run.CleanUp().ok());
+  ASSERT_TRUE(run.MakeBackups().ok());
+  bool stopped = false;
+  ASSERT_TRUE(run.CheckAccounts([](const AccountCheck&) { return true; }, &stopped).ok());
+  ASSERT_TRUE(run.Rewrite(nullptr).ok());
+  data::Session s;
+  data::WorkArea* st = *s.Use(YearFile("MAND_ST.DBF"));
+  auto vst3 = [&](uint32_t rec) {
+    st->Goto(rec);
+    return (*st->Get("VST3")).number();
+  };
+  EXPECT_EQ(vst3(2), Cents(1900)) << "the first record of code 1";
+  EXPECT_EQ(vst3(6), Money()) << "the second record of code 1";
 }
 
 TEST_F(BalanceCorrectionTest, AbortAfterTheThirdAccountRestoresTheSafetyCopies) {
