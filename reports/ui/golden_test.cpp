@@ -117,6 +117,10 @@ TEST_F(GoldenTest, ScreenEvaluations) {
       {"ust_quarter_1", "akt_ustq", expr::Value::Int(1), {screen::K_ESC}},
       {"sus_month_03", "makt_veraend", march, {screen::K_DOWN, 'K', screen::K_ESC}},
       {"journal_month_03", "m_journal", march, {screen::K_DOWN, screen::K_ESC}},
+      {"konto_auszug_8400_03",
+       "ktom_journal",
+       march,
+       {'8', '4', '0', '0', screen::K_ENTER, screen::K_DOWN, screen::K_ESC}},
       {"jahresumsaetze", "akt_einzel", expr::Value(), {'B', screen::K_ESC}},
   };
   for (const Case& c : cases) {

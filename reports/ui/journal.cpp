@@ -8,7 +8,10 @@
 #include "reports/ui/report_support.h"
 #include "screen/liste.h"
 #include "screen/liste_work_area.h"
+#include "booking/posting_store.h"
+#include "screen/field_editor.h"
 #include "screen/message.h"
+#include "screen/window.h"
 
 namespace vx::reports::ui {
 namespace {
@@ -50,6 +53,25 @@ class OpenedJournal {
   ReportContext& c_;
   data::WorkArea* area_;
 };
+
+// The line of the screen journals: date, document, account, text, net
+// amount, the kind of the line's account (through the relation), money
+// account.
+std::function<std::string()> ScreenLine(data::WorkArea& area, data::WorkArea& chart) {
+  const int datum = area.FieldIndex(bu::kDatum), beleg = area.FieldIndex(bu::kBeleg),
+            kontonr = area.FieldIndex(bu::kKontonr), text_f = area.FieldIndex(bu::kText),
+            netto = area.FieldIndex(bu::kBetragN), gegen = area.FieldIndex(bu::kGegen);
+  const int art = chart.FieldIndex(data::konten::kArt);
+  return [&area, &chart, datum, beleg, kontonr, text_f, netto, gegen, art] {
+    std::optional<Date> d = Date::FromDtos(area.Raw(datum));
+    std::optional<Money> n = Money::Parse(area.Raw(netto));
+    std::string art_text = chart.Eof() ? " " : std::string(chart.Raw(art));
+    return (d ? d->Dtoc().substr(0, 5) : std::string("  .  ")) + "  " +
+           std::string(area.Raw(beleg)) + "  " + std::string(area.Raw(kontonr)) + " " +
+           std::string(area.Raw(text_f)) + " " + Amount13(n.value_or(Money())) + "  " + art_text +
+           "   " + std::string(area.Raw(gegen));
+  };
+}
 
 }  // namespace
 
@@ -154,22 +176,10 @@ void MJournal(ReportContext& c, rules::Period month) {
               "Datum  Beleg     Konto  Buchungs-Text                    Betrag     Geldkto");
       c.s.Say(8, 0, Dos("├") + Repeat(Dos("─"), 78) + Dos("┤"));
       data::WorkArea& chart = data::AreaOf(c.session, "RAHMEN", "M_JOURNAL");
-      const int datum = area.FieldIndex(bu::kDatum), beleg = area.FieldIndex(bu::kBeleg),
-                kontonr = area.FieldIndex(bu::kKontonr), text_f = area.FieldIndex(bu::kText),
-                netto = area.FieldIndex(bu::kBetragN), gegen = area.FieldIndex(bu::kGegen);
-      const int art = chart.FieldIndex(data::konten::kArt);
       screen::ListSpec spec;
       spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
       spec.prefix = key;
-      spec.line = [&] {
-        std::optional<Date> d = Date::FromDtos(area.Raw(datum));
-        std::optional<Money> n = Money::Parse(area.Raw(netto));
-        std::string art_text = chart.Eof() ? " " : std::string(chart.Raw(art));
-        return (d ? d->Dtoc().substr(0, 5) : std::string("  .  ")) + "  " +
-               std::string(area.Raw(beleg)) + "  " + std::string(area.Raw(kontonr)) + " " +
-               std::string(area.Raw(text_f)) + " " + Amount13(n.value_or(Money())) + "  " +
-               art_text + "   " + std::string(area.Raw(gegen));
-      };
+      spec.line = ScreenLine(area, chart);
       spec.choice = [](screen::ListState& st, int mode, int, int) {
         if (mode == screen::kListKey && st.screen.input().LastKey() == screen::K_ESC) {
           return static_cast<int>(screen::kListClose);
@@ -183,6 +193,111 @@ void MJournal(ReportContext& c, rules::Period month) {
     }
   }
   screen::Nachricht(c.s, 24, c.g.std_nr4);
+}
+
+namespace {
+
+// Asks for the account of the screen account sheet; nullopt after Esc or
+// for an account that cannot have one (the user has been told).
+std::optional<std::string> AskSheetAccount(ReportContext& c, data::WorkArea& chart) {
+  screen::Screen& s = c.s;
+  s.Say(7, 2, "Geben Sie die Kontonummer ein: ");
+  s.Say(8, 0, Dos("├") + Repeat(Dos("─"), 78) + Dos("┤"));
+  s.Beep();
+  expr::Value number = expr::Value::Char(std::string(6, ' '));
+  screen::FieldEditOptions options;
+  options.escape = true;
+  if (screen::EditField(s, 7, 33, number, screen::Picture::Parse(""), options).exit_key ==
+      screen::K_ESC) {
+    return std::nullopt;
+  }
+  auto refuse = [&s](const char* text) {
+    screen::SavedRegion row = screen::Nachricht(s, 1, text);
+    s.Brumm();
+    screen::Warte(s);
+    screen::Nachricht(s, row);
+    return std::nullopt;
+  };
+  Result<bool> found = booking::SeekAccount(chart, number.str());
+  if (!found.ok()) Fatal(found.status(), "KTOM_JOURN");
+  if (!*found || IsBlank(number.str())) {
+    return refuse("Dieses Konto ist nicht vorhanden - beliebige Taste");
+  }
+  if (chart.Raw(data::konten::kArt) == data::konten::kMoney) {
+    return refuse(Dos("Geldkonten-Journal nur auf dem Drucker möglich - beliebige Taste").c_str());
+  }
+  return std::string(chart.Raw(data::konten::kKontonr));
+}
+
+}  // namespace
+
+void KtomJourn(ReportContext& c, rules::Period month) {
+  screen::Screen& s = c.s;
+  const std::string text = rules::PeriodText(month, c.g.kal_jahr);
+  s.SetColor(s.colors.f_hinterdu);
+  MandLeer(c);
+  screen::Nachricht(s, 1, "<ESC>=Abbruch");
+  screen::Nachricht(s, 24, Dos("Konto-Auszug für ") + text);
+  {
+    OpenedJournal j(c, "KTOM_JOURN");
+    data::WorkArea& area = j.area();
+    data::WorkArea& chart = data::AreaOf(c.session, "RAHMEN", "KTOM_JOURN");
+    const std::string key = MonthKey(FiscalYear(c.g), month.number);
+    Status st = area.Seek(expr::Value::Char(key));
+    if (!st.ok()) Fatal(st, "KTOM_JOURN");
+    std::optional<std::string> account;
+    if (!area.Found()) {
+      screen::Warnung(s, kNoBookings, "");
+    } else {
+      account = AskSheetAccount(c, chart);
+    }
+    if (account) {
+      std::string name(chart.Raw(data::konten::kKonto));
+      Money sum;
+      int lines = 0;
+      JournalCursor cur(area);
+      if (!(st = cur.Seek(key)).ok()) Fatal(st, "KTOM_JOURN");
+      for (; !cur.at_end() && cur.current().datum.month() == month.number; st = cur.Advance()) {
+        if (!st.ok()) Fatal(st, "KTOM_JOURN");
+        if (cur.current().kontonr != *account) continue;
+        sum += cur.current().betrag_n.Round(2);
+        ++lines;
+      }
+      s.Say(7, 2, Dos("Konto-Auszug für das Konto: "));
+      s.SetColor(s.colors.f_hinterhe);
+      s.Say(7, 30, "- " + std::string(Trim(*account)) + "  " + std::string(Trim(name)) + " -  " + text);
+      s.SetColor(s.colors.f_hinterdu);
+      const std::string sep = Dos("├") + Repeat(Dos("─"), 78) + Dos("┤");
+      s.Say(21, 0, sep);
+      s.Clear({22, 1, 22, 78});
+      s.Say(22, 2, "Kontostand:");
+      s.Say(22, 52, Amount13(sum) + Currency(c.g));
+      s.Say(9, 2, "Datum  Beleg     Konto  Buchungs-Text                    Betrag     Geldkto");
+      s.Say(10, 0, sep);
+      const int kontonr = area.FieldIndex(bu::kKontonr);
+      screen::ListSpec spec;
+      spec.yo = 11, spec.xo = 1, spec.yu = 20, spec.xu = 78;
+      spec.prefix = key;
+      spec.condition = [&area, kontonr, account] { return area.Raw(kontonr) == *account; };
+      spec.line = ScreenLine(area, chart);
+      spec.choice = [lines](screen::ListState& ls, int mode, int, int) {
+        if (lines == 0) {
+          screen::Warnung(ls.screen, Dos("Keine Buchungen auf dem Konto für diesen"),
+                          "Zeitraum gefunden - beliebige Taste");
+          return static_cast<int>(screen::kListClose);
+        }
+        if (mode == screen::kListKey && ls.screen.input().LastKey() == screen::K_ESC) {
+          return static_cast<int>(screen::kListClose);
+        }
+        return static_cast<int>(screen::kListGoOn);
+      };
+      s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
+      screen::WorkAreaSource source(area, c.session.scope());
+      screen::Liste(s, source, spec);
+      s.SetColor(s.colors.f_hinterdu);
+    }
+  }
+  screen::Nachricht(s, 24, c.g.std_nr4);
 }
 
 }  // namespace vx::reports::ui

@@ -17,6 +17,9 @@ void MdJournal(ReportContext& c, rules::Period month);
 void QdJournal(ReportContext& c, rules::Period p);
 // M_JOURNAL: the journal of a month in a list on the screen.
 void MJournal(ReportContext& c, rules::Period month);
+// KTOM_JOURN: the lines of one account in a month on the screen, with the
+// month's sum of its net amounts.
+void KtomJourn(ReportContext& c, rules::Period month);
 
 // What a printed journal found.
 enum class JournalPrinted { nothing, printed, failed };

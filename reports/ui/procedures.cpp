@@ -74,6 +74,8 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
     PopJourna(c, spool.is_logical() && spool.logical());
     return Value::Int(0);
   });
+  AddPeriodReport(registry, c, "KTOM_JOURN",
+                  [](ReportContext& c, rules::Period p) { MonthOnly(c, p, KtomJourn); });
   AddPeriodReport(registry, c, "M_JOURNAL",
                   [](ReportContext& c, rules::Period p) { MonthOnly(c, p, MJournal); });
 }
