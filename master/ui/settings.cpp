@@ -5,6 +5,7 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "data/files.h"
+#include "data/locking.h"
 #include "master/chart_rules.h"
 #include "master/settings.h"
 #include "master/ui/chart_screen.h"
@@ -211,6 +212,21 @@ void Edit(Context& c, data::WorkArea& param) {
   if (Ask(s, "Eingabe sichern ? (J/N)", Sound::beep)) Save(c, param);
 }
 
+// The network routines ask in the message line whether to try again.
+data::NetCallbacks NetPrompts(screen::Screen& s) {
+  data::NetCallbacks cb;
+  cb.wait = [&s](std::chrono::milliseconds ms) {
+    s.input().NextKeyFor(static_cast<double>(ms.count()) / 1000.0);
+  };
+  cb.prompt = [&s](const std::string& message) {
+    screen::SavedRegion row = screen::Nachricht(s, 1, message);
+    int key = s.input().ReadKey();
+    screen::Nachricht(s, row);
+    return key != screen::K_ESC;
+  };
+  return cb;
+}
+
 }  // namespace
 
 void StdEinste(Context& c) {
@@ -231,6 +247,22 @@ void StdEinste(Context& c) {
     Check(Status::Corrupt("PARAM01.DBF ohne Datensatz"), kFile, kProc);
   }
   try {
+    // At a network installation the record is locked before it is read
+    // for the entry: what is saved is the record as it was under the lock,
+    // never values another workstation changed meanwhile.
+    if (c.g.s_netz) {
+      c.session.Select(area);
+      data::NetAccess net(c.session, c.dirs, true, NetPrompts(s));
+      Result<bool> locked = net.RecLock();
+      Check(locked.status(), kFile, kProc);
+      if (!*locked) {
+        c.session.Close(area);
+        s.SetColor(colour);
+        s.grid().Restore(screen_before);
+        screen::Nachricht(s, 24, c.g.std_nr5);
+        return;
+      }
+    }
     Edit(c, *param);
   } catch (...) {
     c.session.Close(area);

@@ -114,5 +114,30 @@ TEST_F(SettingsTest, ClearedFieldRemovesPassword) {
   EXPECT_EQ(g.p_pass, "");
 }
 
+// At a network installation the settings record is locked for the entry:
+// while another workstation holds it the dialog asks, and Esc leaves the
+// record as the other workstation has it.
+TEST_F(SettingsTest, TheRecordHeldAtAnotherWorkstationIsNotOverwritten) {
+  g.s_netz = true;
+  data::Session other(data::DefaultFileSystem());
+  data::UseOptions use;
+  use.exclusive = false;
+  data::WorkArea* held = *other.Use(Path("PARAM01.DBF"), use);
+  ASSERT_TRUE(held->GoTop().ok());
+  ASSERT_TRUE(held->LockRecord().ok());
+  ASSERT_TRUE(held->PutRaw("BRUTTO", "N").ok());
+  ASSERT_TRUE(held->Flush().ok());
+  g.b_buch = "J";
+  t.Keys({K_ENTER, K_ESC});  // the prompt: Return tries again, Esc gives up
+  StdEinste(c);
+  EXPECT_EQ(t.pending(), 0u);
+  EXPECT_EQ(g.b_buch, "J");  // the entry never started
+  held->Unlock();
+  // Free again: the entry starts from the other workstation's value.
+  SaveAndClose();
+  EXPECT_EQ(g.b_buch, "N");
+  ASSERT_TRUE(other.CloseAll().ok());
+}
+
 }  // namespace
 }  // namespace vx::master::ui
