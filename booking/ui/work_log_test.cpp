@@ -87,18 +87,14 @@ class WorkLogTest : public ::testing::Test {
     data::WorkArea* chart = nullptr;
   };
 
-  // Books an expense of 119.00 at 19 % into the empty journal through the
-  // booking list; keys left over when the list ends early are dropped.
-  // Returns whether the program went on (no error window).
-  bool BookOnce(Run& run) {
-    KeySeq k = KeysOf("j");
-    for (const char* part :
-         {"4210", "\r", "10.03.26", "\r", "\r", "Miete", "\r", "119.00", "\r", "1", "\r", "1200",
-          "\r"}) {
-      for (int c : KeysOf(Dos(part))) k.push_back(c);
-    }
-    for (int i = 0; i < 12; ++i) k.push_back(K_ESC);
-    t_.Keys(k);
+  // The works under test (public: the tests name them).
+ public:
+  // Runs the booking list over `keys`; keys left over when the list ends
+  // early are dropped. Returns whether the program went on (no error
+  // window).
+  bool RunList(Run& run, KeySeq keys) {
+    for (int i = 0; i < 12; ++i) keys.push_back(K_ESC);
+    t_.Keys(keys);
     BookingContext ctx{g_, s_, run.session, run.dirs, nullptr};
     try {
       BListe(ctx);
@@ -110,6 +106,18 @@ class WorkLogTest : public ::testing::Test {
     return true;
   }
 
+  // Books an expense of 119.00 at 19 % into the empty journal.
+  bool BookOnce(Run& run) {
+    KeySeq k = KeysOf("j");
+    for (const char* part :
+         {"4210", "\r", "10.03.26", "\r", "\r", "Miete", "\r", "119.00", "\r", "1", "\r", "1200",
+          "\r"}) {
+      for (int c : KeysOf(Dos(part))) k.push_back(c);
+    }
+    return RunList(run, k);
+  }
+
+ protected:
   YearState State(Run& run) {
     YearState st;
     const std::string journal = *run.dirs.Find("BUCHEN.DBF");
@@ -190,12 +198,13 @@ class WorkLogTest : public ::testing::Test {
     YearState before, after;
     uint64_t writes = 0;
   };
-  Reference Measure() {
+  using Work = bool (WorkLogTest::*)(Run&);
+  Reference Measure(Work work = &WorkLogTest::BookOnce) {
     Reference ref;
     Run run(mem_);
     ref.before = State(run);
     const uint64_t start = mem_.writes();
-    EXPECT_TRUE(BookOnce(run));
+    EXPECT_TRUE((this->*work)(run));
     ref.writes = mem_.writes() - start;
     ref.after = State(run);
     return ref;
@@ -207,6 +216,8 @@ class WorkLogTest : public ::testing::Test {
   const std::string year_ = std::string(kRoot) + "/01/2026/";
   std::map<std::string, std::string> pristine_;
   std::string last_error_;
+
+  void KilledAtEveryWrite(Work work);
   screen::HeadlessTerminal t_;
   screen::Screen s_;
   app::Globals g_;
@@ -236,13 +247,14 @@ TEST_F(WorkLogTest, SaveFailingAtEveryWriteStoresNothingAndTheProgramGoesOn) {
   }
 }
 
-// Killed at every write of a save (nothing after it reaches the disk, and
+// Killed at every write of a work (nothing after it reaches the disk, and
 // what was not synced is lost): entering the year again leaves the year as
-// before the booking or with the whole booking, never in between, and the
-// counters with it, so no document number is issued twice.
-TEST_F(WorkLogTest, SaveKilledAtEveryWriteIsUndoneOnEnteringTheYear) {
+// before the work or as after it, never in between, and the counters with
+// it, so no document number is issued twice.
+void WorkLogTest::KilledAtEveryWrite(Work work) {
   Keep();
-  const Reference ref = Measure();
+  const Reference ref = Measure(work);
+  ASSERT_NE(ref.before, ref.after);
   int undone = 0;
   for (uint64_t n = 1; n <= ref.writes + 1; ++n) {
     SCOPED_TRACE("killed at write " + std::to_string(n) + " of " + std::to_string(ref.writes));
@@ -250,7 +262,7 @@ TEST_F(WorkLogTest, SaveKilledAtEveryWriteIsUndoneOnEnteringTheYear) {
     {
       Run run(mem_);
       mem_.FailWriteAt(n);
-      BookOnce(run);
+      (this->*work)(run);
       mem_.Crash();
       mem_.FailWriteAt(0);
     }
@@ -262,6 +274,11 @@ TEST_F(WorkLogTest, SaveKilledAtEveryWriteIsUndoneOnEnteringTheYear) {
   }
   EXPECT_GT(undone, 0);
 }
+
+TEST_F(WorkLogTest, SaveKilledAtEveryWriteIsUndoneOnEnteringTheYear) {
+  KilledAtEveryWrite(&WorkLogTest::BookOnce);
+}
+
 
 }  // namespace
 }  // namespace vx::booking::ui
