@@ -6,6 +6,7 @@
 #include "booking/journal.h"
 #include "reports/sources.h"
 #include "reports/ui/balances.h"
+#include "reports/ui/cash_book.h"
 #include "reports/ui/journal.h"
 #include "reports/ui/lists.h"
 #include "reports/ui/period.h"
@@ -102,6 +103,45 @@ TEST_F(GoldenTest, PrintedChartListAndOpenItems) {
     }
   }
   ExpectPrinted("jahresumsatz_1200");
+}
+
+TEST_F(GoldenTest, PrintedCashBooks) {
+  g_.s_laenge = 24;  // the cash lines of a quarter run over pages
+  CashAccount kasse;
+  for (const rules::ChartAccount& a : ChartNow()) {
+    kasse.kinds[a.kontonr] = a.art;
+    if (Trim(a.kontonr) == "1000") {
+      kasse.kontonr = a.kontonr;
+      kasse.konto = a.konto;
+    }
+  }
+  Result<data::WorkArea*> j = booking::OpenJournal(session_, dirs_, false);
+  ASSERT_TRUE(j.ok());
+  const struct Case {
+    const char* name;
+    Period p;
+  } cases[] = {{"month_03", Period::Month(3)}, {"quarter_1", Period::Quarter(1)}};
+  for (const Case& c : cases) {
+    for (const rules::ChartAccount& a : ChartNow()) {
+      if (a.kontonr == kasse.kontonr) kasse.opening = a.balances.ab[c.p.first_month() - 1];
+    }
+    JournalCursor cur(**j);
+    ASSERT_TRUE((c.p.is_month() ? cur.Seek(MonthKey(2026, c.p.number)) : cur.Top()).ok());
+    const std::string text = rules::PeriodText(c.p, "2026");
+    ASSERT_TRUE(PrintCashBook(print_, cur, c.p, (c.p.is_month() ? "-> Monat: " : "-> ") + text,
+                              text, kasse));
+    ExpectPrinted(std::string("kassenbuch_") + c.name);
+  }
+  session_.Close((*j)->number());
+  // Through the menu's procedure: the default cash account taken with Return.
+  g_.nummer.kassenkto = "1000";
+  const expr::Value march = expr::Value::FromDate(Date::Ymd(2026, 3, 1));
+  Run({screen::K_ENTER}, [&] { registry_.Call("mka_buch", std::span(&march, 1), session_.scope()); });
+  EXPECT_NE(printed_.find("Kontonr: 1000        Konto: Kasse"), std::string::npos);
+  printed_.clear();
+  Run({'4', '2', '1', '0', screen::K_ENTER, 'x'},
+      [&] { registry_.Call("mka_buch", std::span(&march, 1), session_.scope()); });
+  EXPECT_TRUE(printed_.empty());
 }
 
 TEST_F(GoldenTest, ScreenEvaluations) {

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "reports/ui/balances.h"
+#include "reports/ui/cash_book.h"
 #include "reports/ui/journal.h"
 #include "reports/ui/lists.h"
 #include "reports/ui/period.h"
@@ -73,6 +74,11 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
     const Value& spool = expr::Arg(args, 0);
     PopJourna(c, spool.is_logical() && spool.logical());
     return Value::Int(0);
+  });
+  AddPeriodReport(registry, c, "MKA_BUCH",
+                  [](ReportContext& c, rules::Period p) { MonthOnly(c, p, MkaBuch); });
+  AddPeriodReport(registry, c, "QKA_BUCH", [](ReportContext& c, rules::Period p) {
+    if (!p.is_month()) QkaBuch(c, p);
   });
   AddPeriodReport(registry, c, "KTOM_JOURN",
                   [](ReportContext& c, rules::Period p) { MonthOnly(c, p, KtomJourn); });
