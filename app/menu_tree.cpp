@@ -115,6 +115,7 @@ const std::vector<ReportEntry>& GeneralReports() {
       {"-", "", "", ""},
       {"Spool#datei VXKBR.PRN ausdrucken", "", "", ""},
       {"#Löschen der Spooldatei VXKBR.PRN", "", "", ""},
+      {"#Formular Anlage EÜR", "akt_euer()", "pakt_euer()", "pakt_euer()"},
   };
   return list;
 }

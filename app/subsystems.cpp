@@ -1,5 +1,6 @@
 #include "app/subsystems.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -18,6 +19,7 @@
 #include "master/ui/chart_procedures.h"
 #include "master/ui/client_context.h"
 #include "master/ui/client_list.h"
+#include "data/installer.h"
 #include "print/report.h"
 #include "print/ui/output.h"
 #include "print/ui/printer_setup.h"
@@ -109,6 +111,11 @@ void RegisterDocuments(Program& p) {
 void RegisterReports(Program& p) {
   auto c = std::make_shared<reports::ui::ReportContext>(reports::ui::ReportContext{
       p.g, p.s, p.session, p.dirs, *p.print, &p.registry, [&p] { p.Mandohne(); }});
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (std::optional<std::filesystem::path> t = data::FindTemplatesDir(ec ? "" : exe)) {
+    c->forms_dir = (*t / "forms").string();
+  }
   p.contexts.push_back(c);
   reports::ui::RegisterReportProcedures(p.registry, *c);
 }

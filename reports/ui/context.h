@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "data/dirs.h"
 #include "data/expr/registry.h"
@@ -23,6 +24,9 @@ struct ReportContext {
   const expr::Registry* registry = nullptr;
   // MANDOHNE, the client status line; empty: nothing drawn.
   std::function<void()> mandohne;
+  // The tables of the tax forms (templates/forms beside the program); empty
+  // when they were not found.
+  std::string forms_dir{};
 };
 
 // Calls the procedure `name` of the registry (nothing when it is missing).

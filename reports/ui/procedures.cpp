@@ -4,6 +4,7 @@
 
 #include "reports/ui/balances.h"
 #include "reports/ui/cash_book.h"
+#include "reports/ui/euer.h"
 #include "reports/ui/journal.h"
 #include "reports/ui/lists.h"
 #include "reports/ui/period.h"
@@ -63,6 +64,14 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
   });
   registry.Register("PAKT_EINZE", [&c](std::span<const Value>, expr::Environment&) {
     PaktEinze(c);
+    return Value::Int(0);
+  });
+  registry.Register("AKT_EUER", [&c](std::span<const Value>, expr::Environment&) {
+    AktEuer(c);
+    return Value::Int(0);
+  });
+  registry.Register("PAKT_EUER", [&c](std::span<const Value>, expr::Environment&) {
+    PaktEuer(c);
     return Value::Int(0);
   });
   registry.Register("KTO_PLAN", [&c](std::span<const Value> args, expr::Environment&) {

@@ -1,0 +1,47 @@
+// The Anlage EÜR of the working year on the screen and on paper: the form's
+// lines with box.Kennzahl, label and amount from the year's chart and its
+// assignment of accounts to lines (EUERZUO.DBF), the accounts of a line,
+// and the list of Kennzahlen (EUERyyyy.CSV) for the tax office's portal.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "print/report.h"
+#include "reports/euer.h"
+#include "reports/ui/context.h"
+
+namespace vx::reports::ui {
+
+// The form of the working year (KAL_JAHR) with the chart it was made from;
+// nullopt after telling the user why it cannot be made (no form table for
+// the year, a damaged table, no forms directory).
+struct EuerOfYear {
+  int year = 0;
+  std::vector<rules::ChartAccount> chart;
+  EuerFigures figures;
+};
+std::optional<EuerOfYear> LoadEuer(ReportContext& c, std::string_view procedure);
+
+// The amount a line shows: the memo row its own Kennzahl, every other row
+// the value of its line.
+Money RowAmount(const EuerFigures& f, const rules::FormRow& row);
+
+// Writes the Kennzahl list of `f` as EUERyyyy.CSV into the year directory,
+// replacing an earlier one only once the new one is complete. Returns the
+// file name shown to the user ("01/2026/EUER2026.CSV").
+Result<std::string> WriteKennzahlList(ReportContext& c, const EuerOfYear& e);
+
+// AKT_EUER: the accounts with postings but without a line, then the form
+// page by page (arrows, PgUp/PgDn, Home/End; Return lists the accounts of
+// the line, F2 writes the Kennzahl list, Esc ends).
+void AktEuer(ReportContext& c);
+// PAKT_EUER: the form on paper or into the spool file.
+void PaktEuer(ReportContext& c);
+// The printed form; false when the report was not made or its output failed
+// (the user has been told).
+bool PrintEuer(print::PrintContext& ctx, const EuerFigures& f, int year);
+
+}  // namespace vx::reports::ui

@@ -1,0 +1,147 @@
+// The Anlage EÜR of the demo year on the screen, its Kennzahl list, the
+// accounts of a line and the printed form.
+#include "reports/ui/euer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "base/cp437.h"
+#include "base/text.h"
+#include "reports/sources.h"
+#include "reports/ui/reports_test_support.h"
+#include "screen/keys.h"
+
+namespace vx::reports::ui {
+namespace {
+
+class EuerScreenTest : public testing::DemoYearTest {
+ protected:
+  EuerScreenTest() {
+    c_.forms_dir = (vx::testing::SourceDir() / "templates" / "forms").string();
+  }
+  // The figures the dialog must show, computed here from the same books.
+  EuerOfYear Expected() {
+    std::optional<EuerOfYear> e = LoadEuer(c_, "TEST");
+    EXPECT_TRUE(e.has_value());
+    return e ? *e : EuerOfYear{};
+  }
+  // The key that passes the window of accounts without a line, if any.
+  screen::KeySeq Start(const EuerOfYear& e) {
+    return e.figures.inputs.unassigned.empty() ? screen::KeySeq{} : screen::KeySeq{' '};
+  }
+  std::string FileText(const std::string& name) {
+    std::ifstream in(prog_ + "/01/2026/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::string Utf8(std::string_view cp437) { return cp437::ToUtf8(cp437); }
+  static std::string Cut20(std::string_view s) { return std::string(s.substr(0, 20)); }
+  // The screen while the dialog waits for a key after `keys`.
+  template <typename F>
+  std::string WhileWaiting(const screen::KeySeq& keys, F dialog) {
+    t_.Keys(keys);
+    try {
+      dialog();
+    } catch (const screen::ScriptExhausted&) {
+      return Screen();
+    }
+    ADD_FAILURE() << "the dialog did not wait";
+    return Screen();
+  }
+};
+
+TEST_F(EuerScreenTest, PagesThroughTheFormAndWritesTheKennzahlListTwice) {
+  const EuerOfYear e = Expected();
+  ASSERT_FALSE(e.figures.form.rows.empty());
+  screen::KeySeq keys = Start(e);
+  keys.push_back(screen::K_F2);
+  t_.Keys(keys);
+  // The first page: title and the first line with its label.
+  Run({screen::K_ESC}, [this] { AktEuer(c_); });
+  std::string shown = Screen();
+  EXPECT_TRUE(vx::testing::MatchesGolden("euer_2026.screen.txt", shown));
+  EXPECT_NE(shown.find("Anlage EÜR 2026"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(Utf8(Cut20(e.figures.form.rows[0].label))), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Kennzahlen-Liste gespeichert: 01/2026/EUER2026.CSV"), std::string::npos)
+      << shown;
+  const std::string csv = rules::KennzahlCsv(e.figures.form, e.figures.values);
+  EXPECT_EQ(FileText("EUER2026.CSV"), csv);
+  EXPECT_EQ(csv.rfind("Kennzahl;Betrag\r\n", 0), 0u);
+  EXPECT_NE(csv.find("\r\n20."), std::string::npos) << csv;  // income lines are there
+
+  // A second run pages to the end, writes again (the old list replaced, no
+  // temporary file left) and shows the last line of the form.
+  keys = Start(e);
+  keys.push_back(screen::K_PGDN);
+  keys.push_back(screen::K_END);
+  keys.push_back(screen::K_F2);
+  t_.Keys(keys);
+  Run({screen::K_ESC}, [this] { AktEuer(c_); });
+  shown = Screen();
+  const rules::FormRow& last = e.figures.form.rows.back();
+  EXPECT_NE(shown.find(Utf8(Cut20(last.label))), std::string::npos) << shown;
+  const std::string count = std::to_string(e.figures.form.rows.size());
+  EXPECT_NE(shown.find(count + "/" + count), std::string::npos) << shown;
+  EXPECT_NE(shown.find(Utf8(last.label)), std::string::npos) << shown;  // in full below
+  EXPECT_EQ(FileText("EUER2026.CSV"), csv);
+  EXPECT_FALSE(dirs_.Exists("EUER2026.$$$"));
+}
+
+TEST_F(EuerScreenTest, ReturnListsTheAccountsOfALineWithTheirAmounts) {
+  const EuerOfYear e = Expected();
+  // The first line with a Kennzahl fed by accounts.
+  size_t n = 0;
+  for (; n < e.figures.form.rows.size(); ++n) {
+    const rules::FormRow& r = e.figures.form.rows[n];
+    if (r.kind != rules::FormKind::sum && e.figures.inputs.accounts_of.count(r.kz)) break;
+  }
+  ASSERT_LT(n, e.figures.form.rows.size());
+  const rules::FormRow& row = e.figures.form.rows[n];
+  screen::KeySeq keys = Start(e);
+  keys.insert(keys.end(), n, screen::K_DOWN);
+  keys.push_back(screen::K_RETURN);
+  const std::string window = WhileWaiting(keys, [this] { AktEuer(c_); });
+  EXPECT_NE(window.find("Konten der Zeile " + std::to_string(row.line) + " (" + row.kz + ")"),
+            std::string::npos)
+      << window;
+  Money total;
+  for (const std::string& k : e.figures.inputs.accounts_of.at(row.kz)) {
+    Money m;
+    for (const rules::ChartAccount& a : e.chart) {
+      if (Trim(a.kontonr) == k) m = rules::PeriodSum(a.balances.saldo, rules::Period::Year());
+    }
+    total += m;
+    EXPECT_NE(window.find(k), std::string::npos) << window;
+    EXPECT_NE(window.find(std::string(Trim(rules::Amount13(m)))), std::string::npos) << window;
+  }
+  EXPECT_EQ(total, RowAmount(e.figures, row));
+}
+
+TEST_F(EuerScreenTest, WithoutTheFormTablesTheUserIsToldAndNothingIsWritten) {
+  c_.forms_dir = prog_ + "/keine";
+  std::string shown = WhileWaiting({}, [this] { AktEuer(c_); });
+  EXPECT_NE(shown.find("Anlage EÜR nicht möglich"), std::string::npos) << shown;
+  EXPECT_FALSE(dirs_.Exists("EUER2026.CSV"));
+  EXPECT_FALSE(dirs_.Exists("EUERZUO.DBF"));
+  c_.forms_dir.clear();
+  shown = WhileWaiting({}, [this] { AktEuer(c_); });
+  EXPECT_NE(shown.find("Vordrucke"), std::string::npos) << shown;
+}
+
+TEST_F(EuerScreenTest, PrintedForm) {
+  const EuerOfYear e = Expected();
+  ASSERT_TRUE(PrintEuer(print_, e.figures, 2026));
+  const std::string printed = Printed();
+  EXPECT_TRUE(vx::testing::MatchesGolden("euer_2026.prn.txt", printed));
+  for (const rules::FormRow& r : e.figures.form.rows) {
+    if (!r.kz.empty()) {
+      EXPECT_NE(printed.find(r.kz), std::string::npos) << r.kz;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vx::reports::ui
