@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "rules/table_text.h"
 
 namespace vx::rules {
 namespace {
@@ -19,21 +20,9 @@ bool NotAfter(std::string_view a, std::string_view b) { return a <= b; }
 
 Result<std::vector<AccountRange>> ParseAccountRanges(std::string_view text) {
   std::vector<AccountRange> out;
-  int n = 0;
-  for (std::string_view rest = text; !rest.empty();) {
-    size_t eol = rest.find('\n');
-    std::string_view line = Trim(rest.substr(0, eol));
-    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-    ++n;
-    if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f;
-    size_t start = 0;
-    for (;;) {
-      size_t at = line.find('|', start);
-      f.emplace_back(Trim(line.substr(start, at == std::string_view::npos ? at : at - start)));
-      if (at == std::string_view::npos) break;
-      start = at + 1;
-    }
+  for (const TextRow& row : TableRows(text)) {
+    const int n = row.number;
+    std::vector<std::string> f(row.cells.begin(), row.cells.end());
     bool kz_ok = f.size() >= 3 && (f[2] == "-" || (f[2].size() == 6 && f[2][2] == '.'));
     if (f.size() != 4 || !Digits(f[0]) || !Digits(f[1]) || f[0].size() != f[1].size() ||
         !NotAfter(f[0], f[1]) || !kz_ok) {

@@ -5,20 +5,10 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "rules/table_text.h"
 
 namespace vx::rules {
 namespace {
-
-std::vector<std::string_view> Split(std::string_view line, char sep) {
-  std::vector<std::string_view> out;
-  size_t start = 0;
-  for (;;) {
-    size_t at = line.find(sep, start);
-    out.push_back(Trim(line.substr(start, at == std::string_view::npos ? at : at - start)));
-    if (at == std::string_view::npos) return out;
-    start = at + 1;
-  }
-}
 
 std::optional<int> Number(std::string_view s) {
   if (s.empty() || s.size() > 4 || s.find_first_not_of("0123456789") != std::string_view::npos) {
@@ -119,20 +109,16 @@ const FormRow* FormTable::FindKz(std::string_view kz) const {
 
 Result<FormTable> ParseFormTable(std::string_view text) {
   FormTable t;
-  int n = 0;
-  for (std::string_view rest = text; !rest.empty();) {
-    size_t eol = rest.find('\n');
-    std::string_view line = Trim(rest.substr(0, eol));
-    rest = eol == std::string_view::npos ? std::string_view() : rest.substr(eol + 1);
-    ++n;
-    if (line.empty() || line[0] == '#') continue;
+  for (const TextRow& row : TableRows(text)) {
+    const int n = row.number;
+    std::string_view line = row.line;
     if (line.starts_with("jahr ")) {
       std::optional<int> year = Number(Trim(line.substr(5)));
       if (!year) return Bad(n, "kein Jahr");
       t.year = *year;
       continue;
     }
-    std::vector<std::string_view> f = Split(line, '|');
+    const std::vector<std::string_view>& f = row.cells;
     if (f.size() != 5) return Bad(n, Dos("fünf Spalten erwartet"));
     FormRow r;
     std::optional<int> number = Number(f[0]);
