@@ -7,6 +7,7 @@
 #include "app/standard_screen.h"
 #include "app/startup.h"
 #include "screen/headless_terminal.h"
+#include "screen/message.h"
 
 namespace vx::app {
 
@@ -24,6 +25,28 @@ void Program::Hilfstext(std::string_view topic) {
 void Program::Mandmit() { screen::Mandmit(s, Header(), g.anzeige, g.p_zeigeobe); }
 
 void Program::Mandohne() { screen::Mandohne(s, Header(), g.anzeige, g.p_zeigeobe); }
+
+void OfferRepairs(Program& p) {
+  screen::Screen& s = p.s;
+  data::RepairDialog dialog;
+  dialog.ask = [&s](const std::string& file, const std::string& damage) {
+    screen::SavedRegion footer = screen::Nachricht(s, 24, damage.substr(0, 80));
+    screen::SavedRegion row = screen::Nachricht(s, 1, "Datei " + file + " reparieren (J/N)?");
+    s.Brumm();
+    const bool yes = screen::Antwort(s);
+    screen::Nachricht(s, row);
+    screen::Nachricht(s, footer);
+    return yes;
+  };
+  dialog.done = [&s](const std::string& file, const std::string& copy) {
+    screen::SavedRegion row = screen::Nachricht(
+        s, 1, "Datei " + file + " repariert, das Original liegt in " + copy + " - beliebige Taste");
+    s.Beep();
+    screen::Warte(s);
+    screen::Nachricht(s, row);
+  };
+  p.session.set_repair_dialog(std::move(dialog));
+}
 
 namespace {
 
@@ -58,6 +81,7 @@ RunResult RunVxkbr(screen::Terminal& terminal, const std::filesystem::path& dir,
       ec = std::make_error_code(std::errc::not_a_directory);
     if (ec) throw NoDirectory(dir, ec);
     Program p(s, abs);
+    OfferRepairs(p);
     p.g.SetWorkingDate(today);
     RegisterOwnProcedures(p);
     if (setup) setup(p);

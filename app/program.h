@@ -75,6 +75,13 @@ struct Program {
   screen::ClientHeader Header() const;
 };
 
+// A table found damaged in a way that can be mended without loss (its
+// header names more records than the file holds) is offered for repair on
+// the spot: "Datei BUCHEN.DBF reparieren (J/N)?" in row 1 with the damage
+// in row 24; after the repair row 1 names the copy of the original. "N"
+// leaves the file as it is and the opening fails as before.
+void OfferRepairs(Program& p);
+
 // How a run ended.
 struct RunResult {
   int exit_code = 0;

@@ -3,6 +3,7 @@
 #include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "data/table_repair.h"
 
 namespace vx::data {
 namespace {
@@ -79,13 +80,28 @@ Result<WorkArea*> Session::UseIn(int area, const std::string& path, const UseOpt
                           std::to_string(open->number()) + " (" + open->alias() + ") offen");
   }
   TableOptions topt{.read_only = options.read_only, .shared = !options.exclusive};
-  auto table = Table::Open(fs_, path, topt);
+  auto table = OpenTable(path, topt);
   if (!table.ok()) return table.status();
   auto wa = std::make_unique<WorkArea>(*this, area, alias, std::move(*table));
   VX_RETURN_IF_ERROR(wa->SetIndexes(options.indexes, options.keep_foreign_indexes));
   VX_RETURN_IF_ERROR(wa->GoTop());
   areas_[area] = std::move(wa);
   return areas_[area].get();
+}
+
+Result<std::unique_ptr<Table>> Session::OpenTable(const std::string& path,
+                                                  const TableOptions& options) {
+  auto table = Table::Open(fs_, path, options);
+  if (table.ok() || table.status().code() != Code::corrupt || !repair_.ask || options.read_only)
+    return table;
+  std::string base = BaseName(path);
+  auto found = FindNoCase(fs_, base.find('.') == std::string::npos ? path + ".DBF" : path);
+  if (!found.ok() || !RepairableByCount(fs_, *found)) return table;
+  if (!repair_.ask(BaseName(*found), table.status().message())) return table;
+  const std::string copy = RepairCopyName(fs_, *found);
+  VX_RETURN_IF_ERROR(RepairCount(fs_, *found, copy));
+  if (repair_.done) repair_.done(BaseName(*found), BaseName(copy));
+  return Table::Open(fs_, path, options);
 }
 
 Status Session::Select(int area) {

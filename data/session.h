@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -33,6 +34,15 @@ struct UseOptions {
   // An index file of another program is left as it is; its order is kept
   // in memory (IndexOptions::keep_foreign).
   bool keep_foreign_indexes = false;
+};
+
+// What the program asks and says when a table it opens for writing is
+// damaged in the way RepairCount() mends (data/table_repair.h): `ask` gets
+// the file name and the damage and answers whether to repair it; `done`
+// gets the file name and the name of the copy of the original.
+struct RepairDialog {
+  std::function<bool(const std::string& file, const std::string& damage)> ask;
+  std::function<void(const std::string& file, const std::string& copy)> done;
 };
 
 // Invariant: aliases of open areas are unique (compared without case);
@@ -80,6 +90,10 @@ class Session {
   // Flushes every area.
   Status FlushAll();
 
+  // The repair offered before a damaged table is refused (none: refused at
+  // once). A table is never repaired without the answer of `ask`.
+  void set_repair_dialog(RepairDialog dialog) { repair_ = std::move(dialog); }
+
   // SET DELETED: true (ON) hides deleted records everywhere.
   bool hide_deleted() const { return hide_deleted_; }
   void set_hide_deleted(bool on) { hide_deleted_ = on; }
@@ -101,6 +115,8 @@ class Session {
  private:
   friend class SessionScope;
   Status CheckAlias(const std::string& alias, int area) const;
+  // Table::Open, with the repair offered when it is refused as damaged.
+  Result<std::unique_ptr<Table>> OpenTable(const std::string& path, const TableOptions& options);
 
   FileSystem& fs_;
   std::array<std::unique_ptr<WorkArea>, kMaxAreas + 1> areas_;
@@ -109,6 +125,7 @@ class Session {
   bool exact_ = false;
   expr::Environment* outer_ = nullptr;
   std::unique_ptr<expr::Environment> scope_;
+  RepairDialog repair_;
 };
 
 // The session as an expression scope (see the header comment). A field
