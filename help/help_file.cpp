@@ -91,12 +91,30 @@ Result<std::string> HelpFile::Text() {
 }
 
 Result<bool> HelpFile::StoreText(const std::string& text) {
+  return Update([&text](const std::string&) { return std::optional<std::string>(text); });
+}
+
+// Read, change and write under the record lock, the text read afresh once
+// the lock is held, so another workstation's change is never overwritten
+// unseen; the lock is given back at once.
+Result<bool> HelpFile::Update(
+    const std::function<std::optional<std::string>(const std::string&)>& change) {
   Selected sel(session_);
   Result<bool> locked = net_.RecLock();
   if (!locked.ok() || !*locked) return locked;
   WorkArea* a = Area();
-  VX_RETURN_IF_ERROR(a->Put(data::hilfe::kHilfe, Value::Char(text)));
-  VX_RETURN_IF_ERROR(a->Flush());
+  Status s = a->Goto(a->RecNo());
+  Result<std::string> now = s.ok() ? Text() : Result<std::string>(s);
+  if (now.ok()) {
+    if (std::optional<std::string> text = change(*now)) {
+      s = a->Put(data::hilfe::kHilfe, Value::Char(*text));
+      if (s.ok()) s = a->Flush();
+    }
+  } else {
+    s = now.status();
+  }
+  a->Unlock();
+  if (!s.ok()) return s;
   return true;
 }
 
@@ -105,8 +123,10 @@ Result<bool> HelpFile::Append(std::string_view name) {
   Result<bool> added = net_.AddRec();
   if (!added.ok() || !*added) return added;
   WorkArea* a = Area();
-  VX_RETURN_IF_ERROR(a->Put(data::hilfe::kHilfsname, Value::Char(TopicKey(name))));
-  VX_RETURN_IF_ERROR(a->Flush());
+  Status s = a->Put(data::hilfe::kHilfsname, Value::Char(TopicKey(name)));
+  if (s.ok()) s = a->Flush();
+  a->Unlock();
+  if (!s.ok()) return s;
   return true;
 }
 
@@ -120,12 +140,9 @@ Status HelpFile::RegisterInIndex(std::string_view name) {
     if (!added.ok()) return added.status();
     if (!*added) return Goto(back);
   }
-  Result<std::string> text = Text();
-  if (!text.ok()) return text.status();
-  if (std::optional<std::string> listed = WithIndexEntry(*text, name)) {
-    Result<bool> stored = StoreText(*listed);
-    if (!stored.ok()) return stored.status();
-  }
+  Result<bool> listed = Update(
+      [&name](const std::string& index) { return WithIndexEntry(index, name); });
+  if (!listed.ok()) return listed.status();
   return Goto(back);
 }
 

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,21 +42,22 @@ class HelpFile {
   // The current topic's name and text ("" at the end of the file).
   std::string Name();
   Result<std::string> Text();
-  // Stores the text of the current topic under its record lock. False when
-  // the user gave up waiting for the lock.
+  // Stores the text of the current topic under its record lock (given back
+  // afterwards). False when the user gave up waiting for the lock.
   Result<bool> StoreText(const std::string& text);
   // ADD_REC: a new topic `name` (in capitals), empty, made current. False
   // when the user gave up.
   Result<bool> Append(std::string_view name);
   // HINDEXAKTU: lists `name` in the help index (appending the index when it
-  // is missing), unless it is listed already or is the index. The current
-  // topic stays current.
+  // is missing), unless it is listed already or is the index; the index is
+  // read and written under its record lock. The current topic stays current.
   Status RegisterInIndex(std::string_view name);
 
   // Every topic name in file order (deleted records left out).
   Result<std::vector<std::string>> Topics();
 
  private:
+  Result<bool> Update(const std::function<std::optional<std::string>(const std::string&)>& change);
   // Selects the help area for the scope of a call.
   class Selected;
   data::WorkArea* Area();
