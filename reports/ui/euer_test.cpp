@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -129,6 +130,33 @@ TEST_F(EuerScreenTest, WithoutTheFormTablesTheUserIsToldAndNothingIsWritten) {
   c_.forms_dir.clear();
   shown = WhileWaiting({}, [this] { AktEuer(c_); });
   EXPECT_NE(shown.find("Vordrucke"), std::string::npos) << shown;
+}
+
+TEST_F(EuerScreenTest, AccountsWithoutALineAreListedBeforeTheForm) {
+  // Defaults that give only the goods accounts a line: every other income
+  // and expense account with postings is listed; Esc there ends.
+  const std::filesystem::path forms = dir_.path() / "forms";
+  std::filesystem::create_directories(forms);
+  std::filesystem::copy_file(vx::testing::SourceDir() / "templates" / "forms" / "EUER2026.txt",
+                             forms / "EUER2026.txt");
+  std::ofstream(forms / "EUERKTO.txt") << "3000 | 3999 | 25.100 | Wareneingang\n";
+  c_.forms_dir = forms.string();
+  const EuerOfYear e = Expected();
+  ASSERT_FALSE(e.figures.inputs.unassigned.empty());
+  const std::string window = WhileWaiting({}, [this] { AktEuer(c_); });
+  EXPECT_NE(window.find("Konten ohne Zeile der Anlage EÜR"), std::string::npos) << window;
+  EXPECT_NE(window.find(Utf8(rules::UnassignedText(e.figures.inputs.unassigned[0]))),
+            std::string::npos)
+      << window;
+  Run({screen::K_ESC}, [this] { AktEuer(c_); });
+  EXPECT_EQ(Screen().find("Zl.  Kz"), std::string::npos) << Screen();
+}
+
+TEST_F(EuerScreenTest, PrintedFormThroughTheMenuProcedure) {
+  CallByName(c_, "PAKT_EUER");
+  EXPECT_NE(Printed().find("Anlage E"), std::string::npos);
+  EXPECT_NE(Printed().find("20.159"), std::string::npos);
+  printed_.clear();
 }
 
 TEST_F(EuerScreenTest, PrintedForm) {
