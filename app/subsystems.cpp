@@ -36,6 +36,11 @@ void RegisterMaster(Program& p) {
   p.contexts.push_back(c);
   master::ui::Context& ctx = *c;
   ctx.berechtigt = [&p] { return Berechtigt(p); };
+  ctx.euer_line = [&p](std::string_view kontonr) {
+    if (!p.registry.Contains("EUER_ZEILE")) return;
+    const expr::Value arg = expr::Value::Char(kontonr);
+    p.registry.Call("EUER_ZEILE", {&arg, 1}, p.session.scope());
+  };
   master::ui::RegisterProcedures(p.registry, ctx);
   master::ui::RegisterChartProcedures(p.registry, ctx);
 }

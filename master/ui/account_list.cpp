@@ -247,9 +247,12 @@ int MandktoWahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mod
   const int key = l.screen.input().LastKey();
   if (key == screen::K_ESC) return screen::kListClose;
   if (key != screen::K_ENTER) return screen::kListGoOn;
-  const screen::MenuEntries menu = {"Konto #neu eingeben",
-                                    Dos("Daten des aktuellen Kontos #ändern"),
-                                    Dos("Aktuelles Konto #löschen"), "-", "Konten-#Suchfunktion"};
+  screen::MenuEntries menu = {"Konto #neu eingeben", Dos("Daten des aktuellen Kontos #ändern"),
+                              Dos("Aktuelles Konto #löschen"), "-", "Konten-#Suchfunktion"};
+  if (c.euer_line) {
+    menu.push_back("-");
+    menu.push_back(Dos("Zeile der Anlage #EÜR zuordnen"));
+  }
   const char* kList = "Kontenrahmen bearbeiten";
   constexpr auto Y = ChartEditor::year;
   const screen::SavedRegion key_line = KeyLine(c.s);
@@ -265,6 +268,16 @@ int MandktoWahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mod
       break;
     case 5:
       SuchEinkt(c, chart);
+      break;
+    case 7:
+      if (chart.RecCount() > 0 && !chart.Eof()) {
+        // The form reads the whole chart: the list stays on its account.
+        const uint32_t recno = chart.RecNo();
+        const int order = chart.order_number();
+        c.euer_line(std::string(Trim(chart.Raw(ko::kKontonr))));
+        Fail(chart.SetOrder(order), chart, "KTO_MAND");
+        Fail(chart.Goto(recno), chart, "KTO_MAND");
+      }
       break;
     default:
       break;

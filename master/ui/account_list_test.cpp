@@ -302,3 +302,31 @@ TEST_F(YearChartTest, DefaultAccountsForAssetSalesAreChecked) {
 
 }  // namespace
 }  // namespace vx::master::ui
+
+namespace vx::master::ui {
+namespace {
+
+// The year's account menu hands the current account to the choice of its
+// Anlage EÜR line, when the evaluations provide one.
+TEST(YearAccountMenu, OffersTheAnlageEuerLineOfTheCurrentAccount) {
+  testing::DialogBed b;
+  data::WorkArea& rahmen = b.OpenYearChart();
+  std::vector<std::string> asked;
+  uint32_t recno = 0;
+  b.c.euer_line = [&](std::string_view kontonr) {
+    asked.emplace_back(kontonr);
+    recno = rahmen.RecNo();
+    ASSERT_TRUE(rahmen.GoBottom().ok());  // as the form does: it reads every account
+    ASSERT_TRUE(rahmen.Skip(1).ok());
+  };
+  b.t.Key(screen::K_ENTER);
+  for (int i = 0; i < 4; ++i) b.t.Key(screen::K_DOWN);  // past "Konten-Suchfunktion"
+  b.t.Key(screen::K_ENTER);
+  EXPECT_THROW(KtoMand(b.c), screen::ScriptExhausted);  // the list waits again
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(rahmen.RecNo(), recno);  // the list stays on the account
+  EXPECT_EQ(Trim(rahmen.Raw("KONTONR")), asked[0]);
+}
+
+}  // namespace
+}  // namespace vx::master::ui

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 
 #include "data/dirs.h"
 #include "data/expr/registry.h"
@@ -24,6 +25,9 @@ struct Context {
   // The change of the working date is running (its hot key is not taken
   // again meanwhile).
   bool in_dat_aender = false;
+  // The choice of the Anlage EÜR line of an account of the year's chart
+  // (the evaluations provide it); empty: the year's account menu offers none.
+  std::function<void(std::string_view kontonr)> euer_line{};
 };
 
 // Registers the dialogs as the procedures the menus and hot keys call by

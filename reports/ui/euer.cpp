@@ -160,6 +160,25 @@ void Page(ReportContext& c, const EuerOfYear& e, int top, int cursor) {
   s.Say(kFirstRow + kRows + 1, 78 - static_cast<int>(pos.size()), pos);
 }
 
+// The cursor keys of the form's pages; false for any other key.
+bool Move(int key, int& cursor, int& top, int count) {
+  switch (key) {
+    case screen::K_UP: cursor = std::max(0, cursor - 1); return true;
+    case screen::K_DOWN: cursor = std::min(count - 1, cursor + 1); return true;
+    case screen::K_PGUP:
+      cursor = std::max(0, cursor - kRows);
+      top = std::max(0, top - kRows);
+      return true;
+    case screen::K_PGDN:
+      cursor = std::min(count - 1, cursor + kRows);
+      top = std::min(std::max(0, count - kRows), top + kRows);
+      return true;
+    case screen::K_HOME: cursor = 0; return true;
+    case screen::K_END: cursor = count - 1; return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 Money RowAmount(const EuerFigures& f, const rules::FormRow& row) {
@@ -247,35 +266,83 @@ void AktEuer(ReportContext& c) {
     top = std::clamp(top, std::max(0, cursor - kRows + 1), cursor);
     Page(c, *e, top, cursor);
     const int key = screen::Warte(c.s);
-    switch (key) {
-      case screen::K_ESC: return;
-      case screen::K_UP: cursor = std::max(0, cursor - 1); break;
-      case screen::K_DOWN: cursor = std::min(count - 1, cursor + 1); break;
-      case screen::K_PGUP:
-        cursor = std::max(0, cursor - kRows);
-        top = std::max(0, top - kRows);
-        break;
-      case screen::K_PGDN:
-        cursor = std::min(count - 1, cursor + kRows);
-        top = std::min(std::max(0, count - kRows), top + kRows);
-        break;
-      case screen::K_HOME: cursor = 0; break;
-      case screen::K_END: cursor = count - 1; break;
-      case screen::K_RETURN:
-        Accounts(c, *e, e->figures.form.rows[static_cast<size_t>(cursor)]);
-        break;
-      case screen::K_F2: {
-        Result<std::string> written = WriteKennzahlList(c, *e);
-        if (!written.ok()) {
-          screen::Warnung(c.s, Dos("Kennzahlen-Liste nicht geschrieben:"), written.status().message());
-        } else {
-          screen::Nachricht(c.s, 24, Dos("Kennzahlen-Liste gespeichert: ") + *written);
-        }
-        break;
+    if (key == screen::K_ESC) return;
+    if (Move(key, cursor, top, count)) continue;
+    if (key == screen::K_RETURN) {
+      Accounts(c, *e, e->figures.form.rows[static_cast<size_t>(cursor)]);
+    } else if (key == screen::K_F2) {
+      Result<std::string> written = WriteKennzahlList(c, *e);
+      if (!written.ok()) {
+        screen::Warnung(c.s, Dos("Kennzahlen-Liste nicht geschrieben:"), written.status().message());
+      } else {
+        screen::Nachricht(c.s, 24, Dos("Kennzahlen-Liste gespeichert: ") + *written);
       }
-      default: break;
     }
   }
+}
+
+void EuerZeile(ReportContext& c, std::string_view kontonr_in) {
+  const std::string kontonr(Trim(kontonr_in));
+  std::optional<EuerOfYear> e = LoadEuer(c, "EUER_ZEILE");
+  if (!e) return;
+  const rules::ChartAccount* account = nullptr;
+  for (const rules::ChartAccount& a : e->chart) {
+    if (Trim(a.kontonr) == kontonr) account = &a;
+  }
+  if (account == nullptr) {
+    screen::Warnung(c.s, "Konto " + kontonr, Dos("ist im Kontenrahmen des Jahres nicht vorhanden"));
+    return;
+  }
+  if (account->recno <= 2) {
+    screen::Warnung(c.s, "Konto " + kontonr + Dos(" gehört immer zur Kennzahl ") +
+                             (account->recno == 1 ? "25.185" : "20.140"),
+                    Dos("Die Zuordnung ist nicht änderbar"));
+    return;
+  }
+  if (account->art != 'E' && account->art != 'A') {
+    screen::Warnung(c.s, "Konto " + kontonr + Dos(" ist kein Einnahme- oder Ausgabekonto"),
+                    Dos("und gehört zu keiner Zeile der Anlage EÜR"));
+    return;
+  }
+  const std::vector<rules::FormRow>& rows = e->figures.form.rows;
+  const int count = static_cast<int>(rows.size());
+  int cursor = 0, top = 0;
+  for (const auto& [kz, accounts] : e->figures.inputs.accounts_of) {
+    if (std::find(accounts.begin(), accounts.end(), kontonr) == accounts.end()) continue;
+    for (int i = 0; i < count; ++i) {
+      if (rows[static_cast<size_t>(i)].kz == kz) cursor = i;
+    }
+  }
+  const screen::SavedRegion saved = screen::Menusave(c.s);
+  for (;;) {
+    screen::Nachricht(c.s, 1, "Konto " + kontonr +
+                                  Dos(": <RETURN>=Zeile zuordnen  <ENTF>=keine Zeile  <ESC>=Abbruch"));
+    top = std::clamp(top, std::max(0, cursor - kRows + 1), cursor);
+    Page(c, *e, top, cursor);
+    const int key = screen::Warte(c.s);
+    if (key == screen::K_ESC) break;
+    if (Move(key, cursor, top, count)) continue;
+    if (key != screen::K_RETURN && key != screen::K_DEL) continue;
+    const rules::FormRow& r = rows[static_cast<size_t>(cursor)];
+    if (key == screen::K_RETURN && (r.kz.empty() || IsSum(r))) {
+      screen::Warnung(c.s, Dos("Zeile ") + std::to_string(r.line) + Dos(" hat keine eigene Kennzahl"),
+                      Dos("Bitte eine Zeile mit Kennzahl wählen"));
+      continue;
+    }
+    const std::string kz = key == screen::K_DEL ? "-" : r.kz;
+    Status s = SetAssignment(c.session, c.dirs, kontonr, kz, e->figures.form);
+    if (!s.ok()) {
+      screen::Warnung(c.s, Dos("Zuordnung nicht gespeichert:"), s.message());
+      continue;
+    }
+    screen::Menurest(c.s, saved);
+    screen::Nachricht(c.s, 1,
+                      kz == "-" ? "Konto " + kontonr + Dos(" gehört zu keiner Zeile der Anlage EÜR")
+                                : "Konto " + kontonr + Dos(" gehört zu Zeile ") +
+                                      std::to_string(r.line) + " (" + kz + ")");
+    return;
+  }
+  screen::Menurest(c.s, saved);
 }
 
 bool PrintEuer(print::PrintContext& ctx, const EuerFigures& f, int year) {

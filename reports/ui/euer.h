@@ -38,6 +38,10 @@ Result<std::string> WriteKennzahlList(ReportContext& c, const EuerOfYear& e);
 // page by page (arrows, PgUp/PgDn, Home/End; Return lists the accounts of
 // the line, F2 writes the Kennzahl list, Esc ends).
 void AktEuer(ReportContext& c);
+// EUER_ZEILE: the line of the Anlage EÜR for account `kontonr` of the
+// year's chart, chosen on the form's pages (Return a line with a Kennzahl,
+// Del none) and kept in the year's assignment.
+void EuerZeile(ReportContext& c, std::string_view kontonr);
 // PAKT_EUER: the form on paper or into the spool file.
 void PaktEuer(ReportContext& c);
 // The printed form; false when the report was not made or its output failed

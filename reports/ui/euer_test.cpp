@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,8 @@
 
 namespace vx::reports::ui {
 namespace {
+
+using expr::Value;
 
 class EuerScreenTest : public testing::DemoYearTest {
  protected:
@@ -150,6 +153,64 @@ TEST_F(EuerScreenTest, AccountsWithoutALineAreListedBeforeTheForm) {
       << window;
   Run({screen::K_ESC}, [this] { AktEuer(c_); });
   EXPECT_EQ(Screen().find("Zl.  Kz"), std::string::npos) << Screen();
+}
+
+// The line of an account chosen on the form's pages: Return on a line with a
+// Kennzahl moves the account (and its amount) there, Return on a sum is
+// refused, Del takes the account off the form without listing it as
+// forgotten; the choice is kept in the year for the next form.
+TEST_F(EuerScreenTest, TheLineOfAnAccountIsChosenFromTheFormsLines) {
+  const EuerOfYear before = Expected();
+  const std::vector<rules::FormRow>& rows = before.figures.form.rows;
+  std::string kontonr, old_kz;
+  for (const auto& [kz, accounts] : before.figures.inputs.accounts_of) {
+    for (const std::string& k : accounts) {
+      if (kz != "25.185" && kz != "20.140" && kontonr.empty()) {
+        kontonr = k;
+        old_kz = kz;
+      }
+    }
+  }
+  ASSERT_FALSE(kontonr.empty());
+  size_t target = 0, sum = 0;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (!target && !rows[i].kz.empty() && rows[i].kz != old_kz &&
+        rows[i].kind == rules::FormKind::plus && !before.figures.inputs.accounts_of.count(rows[i].kz)) {
+      target = i;
+    }
+    if (!sum && rows[i].kind == rules::FormKind::sum) sum = i;
+  }
+  ASSERT_GT(target, 0u);
+  const Value arg = Value::Char(kontonr);
+  auto choose = [&] { registry_.Call("EUER_ZEILE", {&arg, 1}, session_.scope()); };
+
+  // A sum is refused (warning, a key), then Esc: nothing changes.
+  screen::KeySeq keys = {screen::K_HOME};
+  keys.insert(keys.end(), sum, screen::K_DOWN);
+  keys.insert(keys.end(), {screen::K_RETURN, ' ', screen::K_ESC});
+  Run(keys, choose);
+  EXPECT_EQ(Expected().figures.inputs.accounts_of.at(old_kz), before.figures.inputs.accounts_of.at(old_kz));
+
+  keys = {screen::K_HOME};
+  keys.insert(keys.end(), target, screen::K_DOWN);
+  keys.push_back(screen::K_RETURN);
+  Run(keys, choose);
+  EXPECT_NE(Screen().find("Konto " + kontonr + " gehört zu Zeile " + std::to_string(rows[target].line)),
+            std::string::npos)
+      << Screen();
+  const EuerOfYear after = Expected();
+  EXPECT_EQ(after.figures.inputs.accounts_of.at(rows[target].kz), std::vector<std::string>{kontonr});
+  Money amount;
+  for (const rules::ChartAccount& a : after.chart) {
+    if (Trim(a.kontonr) == kontonr) amount = rules::PeriodSum(a.balances.saldo, rules::Period::Year());
+  }
+  EXPECT_EQ(RowAmount(after.figures, rows[target]), amount);
+
+  Run({screen::K_DEL}, choose);
+  const EuerOfYear none = Expected();
+  EXPECT_EQ(none.figures.inputs.accounts_of.count(rows[target].kz), 0u);
+  const std::vector<std::string>& forgotten = none.figures.inputs.unassigned;
+  EXPECT_EQ(std::find(forgotten.begin(), forgotten.end(), kontonr), forgotten.end());
 }
 
 TEST_F(EuerScreenTest, PrintedFormThroughTheMenuProcedure) {

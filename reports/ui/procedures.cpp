@@ -70,6 +70,11 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
     AktEuer(c);
     return Value::Int(0);
   });
+  registry.Register("EUER_ZEILE", [&c](std::span<const Value> args, expr::Environment&) {
+    const Value& kontonr = expr::Arg(args, 0);
+    if (kontonr.is_character()) EuerZeile(c, kontonr.str());
+    return Value::Int(0);
+  });
   registry.Register("PAKT_EUER", [&c](std::span<const Value>, expr::Environment&) {
     PaktEuer(c);
     return Value::Int(0);
