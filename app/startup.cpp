@@ -1,8 +1,10 @@
 #include "app/startup.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #include "app/dienst.h"
 #include "app/external.h"
@@ -75,7 +77,13 @@ std::unique_ptr<data::ProgramRun> ClaimRun(Program& p) {
       data::ProgramRun::Open(p.dirs.fs(), p.dir.string());
   if (!run.ok()) return nullptr;
   if (!p.g.s_netz) {
+    // A copy that has just ended (or was killed) may hold the directory for
+    // a moment longer: it gets three seconds before this one is refused.
     Status alone = (*run)->Alone();
+    for (int i = 0; i < 30 && alone.code() == Code::locked; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      alone = (*run)->Alone();
+    }
     if (alone.code() == Code::locked) {
       throw FatalError(ErrorKind::io, Dos("VX-KBR läuft in diesem Verzeichnis bereits"),
                        std::string(data::param01::kFile), "VXKBR");
