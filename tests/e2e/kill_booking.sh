@@ -123,7 +123,7 @@ EOF
 program_pid() {
   local pane
   pane="$(tmux -L "$sock" display -p -t e2e '#{pane_pid}' 2>/dev/null)" || return 1
-  ps -o pid= -o comm= --ppid "$pane" | awk '$2 == "vxkbr" { print $1 }'
+  ps -o pid= -o comm= --ppid "$pane" | awk -v name="$(basename "$bin" | cut -c1-15)" '$2 == name { print $1 }'
 }
 
 # Starts the program, chooses the client and opens the booking list of the
@@ -296,4 +296,5 @@ enter_list
 lines="$(dbf "$ydir/BUCHEN.DBF" BELEG | wc -l)"
 echo "kill test: $runs runs, $kills kills, $repaired repairs on entering the year," \
   "$lines live journal lines, $differences differences, $(($(date +%s) - start)) s"
+[ "$kills" -gt 0 ] || fail "the program was never found to be killed"
 [ "$differences" -eq 0 ] || fail "$differences differences between the stored balances and the journal"
