@@ -129,8 +129,21 @@ program_pid() {
 # Starts the program, chooses the client and opens the booking list of the
 # year; a notice of a repair is counted and confirmed.
 repaired=0
+# Waits until process $1 (may be empty) has ended: a second copy of the
+# program is refused while the first still holds its files.
+gone() {
+  [ -n "$1" ] || return 0
+  for _ in $(seq 1 200); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.05
+  done
+}
+
 enter_list() {
+  local old
+  old="$(program_pid)" || true
   tmux -L "$sock" kill-session -t e2e 2>/dev/null || true
+  gone "$old"
   rm -f "$work/rc"
   e2e_launch "$prog"
   for _ in $(seq 1 300); do
@@ -288,6 +301,7 @@ for run in $(seq 1 "$runs"); do
   if [ -n "$pid" ]; then
     kill -KILL "$pid"
     kills=$((kills + 1))
+    gone "$pid"
   fi
 done
 enter_list
