@@ -369,6 +369,9 @@ bool PrintEuer(print::PrintContext& ctx, const EuerFigures& f, int year) {
     std::vector<std::string> label = Wrap(row.label, kLabelWidth);
     rules::FormRow first = row;
     first.label = label[0];
+    // A line of the form stays on one page with its label.
+    const int k = static_cast<int>(label.size());
+    while (k > 1 && r.x() + k > r.g().s_laenge && r.x() < r.g().s_laenge) r.NextLine();
     if (IsSum(row)) r.FettEin();
     r.Say(r.NextLine(), r.L(), LineText(f, first));
     for (size_t i = 1; i < label.size(); ++i) r.Say(r.NextLine(), r.L() + 13, label[i]);

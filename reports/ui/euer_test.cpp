@@ -213,6 +213,36 @@ TEST_F(EuerScreenTest, TheLineOfAnAccountIsChosenFromTheFormsLines) {
   EXPECT_EQ(std::find(forgotten.begin(), forgotten.end(), kontonr), forgotten.end());
 }
 
+// The same books on the form of another year: the goods line keeps its
+// amount and moves to that year's line; a year without its own form takes
+// the newest earlier one and says so.
+TEST_F(EuerScreenTest, TheSameBooksOnTheFormsOfSeveralYears) {
+  struct Case {
+    const char* jahr;
+    int goods_line;
+    const char* title;
+  } cases[] = {{"2024", 27, "Anlage EÜR 2024"},
+               {"2025", 27, "Anlage EÜR 2025"},
+               {"2026", 29, "Anlage EÜR 2026"},
+               {"2027", 29, "Anlage EÜR 2027 (Vordruck 2026)"}};
+  std::optional<Money> goods;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.jahr);
+    g_.kal_jahr = k.jahr;
+    const EuerOfYear e = Expected();
+    const rules::FormRow* row = e.figures.form.FindKz("25.100");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->line, k.goods_line);
+    if (!goods) goods = RowAmount(e.figures, *row);
+    EXPECT_EQ(RowAmount(e.figures, *row), *goods);
+    EXPECT_FALSE(goods->IsZero());
+    screen::KeySeq keys = Start(e);
+    keys.push_back(screen::K_ESC);
+    Run(keys, [this] { AktEuer(c_); });
+    EXPECT_NE(Screen().find(k.title), std::string::npos) << Screen();
+  }
+}
+
 TEST_F(EuerScreenTest, PrintedFormThroughTheMenuProcedure) {
   CallByName(c_, "PAKT_EUER");
   EXPECT_NE(Printed().find("Anlage E"), std::string::npos);
