@@ -156,14 +156,6 @@ void LoadSettingsRecord(Program& p) {
   LoadParam01(p.g, [&record](std::string_view field) { return record(field); });
 }
 
-const std::vector<std::string>& YearIndexFiles() {
-  static const std::vector<std::string> files = {
-      "BUCHEN.NTX",  "DATUM.NTX",  "BUCH_OP.NTX", "ABS.NTX",     "OFFEN.NTX",
-      "SATZ_NR.NTX", "OP_DAT.NTX", "OP_OFF.NTX",  "TEXT.NTX",    "M_KTONR.NTX",
-      "ANLAGE.NTX",  "A_DAT.NTX",  "BUCH_NR.NTX", "MATCH_ST.NTX"};
-  return files;
-}
-
 namespace {
 
 // The refusal of a year that cannot be entered now, in the message line.

@@ -66,7 +66,4 @@ class YearScope {
   std::unique_ptr<data::YearPresence> presence_;
 };
 
-// The year indexes whose absence starts the year reorganisation.
-const std::vector<std::string>& YearIndexFiles();
-
 }  // namespace vx::app

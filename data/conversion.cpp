@@ -91,12 +91,6 @@ uint32_t LiveCount(Table& t) {
   return n;
 }
 
-const char* const kYearIndexFiles[] = {
-    "BUCHEN.NTX", "DATUM.NTX",   "BUCH_OP.NTX", "ABS.NTX",     "OFFEN.NTX",
-    "SATZ_NR.NTX", "OP_DAT.NTX", "OP_OFF.NTX",  "TEXT.NTX",    "M_KTONR.NTX",
-    "ANLAGE.NTX", "A_DAT.NTX",   "BUCH_NR.NTX", "MATCH_ST.NTX",
-};
-
 class Converter {
  public:
   Converter(FileSystem& fs, std::string dir, Date today, ConversionEvents& events)
@@ -580,7 +574,7 @@ class Converter {
 
   // The index files of the year are rebuilt when the year is next opened.
   void RemoveYearIndexes(const std::string& ydir, const std::string& chart) {
-    std::vector<std::string> names(std::begin(kYearIndexFiles), std::end(kYearIndexFiles));
+    std::vector<std::string> names = IndexFilesOf(Place::year);
     for (const std::string& f : ChartIndexFiles(chart)) names.push_back(f);
     for (const std::string& n : names) {
       if (std::optional<std::string> f = Find(ydir + "/" + n)) staging_.RemoveLater(*f);

@@ -283,6 +283,15 @@ const TableSpec* FindSpec(std::string_view file) {
   return nullptr;
 }
 
+std::vector<std::string> IndexFilesOf(Place place) {
+  std::vector<std::string> out;
+  for (const TableSpec& t : AllTables()) {
+    if (t.place != place) continue;
+    for (const IndexSpec& i : t.indexes) out.emplace_back(i.file);
+  }
+  return out;
+}
+
 std::vector<IndexRef> IndexesOf(TableId id, std::string_view chart_name) {
   std::vector<IndexRef> out;
   if (id == TableId::konten) {

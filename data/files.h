@@ -118,6 +118,10 @@ const TableSpec* FindSpec(std::string_view file);
 // (TableId::konten) `chart_name` gives the index names; other tables ignore it.
 std::vector<IndexRef> IndexesOf(TableId id, std::string_view chart_name = {});
 
+// The index files of the tables of `place`, in table order and each
+// table's opening order; the chart's (named at run time) are not among them.
+std::vector<std::string> IndexFilesOf(Place place);
+
 // The date key of every date index (DAT_INDEX): two-digit year, month and
 // day, "991231" for 31.12.1999; six blanks for the empty date.
 std::string DatIndex(Date date);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -118,6 +119,26 @@ TEST(Files, FindSpecByFileName) {
   EXPECT_EQ(FindSpec("buchen.dbf")->id, TableId::buchen);
   EXPECT_EQ(FindSpec("Mand_St")->id, TableId::mand_st);
   EXPECT_EQ(FindSpec("DATEV-03.DBF"), nullptr);
+}
+
+}  // namespace
+}  // namespace vx::data
+
+namespace vx::data {
+namespace {
+
+// The index files of the year directory, as the conversion removes them.
+TEST(FilesTest, IndexFilesOfTheYear) {
+  const std::vector<std::string> year = IndexFilesOf(Place::year);
+  for (const char* f : {"BUCHEN.NTX", "DATUM.NTX", "BUCH_OP.NTX", "ABS.NTX", "OFFEN.NTX",
+                        "SATZ_NR.NTX", "OP_DAT.NTX", "OP_OFF.NTX", "TEXT.NTX", "M_KTONR.NTX",
+                        "ANLAGE.NTX", "A_DAT.NTX", "BUCH_NR.NTX", "MATCH_ST.NTX"}) {
+    EXPECT_NE(std::find(year.begin(), year.end(), f), year.end()) << f;
+  }
+  EXPECT_EQ(year.size(), 14u);
+  const std::vector<std::string> program = IndexFilesOf(Place::program);
+  EXPECT_NE(std::find(program.begin(), program.end(), "MATCH.NTX"), program.end());
+  EXPECT_EQ(std::find(program.begin(), program.end(), "BUCHEN.NTX"), program.end());
 }
 
 }  // namespace
