@@ -120,7 +120,7 @@ void GeneralEvaluations(Program& p) {
       CallEntry(p, "PRG_WAHL", "SPOOLLOESC");
     } else {
       p.s.SetColor(p.s.colors.f_menudunk);
-      p.s.Frame({9, 3, 19, 40}, screen::BoxStyle::single);
+      p.s.Frame({9, 3, 10 + static_cast<int>(texts.size()), 40}, screen::BoxStyle::single);
       Report(p, list[n - 1]);
     }
     p.Mandohne();
