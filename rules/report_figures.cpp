@@ -281,4 +281,20 @@ BalanceColumns BalancesOf(const AccountBalances& a, Period p) {
 
 Money PrintedBalance(const BalanceColumns& c) { return c.opening.Round(2) + c.turnover.Round(2); }
 
+double NumericValue(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  double value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') value = value * 10 + (text[i++] - '0');
+  if (i < text.size() && text[i] == '.') {
+    double scale = 0.1;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10) {
+      value += (text[i] - '0') * scale;
+    }
+  }
+  return negative ? -value : value;
+}
+
 }  // namespace vx::rules

@@ -50,6 +50,11 @@ Money PeriodSum(const std::array<Money, 12>& months, Period p);
 // places before the point takes 23.
 std::string Amount13(Money m);
 
+// The numeric value of an account number as xBase VAL() reads it: leading
+// blanks, a sign, digits and a decimal part; 0 when none of it is there
+// ("1200" 1200, " 12a" 12, "abc" 0).
+double NumericValue(std::string_view text);
+
 // --- income-surplus statement ----------------------------------------------
 
 // One account of the chart with its balances, as the evaluations read it.

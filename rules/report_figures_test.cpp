@@ -49,6 +49,17 @@ TEST(AmountTest, ThirteenWideTwentyThreeWhenTooLarge) {
   for (const Row& r : rows) EXPECT_EQ(Amount13(M(r.in)), r.out) << r.in;
 }
 
+TEST(NumericValueTest, AccountNumbersReadAsXbaseVal) {
+  const struct {
+    const char* text;
+    double value;
+  } cases[] = {{"1200", 1200}, {"  420 ", 420}, {" 12a", 12}, {"abc", 0}, {"", 0},
+               {"-5", -5},     {"0999", 999}, {"12.5", 12.5}};
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
+  // The range end compares by value: "999" lies below "1000".
+  EXPECT_LT(NumericValue("999   "), NumericValue("1000  "));
+}
+
 TEST(StatementTest, WorkedExamplesAndResultTexts) {
   struct Row {
     const char* what;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "reports/ui/account_sheet.h"
 #include "reports/ui/balances.h"
 #include "reports/ui/cash_book.h"
 #include "reports/ui/euer.h"
@@ -98,6 +99,17 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
                   [](ReportContext& c, rules::Period p) { MonthOnly(c, p, KtomJourn); });
   AddPeriodReport(registry, c, "M_JOURNAL",
                   [](ReportContext& c, rules::Period p) { MonthOnly(c, p, MJournal); });
+  AddPeriodReport(registry, c, "KTOD_JOURN",
+                  [](ReportContext& c, rules::Period p) { MonthOnly(c, p, KtodJourn); });
+  AddPeriodReport(registry, c, "PKTO_JOURN", [](ReportContext& c, rules::Period p) {
+    if (!p.is_month()) PktoJourn(c, p);
+  });
+  registry.Register("KTO_ALLES", [&c](std::span<const Value> args, expr::Environment&) {
+    const Value& text = expr::Arg(args, 0);
+    KtoAlles(c, text.is_character() ? text.str()
+                                    : rules::PeriodText(rules::Period::Year(), c.g.kal_jahr));
+    return Value::Int(0);
+  });
 }
 
 }  // namespace vx::reports::ui
