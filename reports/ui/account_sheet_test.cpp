@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
+#include "booking/journal.h"
 #include "reports/ui/account_sheet.h"
 #include "reports/ui/reports_test_support.h"
 #include "screen/keys.h"
@@ -94,6 +95,28 @@ TEST_F(AccountSheetTest, RangesPrintOneSheetPerAccountWithBookings) {
       EXPECT_NE(s_.grid().RowText(16).find("Keine Buchungen gefunden:"), std::string::npos);
     }
   }
+}
+
+TEST_F(AccountSheetTest, AssetAccountEndsWithItsOpeningAndNewBalance) {
+  g_.s_laenge = 60;
+  Result<data::WorkArea*> j = booking::OpenJournal(session_, dirs_, false);
+  ASSERT_TRUE(j.ok());
+  for (const rules::ChartAccount& acc : ChartNow()) {
+    if (Trim(acc.kontonr) != "8400") continue;
+    // The income account taken as an asset account with an opening balance.
+    SheetAccount a{acc.kontonr, acc.konto, 'V', false, *Money::Parse("1000.005"), {}};
+    JournalCursor cur(**j);
+    ASSERT_TRUE(cur.Seek(MonthKey(2026, 3)).ok());
+    ASSERT_TRUE(PrintAccountSheet(print_, cur, rules::Period::Month(3), "M\x84rz 2026", a));
+  }
+  const std::string dashes = std::string(14, ' ') + "----" + std::string(14, ' ') + "----";
+  // Net of March 2126.45 (as the month's sheet of 8400 shows) and the
+  // opening balance rounded to 1000.01.
+  EXPECT_NE(printed_.find("+ Anfangsbestand" + std::string(46, ' ') + "      1000.01" + dashes),
+            std::string::npos);
+  EXPECT_NE(printed_.find("Neuer Kontostand" + std::string(46, ' ') + "      3126.46" + dashes),
+            std::string::npos);
+  session_.Close((*j)->number());
 }
 
 }  // namespace
