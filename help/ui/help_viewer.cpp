@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "data/reorg.h"
+#include "globals/net_prompts.h"
 #include "help/help_text.h"
 #include "screen/keys.h"
 #include "screen/message.h"
@@ -37,21 +38,6 @@ void BindProgramKeys(screen::Screen& s) {
 void UnbindHelpKeys(screen::Screen& s) {
   (void)s.hot_keys().SetKey(screen::K_F1, " ");
   (void)s.hot_keys().SetKey(screen::K_CTRL_F1, " ");
-}
-
-// The network routines ask in the message line whether to try again.
-data::NetCallbacks Callbacks(screen::Screen& s) {
-  data::NetCallbacks cb;
-  cb.wait = [&s](std::chrono::milliseconds ms) {
-    s.input().NextKeyFor(static_cast<double>(ms.count()) / 1000.0);
-  };
-  cb.prompt = [&s](const std::string& message) {
-    screen::SavedRegion row = screen::Nachricht(s, 1, message);
-    int key = s.input().ReadKey();
-    screen::Nachricht(s, row);
-    return key != screen::K_ESC;
-  };
-  return cb;
 }
 
 void Fail(const Status& s, std::string_view procedure) {
@@ -214,7 +200,8 @@ void HilfeInit(HelpContext& c, std::string vorder, std::string hinter, std::stri
 }
 
 void HilfeAuf(HelpContext& c) {
-  c.net = std::make_unique<data::NetAccess>(c.session, c.dirs, c.network(), Callbacks(c.s));
+  c.net = std::make_unique<data::NetAccess>(c.session, c.dirs, c.network(),
+                                            app::ScreenNetCallbacks(c.s));
   c.file = std::make_unique<HelpFile>(c.session, *c.net);
   if (!Checked(c.file->Open(), "HILFE_AUF")) return;
   (void)c.s.hot_keys().SetKey(screen::K_SH_TAB, "hilfeedit");

@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "data/files.h"
 #include "data/locking.h"
+#include "globals/net_prompts.h"
 #include "master/client.h"
 #include "master/client_fields.h"
 #include "master/ui/client_read.h"
@@ -217,21 +218,6 @@ void StandardMessages(ClientDialog& d) {
   Nachricht(d.s(), 24, "Mandanten bearbeiten");
 }
 
-// The network routines ask in the message line whether to try again.
-data::NetCallbacks Callbacks(Screen& s) {
-  data::NetCallbacks cb;
-  cb.wait = [&s](std::chrono::milliseconds ms) {
-    s.input().NextKeyFor(static_cast<double>(ms.count()) / 1000.0);
-  };
-  cb.prompt = [&s](const std::string& message) {
-    SavedRegion row = Nachricht(s, 1, message);
-    int key = s.input().ReadKey();
-    Nachricht(s, row);
-    return key != K_ESC;
-  };
-  return cb;
-}
-
 // The blank record of a new client (ADD_REC: while another workstation
 // appends, tried again, then asked); false when the user gave up.
 bool AddClientRecord(ClientDialog& d) {
@@ -240,7 +226,7 @@ bool AddClientRecord(ClientDialog& d) {
     return true;
   }
   d.c.session.Select(d.mandant.number());
-  data::NetAccess net(d.c.session, d.c.dirs, true, Callbacks(d.s()));
+  data::NetAccess net(d.c.session, d.c.dirs, true, app::ScreenNetCallbacks(d.s()));
   Result<bool> added = net.AddRec();
   if (!added.ok()) throw TableError(added.status(), data::mandant::kFile, "MA_ANLEGEN");
   if (*added) Check(d.mandant.Flush(), data::mandant::kFile, "MA_ANLEGEN");

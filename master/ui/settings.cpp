@@ -6,6 +6,7 @@
 #include "base/text.h"
 #include "data/files.h"
 #include "data/locking.h"
+#include "globals/net_prompts.h"
 #include "master/chart_rules.h"
 #include "master/settings.h"
 #include "master/ui/chart_screen.h"
@@ -212,21 +213,6 @@ void Edit(Context& c, data::WorkArea& param) {
   if (Ask(s, "Eingabe sichern ? (J/N)", Sound::beep)) Save(c, param);
 }
 
-// The network routines ask in the message line whether to try again.
-data::NetCallbacks NetPrompts(screen::Screen& s) {
-  data::NetCallbacks cb;
-  cb.wait = [&s](std::chrono::milliseconds ms) {
-    s.input().NextKeyFor(static_cast<double>(ms.count()) / 1000.0);
-  };
-  cb.prompt = [&s](const std::string& message) {
-    screen::SavedRegion row = screen::Nachricht(s, 1, message);
-    int key = s.input().ReadKey();
-    screen::Nachricht(s, row);
-    return key != screen::K_ESC;
-  };
-  return cb;
-}
-
 }  // namespace
 
 void StdEinste(Context& c) {
@@ -252,7 +238,7 @@ void StdEinste(Context& c) {
     // never values another workstation changed meanwhile.
     if (c.g.s_netz) {
       c.session.Select(area);
-      data::NetAccess net(c.session, c.dirs, true, NetPrompts(s));
+      data::NetAccess net(c.session, c.dirs, true, app::ScreenNetCallbacks(s));
       Result<bool> locked = net.RecLock();
       Check(locked.status(), kFile, kProc);
       if (!*locked) {
