@@ -1,0 +1,100 @@
+// The Anlage EÜR of a demo year (a trading business, bookings spread over
+// 2026): the form from the chart (reading the chart, the year's assignment
+// of accounts to lines and the form table, computing every line), beside a
+// floor that only reads the chart. One thread; every figure is the mean of
+// --runs runs in this process, CPU beside wall.
+//
+//   vx_euer_bench [bookings ...] [--dir DIR] [--templates DIR] [--runs N]
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
+#include "bench/bench_common.h"
+#include "booking/demo.h"
+#include "data/dirs.h"
+#include "data/installer.h"
+#include "data/paths.h"
+#include "data/session.h"
+#include "reports/euer.h"
+#include "reports/sources.h"
+
+namespace {
+
+using namespace vx;
+using namespace vx::bench;
+
+struct Figure {
+  double wall = 0, cpu = 0;
+};
+
+Figure Mean(const std::function<void()>& work, int runs) {
+  const double w0 = Now(), c0 = CpuNow();
+  for (int r = 0; r < runs; ++r) work();
+  return {(Now() - w0) / runs, (CpuNow() - c0) / runs};
+}
+
+struct Year {
+  explicit Year(const std::filesystem::path& dir) : dirs(data::DefaultFileSystem(), dir.string()) {
+    if (!dirs.Cd("01/2026")) Die(Status::NotFound("01/2026"));
+    data::UseOptions use;
+    use.alias = "RAHMEN";
+    for (data::IndexRef i : data::ChartIndexes("DATEV-03")) {
+      i.file = Take(dirs.NewFile(i.file));
+      use.indexes.push_back(i);
+    }
+    session.Select(session.FreeArea());
+    chart = Take(session.Use(Take(dirs.Find("DATEV-03.DBF")), use));
+  }
+  data::Dirs dirs;
+  data::Session session;
+  data::WorkArea* chart = nullptr;
+};
+
+void Bench(int64_t bookings, const DemoArgs& args, int runs) {
+  const std::filesystem::path dir = args.base / ("demo" + std::to_string(bookings));
+  std::filesystem::remove_all(dir);
+  Check(data::Install(data::DefaultFileSystem(), dir.string(), args.templates.string()));
+  Check(booking::MakeDemo(dir.string(), bookings, 1, 2026));
+  const std::string forms = (args.templates / "forms").string();
+  Year y(dir);
+  const std::vector<rules::AccountRange> defaults =
+      Take(reports::LoadDefaults(data::DefaultFileSystem(), forms));
+  Money profit;
+  const Figure floor = Mean([&] { Take(reports::ReadChart(*y.chart)); }, runs);
+  const Figure form = Mean(
+      [&] {
+        std::vector<rules::ChartAccount> chart = Take(reports::ReadChart(*y.chart));
+        std::map<std::string, std::string> assignment =
+            Take(reports::YearAssignment(y.session, y.dirs, chart, defaults));
+        rules::FormTable table = Take(reports::LoadForm(data::DefaultFileSystem(), forms, 2026));
+        reports::EuerFigures f = reports::ComputeEuer(std::move(table), chart, assignment);
+        profit = f.values.kz["25.219"];
+      },
+      runs);
+  std::printf("\n### %lld bookings (1 thread, mean of %d runs)\n\n", static_cast<long long>(bookings),
+              runs);
+  std::printf("| %-52s | %9s | %9s |\n", "step", "wall ms", "CPU ms");
+  std::printf("|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(11, '-').c_str(),
+              std::string(11, '-').c_str());
+  std::printf("| %-52s | %9.3f | %9.3f |\n", "floor: the chart read", floor.wall * 1e3,
+              floor.cpu * 1e3);
+  std::printf("| %-52s | %9.3f | %9.3f |\n", "Anlage EUER of the year (goal < 50 ms)",
+              form.wall * 1e3, form.cpu * 1e3);
+  std::printf("\nprofit on the form (25.219): %s\n", profit.ToString(2).c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 20;
+  const DemoArgs args = ParseDemoArgs(argc, argv, "vx_euer_bench", [&](int& i) {
+    if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
+      runs = std::max(1, std::atoi(argv[++i]));
+      return true;
+    }
+    return false;
+  });
+  for (int64_t n : args.sizes) Bench(n, args, runs);
+  if (args.temporary) std::filesystem::remove_all(args.base);
+  return 0;
+}
