@@ -71,6 +71,70 @@ EuerInputs InputsOf(const std::vector<ChartAccount>& chart,
   return in;
 }
 
+namespace {
+
+// How one unit on Kennzahl `kz` moves the form's profit (+1, -1 or 0).
+Money ProfitPerUnit(const FormTable& form, const std::string& kz) {
+  FormValues v = ComputeForm(form, {{kz, Money::FromInt(1)}});
+  return v.kz[std::string(kProfitKz)];
+}
+
+enum Cause { kVat, kNoLine, kNoProfit, kOtherSign, kCauses };
+
+const char* const kCauseTexts[kCauses] = {
+    "Umsatzsteuer und Vorsteuer zählen in der Anlage EÜR mit",
+    "Konten ohne Zeile der Anlage EÜR",
+    "Beträge auf Zeilen ohne Wirkung auf den Gewinn (davon, nicht abziehbar)",
+    "Konten auf Zeilen mit umgekehrtem Vorzeichen",
+};
+
+}  // namespace
+
+Reconciliation Reconcile(const FormTable& form, const std::vector<ChartAccount>& chart,
+                         const std::map<std::string, std::string>& line_of) {
+  Reconciliation r;
+  r.statement = StatementOf(chart, Period::Year()).diff_1;
+  EuerInputs in = InputsOf(chart, line_of);
+  r.form = ComputeForm(form, in.by_kz).kz[std::string(kProfitKz)];
+  std::vector<Difference> causes(kCauses);
+  std::map<std::string, Money> per_unit;
+  for (const ChartAccount& a : chart) {
+    if (a.art != 'E' && a.art != 'A') continue;
+    Money amount = PeriodSum(a.balances.saldo, Period::Year());
+    if (amount.IsZero()) continue;
+    std::string kontonr(Trim(a.kontonr));
+    Money in_statement = a.recno <= 2 ? Money() : (a.art == 'E' ? amount : -amount);
+    std::string kz = a.recno == 1 ? "25.185" : a.recno == 2 ? "20.140" : "";
+    if (kz.empty()) {
+      auto found = line_of.find(kontonr);
+      if (found != line_of.end() && found->second != "-") kz = found->second;
+    }
+    Money in_form;
+    if (!kz.empty()) {
+      if (!per_unit.count(kz)) per_unit[kz] = ProfitPerUnit(form, kz);
+      const int64_t sign = per_unit[kz].micros() / Money::kOne;  // +1, -1 or 0
+      in_form = sign > 0 ? amount : sign < 0 ? -amount : Money();
+    }
+    Money diff = in_form - in_statement;
+    if (diff.IsZero()) continue;
+    Cause c = a.recno <= 2    ? kVat
+              : kz.empty()    ? kNoLine
+              : in_form.IsZero() ? kNoProfit
+                              : kOtherSign;
+    causes[c].amount += diff;
+    causes[c].accounts.push_back(kontonr);
+  }
+  Money explained;
+  for (int c = 0; c < kCauses; ++c) {
+    if (causes[c].amount.IsZero()) continue;
+    causes[c].cause = Dos(kCauseTexts[c]);
+    explained += causes[c].amount;
+    r.causes.push_back(std::move(causes[c]));
+  }
+  r.rest = r.form - r.statement - explained;
+  return r;
+}
+
 std::string UnassignedText(std::string_view kontonr) {
   return "Konto " + std::string(kontonr) + Dos(" ist keiner Zeile der Anlage EÜR zugeordnet");
 }

@@ -46,6 +46,30 @@ struct EuerInputs {
 EuerInputs InputsOf(const std::vector<ChartAccount>& chart,
                     const std::map<std::string, std::string>& line_of);
 
+// The Kennzahl of the form's profit (Steuerpflichtiger Gewinn/Verlust).
+inline constexpr std::string_view kProfitKz = "25.219";
+
+// The profit on the form against the result of the income-surplus
+// statement for the year ("Gewinn nach Umsatzsteuer": income less expenses,
+// both without the tax accounts), the difference split by its causes:
+// the VAT the form counts as income and expense, accounts without a line,
+// amounts on lines that do not enter the profit (the "davon" and "nicht
+// abziehbar" lines), and accounts on lines of the other sign. `rest` is what
+// no cause explains (zero when the form table's sums are linear, as the
+// shipped ones are).
+struct Difference {
+  std::string cause;                  // cp437
+  Money amount;                       // form minus statement
+  std::vector<std::string> accounts;  // the accounts behind it
+};
+struct Reconciliation {
+  Money statement, form;
+  std::vector<Difference> causes;  // those with an amount, in the order above
+  Money rest;
+};
+Reconciliation Reconcile(const FormTable& form, const std::vector<ChartAccount>& chart,
+                         const std::map<std::string, std::string>& line_of);
+
 // The message for an account without a line (cp437).
 std::string UnassignedText(std::string_view kontonr);
 

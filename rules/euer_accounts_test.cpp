@@ -118,6 +118,42 @@ TEST(EuerAccounts, TheKennzahlListForThePortal) {
   EXPECT_EQ(csv.find("20.103"), std::string::npos);  // nothing to fill in
 }
 
+// The form's profit against the statement's result: the difference is
+// exactly the VAT the form counts, the account without a line and the
+// non-deductible entertainment, computed here by hand.
+TEST(EuerAccounts, TheProfitOnTheFormIsReconciledWithTheStatement) {
+  std::vector<ChartAccount> chart = {
+      Account(1, "161", 'A', 800),   Account(2, "171", 'E', 2040), Account(3, "8400", 'E', 10000),
+      Account(4, "8300", 'E', 2000), Account(5, "4210", 'A', 1200), Account(6, "2700", 'E', 50),
+      Account(7, "4654", 'A', 30),   Account(8, "4650", 'A', 70),   Account(9, "1000", 'G', 500),
+  };
+  std::map<std::string, std::string> line_of;
+  for (const ChartAccount& a : chart) {
+    std::string kz = DefaultLine(Ranges(), a.kontonr);
+    if (!kz.empty()) line_of[a.kontonr] = kz;
+  }
+  Result<FormTable> form = ParseFormTable(Read("forms/EUER2026.txt"));
+  ASSERT_TRUE(form.ok());
+  Reconciliation r = Reconcile(*form, chart, line_of);
+  EXPECT_EQ(r.statement, E(10750));  // 12050 income less 1300 expenses
+  EXPECT_EQ(r.form, E(11970));       // 14040 Summe BE less 2070 Summe BA
+  ASSERT_EQ(r.causes.size(), 3u);
+  EXPECT_EQ(r.causes[0].amount, E(1240));  // 2040 output tax less 800 input tax
+  EXPECT_EQ(r.causes[0].accounts, (std::vector<std::string>{"161", "171"}));
+  EXPECT_EQ(r.causes[1].amount, E(-50));   // 2700 without a line
+  EXPECT_EQ(r.causes[1].accounts, std::vector<std::string>{"2700"});
+  EXPECT_EQ(r.causes[2].amount, E(30));    // entertainment not deductible
+  EXPECT_EQ(r.causes[2].accounts, std::vector<std::string>{"4654"});
+  EXPECT_TRUE(r.rest.IsZero());
+
+  line_of["4210"] = "20.112";  // an expense account put on an income line
+  r = Reconcile(*form, chart, line_of);
+  ASSERT_EQ(r.causes.size(), 4u);
+  EXPECT_EQ(r.causes[3].amount, E(2400));
+  EXPECT_EQ(r.causes[3].accounts, std::vector<std::string>{"4210"});
+  EXPECT_TRUE(r.rest.IsZero());
+}
+
 TEST(EuerAccounts, ABrokenRangeIsRefused) {
   for (const char* text : {"8400 | 8300 | 20.112 | x\n", "84 | 8400 | 20.112 | x\n",
                            "8400 | 8400 | 20112 | x\n", "8400 | 8400 | 20.112\n",

@@ -110,6 +110,25 @@ int ListWindow(ReportContext& c, std::string_view title, const std::vector<std::
   return key;
 }
 
+// F3: the profit on the form against the statement's result, the
+// difference by its causes.
+void Abgleich(ReportContext& c, const EuerOfYear& e) {
+  rules::Reconciliation r = rules::Reconcile(e.figures.form, e.chart, e.assignment);
+  std::vector<std::string> lines = {
+      Pad(Dos("Gewinn nach Umsatzsteuer (Überschuß-Rechnung)"), 50) + rules::Amount13(r.statement),
+      Pad(Dos("Gewinn laut Anlage EÜR (Kennzahl 219)"), 50) + rules::Amount13(r.form),
+      ""};
+  for (const rules::Difference& d : r.causes) {
+    lines.push_back(Pad(Cut(d.cause, 49), 50) + rules::Amount13(d.amount));
+    std::string accounts = "  Konten:";
+    for (const std::string& k : d.accounts) accounts += " " + k;
+    lines.push_back(Cut(accounts, 64));
+  }
+  if (!r.rest.IsZero()) lines.push_back(Pad("Ohne erkannte Ursache", 50) + rules::Amount13(r.rest));
+  if (r.causes.empty() && r.rest.IsZero()) lines.push_back(Dos("Beide Ergebnisse stimmen überein."));
+  ListWindow(c, Dos("Abgleich mit der Überschuß-Rechnung"), lines);
+}
+
 // Return on a line: the accounts that make it up with their amounts.
 void Accounts(ReportContext& c, const EuerOfYear& e, const rules::FormRow& r) {
   if (r.kz.empty() || r.kind == rules::FormKind::sum) {
@@ -220,7 +239,8 @@ std::optional<EuerOfYear> LoadEuer(ReportContext& c, std::string_view procedure)
     screen::Warnung(c.s, fehlt, assignment.status().message());
     return std::nullopt;
   }
-  e.figures = ComputeEuer(std::move(*form), e.chart, *assignment);
+  e.assignment = *assignment;
+  e.figures = ComputeEuer(std::move(*form), e.chart, e.assignment);
   return e;
 }
 
@@ -262,7 +282,8 @@ void AktEuer(ReportContext& c) {
   if (count == 0) return;
   int cursor = 0, top = 0;
   for (;;) {
-    screen::Nachricht(c.s, 1, Dos("<ESC>=Ende  <RETURN>=Konten  <F2>=Kennzahlen-Liste"));
+    screen::Nachricht(c.s, 1,
+                      Dos("<ESC>=Ende  <RETURN>=Konten  <F2>=Kennzahlen-Liste  <F3>=Abgleich"));
     top = std::clamp(top, std::max(0, cursor - kRows + 1), cursor);
     Page(c, *e, top, cursor);
     const int key = screen::Warte(c.s);
@@ -270,6 +291,8 @@ void AktEuer(ReportContext& c) {
     if (Move(key, cursor, top, count)) continue;
     if (key == screen::K_RETURN) {
       Accounts(c, *e, e->figures.form.rows[static_cast<size_t>(cursor)]);
+    } else if (key == screen::K_F3) {
+      Abgleich(c, *e);
     } else if (key == screen::K_F2) {
       Result<std::string> written = WriteKennzahlList(c, *e);
       if (!written.ok()) {

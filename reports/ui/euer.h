@@ -4,6 +4,8 @@
 // and the list of Kennzahlen (EUERyyyy.CSV) for the tax office's portal.
 #pragma once
 
+#include <map>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,7 @@ namespace vx::reports::ui {
 struct EuerOfYear {
   int year = 0;
   std::vector<rules::ChartAccount> chart;
+  std::map<std::string, std::string> assignment;  // account -> box.Kz
   EuerFigures figures;
 };
 std::optional<EuerOfYear> LoadEuer(ReportContext& c, std::string_view procedure);

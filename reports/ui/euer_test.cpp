@@ -124,6 +124,31 @@ TEST_F(EuerScreenTest, ReturnListsTheAccountsOfALineWithTheirAmounts) {
   EXPECT_EQ(total, RowAmount(e.figures, row));
 }
 
+// F3 on the demo year: both results and the causes of their difference,
+// which add up to it.
+TEST_F(EuerScreenTest, F3ReconcilesTheFormWithTheStatement) {
+  const EuerOfYear e = Expected();
+  const rules::Reconciliation r = rules::Reconcile(e.figures.form, e.chart, e.assignment);
+  EXPECT_TRUE(r.rest.IsZero());
+  Money causes;
+  for (const rules::Difference& d : r.causes) causes += d.amount;
+  EXPECT_EQ(causes, r.form - r.statement);
+  ASSERT_FALSE(r.causes.empty());  // the demo year has VAT at least
+  screen::KeySeq keys = Start(e);
+  keys.push_back(screen::K_F3);
+  const std::string window = WhileWaiting(keys, [this] { AktEuer(c_); });
+  EXPECT_NE(window.find(Utf8(Dos("Abgleich mit der Überschuß-Rechnung"))), std::string::npos)
+      << window;
+  EXPECT_NE(window.find(std::string(Trim(rules::Amount13(r.statement)))), std::string::npos)
+      << window;
+  EXPECT_NE(window.find(std::string(Trim(rules::Amount13(r.form)))), std::string::npos) << window;
+  for (const rules::Difference& d : r.causes) {
+    EXPECT_NE(window.find(Utf8(d.cause.substr(0, 30))), std::string::npos) << window;
+    EXPECT_NE(window.find(std::string(Trim(rules::Amount13(d.amount)))), std::string::npos)
+        << window;
+  }
+}
+
 TEST_F(EuerScreenTest, WithoutTheFormTablesTheUserIsToldAndNothingIsWritten) {
   c_.forms_dir = prog_ + "/keine";
   std::string shown = WhileWaiting({}, [this] { AktEuer(c_); });
