@@ -25,7 +25,10 @@
 #include "data/dbf_field.h"
 #include "data/files.h"
 #include "data/fs.h"
+#include "data/dirs.h"
 #include "data/installer.h"
+#include "data/paths.h"
+#include "data/session.h"
 #include "data/table.h"
 
 namespace vx::bench {
@@ -119,6 +122,19 @@ DemoArgs ParseDemoArgs(int argc, char** argv, const std::string& name, Own own) 
     a.temporary = true;
   }
   return a;
+}
+
+// The demo year's chart DATEV-03 of the current (year) directory opened as
+// RAHMEN with its four indexes in a free area, as the year's work does.
+inline data::WorkArea* OpenYearChart(data::Session& session, data::Dirs& dirs) {
+  data::UseOptions use;
+  use.alias = "RAHMEN";
+  for (data::IndexRef i : data::ChartIndexes("DATEV-03")) {
+    i.file = Take(dirs.NewFile(i.file));
+    use.indexes.push_back(i);
+  }
+  session.Select(session.FreeArea());
+  return Take(session.Use(Take(dirs.Find("DATEV-03.DBF")), use));
 }
 
 // Writes fields of a record of `t` by name.

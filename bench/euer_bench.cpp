@@ -36,14 +36,7 @@ Figure Mean(const std::function<void()>& work, int runs) {
 struct Year {
   explicit Year(const std::filesystem::path& dir) : dirs(data::DefaultFileSystem(), dir.string()) {
     if (!dirs.Cd("01/2026")) Die(Status::NotFound("01/2026"));
-    data::UseOptions use;
-    use.alias = "RAHMEN";
-    for (data::IndexRef i : data::ChartIndexes("DATEV-03")) {
-      i.file = Take(dirs.NewFile(i.file));
-      use.indexes.push_back(i);
-    }
-    session.Select(session.FreeArea());
-    chart = Take(session.Use(Take(dirs.Find("DATEV-03.DBF")), use));
+    chart = OpenYearChart(session, dirs);
   }
   data::Dirs dirs;
   data::Session session;

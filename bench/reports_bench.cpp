@@ -89,14 +89,7 @@ struct Year {
     g.d_breitaus = "chr(27)+chr(87)+chr(0)";
     g.s_laenge = 58;
     g.d_einheit = std::string(print::kSpoolTemp);
-    data::UseOptions use;
-    use.alias = "RAHMEN";
-    for (data::IndexRef i : data::ChartIndexes("DATEV-03")) {
-      i.file = Take(dirs.NewFile(i.file));
-      use.indexes.push_back(i);
-    }
-    session.Select(session.FreeArea());
-    chart = Take(session.Use(Take(dirs.Find("DATEV-03.DBF")), use));
+    chart = OpenYearChart(session, dirs);
   }
   app::Globals g;
   data::Dirs dirs;

@@ -288,6 +288,17 @@ void GetKeyAus(Screen& screen) {
   for (const auto& nav : kNavigation) screen.hot_keys().BindDirect(nav.first, {});
 }
 
+MaskKeysOff::MaskKeysOff(Screen& screen) : screen_(screen) {
+  for (const auto& nav : kNavigation) {
+    if (screen.hot_keys().IsBound(nav.first)) saved_[nav.first] = screen.hot_keys().Find(nav.first);
+  }
+  GetKeyAus(screen);
+}
+
+MaskKeysOff::~MaskKeysOff() {
+  for (auto& [key, action] : saved_) screen_.hot_keys().BindDirect(key, action);
+}
+
 void GetAusschn(MaskState& st, int zeile1) {
   const int h = st.yu - st.spec.yo + 1;
   for (const MaskField& f : st.spec.fields) {

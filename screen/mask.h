@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -121,6 +122,21 @@ int Getmaske(Screen& screen, MaskVariables& vars, const MaskSpec& spec, MaskStat
 // opens, so they see plain keys).
 void GetKeyEin(MaskState& state);
 void GetKeyAus(Screen& screen);
+
+// GETKEYAUS for a scope: the navigation keys' bindings of the mask below set
+// aside (a list or dialogue running inside a check function sees plain
+// keys) and put back as they were when the scope ends.
+class MaskKeysOff {
+ public:
+  explicit MaskKeysOff(Screen& screen);
+  ~MaskKeysOff();
+  MaskKeysOff(const MaskKeysOff&) = delete;
+  MaskKeysOff& operator=(const MaskKeysOff&) = delete;
+
+ private:
+  Screen& screen_;
+  std::map<int, HotKeys::Action> saved_;
+};
 
 // GETAUSSCHN: shows every field whose line is visible from mask line
 // `zeile1` on. TEXTAUSSCH: clears the area and writes the text lines from

@@ -1,6 +1,5 @@
 #include "booking/ui/macro.h"
 
-#include <map>
 
 #include "base/cp437.h"
 #include "base/error.h"
@@ -40,30 +39,6 @@ data::WorkArea& Makro(BookingContext& ctx) {
 std::string EntryLine() {
   return Dos("Bitte geben Sie die Buchungs-Daten ein  <F1>=Hilfe  <ESC>=Abbruch");
 }
-
-// The mask's navigation keys switched off while a list runs inside it, and
-// their bindings put back afterwards (GETKEYAUS / GETKEYEIN).
-class MaskKeysOff {
- public:
-  explicit MaskKeysOff(screen::Screen& s) : s_(s) {
-    for (int k : kKeys) {
-      if (s.hot_keys().IsBound(k)) saved_[k] = s.hot_keys().Find(k);
-    }
-    screen::GetKeyAus(s);
-  }
-  ~MaskKeysOff() {
-    for (auto& [k, action] : saved_) s_.hot_keys().BindDirect(k, action);
-  }
-  MaskKeysOff(const MaskKeysOff&) = delete;
-  MaskKeysOff& operator=(const MaskKeysOff&) = delete;
-
- private:
-  static constexpr int kKeys[] = {screen::K_DOWN,     screen::K_UP,   screen::K_ESC,
-                                  screen::K_PGUP,     screen::K_PGDN, screen::K_CTRL_PGUP,
-                                  screen::K_CTRL_PGDN};
-  screen::Screen& s_;
-  std::map<int, screen::HotKeys::Action> saved_;
-};
 
 // MAKRO_WIND: the frame of the macro mask.
 void MakroWind(BookingContext& ctx) {
@@ -117,7 +92,7 @@ void AccountList(BookingContext& ctx, data::WorkArea& chart, bool by_number, boo
   s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
   screen::Nachricht(s, 1, Dos("Bitte wählen Sie ein Konto  <F1>=Hilfe"));
   {
-    MaskKeysOff off(s);
+    screen::MaskKeysOff off(s);
     screen::WorkAreaSource source(chart, ctx.session.scope());
     screen::ListSpec spec;
     spec.yo = 15, spec.xo = 36, spec.yu = 20, spec.xu = 70;
@@ -193,7 +168,7 @@ void CodeList(BookingContext& ctx, data::WorkArea& steuer) {
   const screen::ColorSpec colour = s.color();
   s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
   screen::Nachricht(s, 1, Dos("Bitte wählen Sie einen Steuersatz  <F1>=Hilfe"));
-  MaskKeysOff off(s);
+  screen::MaskKeysOff off(s);
   CheckIo(steuer.GoTop(), stx::kFile, "MAKRO_ST");
   screen::WorkAreaSource source(steuer, ctx.session.scope());
   screen::ListSpec spec;
@@ -464,7 +439,7 @@ std::optional<booking::Macro> ChooseMacro(BookingContext& ctx, data::WorkArea& m
   s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
   std::optional<booking::Macro> chosen;
   {
-    MaskKeysOff off(s);
+    screen::MaskKeysOff off(s);
     CheckIo(makro.GoTop(), mk::kFile, "MAKROTEXT");
     screen::WorkAreaSource source(makro, ctx.session.scope());
     screen::ListSpec spec;

@@ -1,8 +1,5 @@
 #include "help/ui/help_viewer.h"
 
-#include <chrono>
-#include <thread>
-
 #include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"

@@ -1,6 +1,5 @@
 #include "interface/ui/vx_auftrag.h"
 
-#include <map>
 
 #include "base/cp437.h"
 #include "base/error.h"
@@ -34,30 +33,6 @@ namespace vxf = data::vxauf;
 void Check(const Status& s, std::string_view name, std::string_view procedure) {
   CheckIo(s, name, procedure);
 }
-
-// The mask's navigation keys switched off while the list runs inside it,
-// and their bindings put back afterwards (GETKEYAUS / GETKEYEIN).
-class MaskKeysOff {
- public:
-  explicit MaskKeysOff(screen::Screen& s) : s_(s) {
-    for (int k : kKeys) {
-      if (s.hot_keys().IsBound(k)) saved_[k] = s.hot_keys().Find(k);
-    }
-    screen::GetKeyAus(s);
-  }
-  ~MaskKeysOff() {
-    for (auto& [k, action] : saved_) s_.hot_keys().BindDirect(k, action);
-  }
-  MaskKeysOff(const MaskKeysOff&) = delete;
-  MaskKeysOff& operator=(const MaskKeysOff&) = delete;
-
- private:
-  static constexpr int kKeys[] = {screen::K_DOWN,     screen::K_UP,   screen::K_ESC,
-                                  screen::K_PGUP,     screen::K_PGDN, screen::K_CTRL_PGUP,
-                                  screen::K_CTRL_PGDN};
-  screen::Screen& s_;
-  std::map<int, screen::HotKeys::Action> saved_;
-};
 
 // --- the settings dialog ----------------------------------------------------
 
@@ -172,7 +147,7 @@ void ChangeAccount(ListRun& run) {
   spec.check = [](screen::MaskState&, int status, const std::string&) {
     return status == screen::kCheckEsc || status == screen::kCheckEscChanged ? 0 : 3;
   };
-  MaskKeysOff keys_off(s);
+  screen::MaskKeysOff keys_off(s);
   screen::Getmaske(s, var, spec);
   if (s.input().LastKey() != K_ESC) {
     const std::optional<std::string> kind = KindOf(ctx, var.konto);
@@ -444,7 +419,7 @@ int Schnittste(BookingContext& ctx) {
     ctx.s.hot_keys().BindDirect(screen::K_F4, [&run] { ChangeAccount(run); });
     run.akt_beleg = ++ctx.g.vx_nr;
     Header(run);
-    MaskKeysOff keys_off(s);
+    screen::MaskKeysOff keys_off(s);
     const screen::ColorSpec before = s.color();
     s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
     screen::WorkAreaSource source(vxauf, ctx.session.scope());
