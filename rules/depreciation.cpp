@@ -181,4 +181,19 @@ std::vector<YearDepreciation> Schedule(AssetFigures a, const DepreciationLaw& la
   return years;
 }
 
+std::string MethodName(int afa_art) {
+  switch (afa_art) {
+    case 1:
+      return "Linear";
+    case 2:
+      return "Degressiv";
+    case 3:
+      return "zeitanteilig";
+    case 4:
+      return "Sammelposten";
+    default:
+      return "";
+  }
+}
+
 }  // namespace vx::rules

@@ -110,4 +110,8 @@ std::string RuleApplied(const DepreciationLaw& law, const AssetFigures& a);
 std::vector<YearDepreciation> Schedule(AssetFigures start, const DepreciationLaw& law,
                                        int max_years);
 
+// The name of a depreciation method (AFA_ART 1 linear, 2 declining, 3 by
+// months, 4 the pool); "" for any other.
+std::string MethodName(int afa_art);
+
 }  // namespace vx::rules

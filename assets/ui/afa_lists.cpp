@@ -11,6 +11,7 @@
 #include "data/files.h"
 #include "data/session.h"
 #include "rules/asset_register.h"
+#include "rules/depreciation.h"
 #include "screen/message.h"
 
 namespace vx::assets::ui {
@@ -71,21 +72,6 @@ std::string ShortMethod(int art) {
       return "Pool";
     default:
       return "----";
-  }
-}
-
-std::string LongMethod(int art) {
-  switch (art) {
-    case 1:
-      return "Linear";
-    case 2:
-      return "Degressiv";
-    case 3:
-      return "zeitanteilig";
-    case 4:
-      return "Sammelposten";
-    default:
-      return "";
   }
 }
 
@@ -172,7 +158,7 @@ void Block(print::Report& r, int x, const Asset& a) {
   r.Say(x + 3, l + 42, "Anschaffungskosten.:");
   bold(x + 3, l + 60, amount(a.betrag_n));
   r.Say(x + 4, l, "Abschreibungsart..:");
-  bold(x + 4, l + 20, LongMethod(a.afa_art));
+  bold(x + 4, l + 20, rules::MethodName(a.afa_art));
   r.Say(x + 4, l + 42, "Erinnerungswert ...:");
   bold(x + 4, l + 60, amount(a.rest_afa));
   r.Say(x + 5, l, "Nutzungsdauer ....:");

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "data/files.h"
+#include "rules/depreciation.h"
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/message.h"
@@ -37,21 +38,6 @@ void PartYearNotice(AssetContext& ctx, const rules::YearDepreciation& y) {
   } else if (y.months < 12) {
     Warn(ctx, Dos("Die Anlage wurde im laufenden Jahr angeschafft."),
          Dos("Der Abschreibungsbetrag wird für " + std::to_string(y.months) + " Monate verbucht."));
-  }
-}
-
-std::string MethodText(const Asset& a) {
-  switch (a.afa_art) {
-    case 1:
-      return "Linear";
-    case 2:
-      return "Degressiv";
-    case 3:
-      return "zeitanteilig";
-    case 4:
-      return "Sammelposten";
-    default:
-      return "";
   }
 }
 
@@ -103,7 +89,7 @@ void DrawOverview(AssetContext& ctx, const Asset& a) {
   s.SetColor(s.colors.f_menudunk);
   s.Say(9, 40, a.text);
   s.Say(11, 24, a.an_datum.Dtoc());
-  s.Say(12, 24, MethodText(a));
+  s.Say(12, 24, rules::MethodName(a.afa_art));
   s.Say(13, 24, std::to_string(a.nd) + " Jahre");
   s.Say(14, 24, a.sieben_g ? "Ja (Par.7g EStG)" : "Nein");
   s.Say(11, 63, Amount12(a.betrag_n));
