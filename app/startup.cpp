@@ -43,10 +43,13 @@ void EraseLeftover(const std::filesystem::path& dir) {
 // anything else, then the settings are read again. False when the user
 // declined the conversion.
 bool ConversionCheck(Program& p) {
+  const bool pending = data::ConversionPending(p.dirs.fs(), p.dir.string());
+  const bool interrupted =
+      p.dirs.fs().IsDirectory(data::JoinPath(p.dir.string(), data::kConversionWorkDir));
+  if (!pending && !interrupted) return true;
   p.s.SetColor("W/N");
   p.s.Clear({0, 0, 24, 79});
   screen::AttrRect(p.s.grid(), 1, 0, 1, 79, p.s.colors.f_kopffuss);
-  bool pending = data::ConversionPending(p.dirs.fs(), p.dir.string());
   if (!UpDate(p)) return false;
   if (pending) ParaDekl(p);
   return true;

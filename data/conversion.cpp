@@ -601,9 +601,13 @@ const std::vector<std::string>& ConversionTriggerFiles() {
   return files;
 }
 
+// One listing of the directory, not a search per name: every start asks.
 bool ConversionPending(FileSystem& fs, const std::string& dir) {
-  for (const std::string& f : ConversionTriggerFiles()) {
-    if (FindNoCase(fs, JoinPath(dir, f)).ok()) return true;
+  Result<std::vector<std::string>> names = fs.List(dir);
+  if (!names.ok()) return false;
+  const std::vector<std::string>& triggers = ConversionTriggerFiles();
+  for (const std::string& n : *names) {
+    if (std::find(triggers.begin(), triggers.end(), Upper(n)) != triggers.end()) return true;
   }
   return false;
 }
