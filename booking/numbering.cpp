@@ -10,26 +10,12 @@ namespace nr = data::nummer;
 using expr::Value;
 using rules::AccountKind;
 
-void Step(app::YearNumbering& n, int64_t by) {
-  if (!Automatic(n)) return;
-  if (Separate(n)) {
-    n.abel_nr += by;
-    n.ebel_nr += by;
-    n.gbel_nr += by;
-  } else {
-    n.allgemein += by;
-  }
-}
-
-const std::string& PrefixFor(const app::YearNumbering& n, AccountKind kind) {
-  switch (kind) {
-    case AccountKind::income:
-      return n.ebel;
-    case AccountKind::money:
-      return n.gbel;
-    default:
-      return n.abel;
-  }
+// Runs a numbering rule on the counters of `n`.
+template <typename F>
+void Apply(app::YearNumbering& n, F rule) {
+  rules::DocumentCounters c = CountersOf(n);
+  rule(c);
+  TakeCounters(n, c);
 }
 
 Status GetText(data::WorkArea& a, std::string_view field, std::string& out) {
@@ -55,40 +41,51 @@ Status PutCounter(data::WorkArea& a, std::string_view field, int64_t value) {
 bool Automatic(const app::YearNumbering& n) { return n.automatik == "J"; }
 bool Separate(const app::YearNumbering& n) { return n.trenn == "J"; }
 
-int64_t& CounterFor(app::YearNumbering& n, AccountKind kind) {
-  if (!Separate(n)) return n.allgemein;
-  switch (kind) {
-    case AccountKind::income:
-      return n.ebel_nr;
-    case AccountKind::money:
-      return n.gbel_nr;
-    default:
-      return n.abel_nr;
-  }
+rules::DocumentCounters CountersOf(const app::YearNumbering& n) {
+  rules::DocumentCounters c;
+  c.automatic = Automatic(n);
+  c.separate = Separate(n);
+  c.zero_fill = n.null == "J";
+  c.common = n.allgemein;
+  c.expense = n.abel_nr;
+  c.income = n.ebel_nr;
+  c.money = n.gbel_nr;
+  c.expense_prefix = n.abel;
+  c.income_prefix = n.ebel;
+  c.money_prefix = n.gbel;
+  return c;
+}
+
+void TakeCounters(app::YearNumbering& n, const rules::DocumentCounters& c) {
+  n.allgemein = c.common;
+  n.abel_nr = c.expense;
+  n.ebel_nr = c.income;
+  n.gbel_nr = c.money;
 }
 
 std::string DocumentNumber(const app::YearNumbering& n, AccountKind kind) {
-  const bool separate = Separate(n);
-  app::YearNumbering copy = n;
-  const int64_t counter = CounterFor(copy, kind);
-  std::string digits = std::to_string(counter);
-  std::string zeros;
-  const size_t width = separate ? 6 : 8;
-  if (n.null == "J" && digits.size() < width) zeros.assign(width - digits.size(), '0');
-  std::string number = separate ? std::string(Trim(PrefixFor(n, kind))) : std::string();
-  number += zeros + digits;
-  if (number.size() > kBelegWidth) number.resize(kBelegWidth);
-  return number;
+  return rules::DocumentNumber(CountersOf(n), kind);
 }
 
-void RaiseCounters(app::YearNumbering& n) { Step(n, 1); }
-void LowerCounters(app::YearNumbering& n) { Step(n, -1); }
+void RaiseCounters(app::YearNumbering& n) {
+  Apply(n, [](rules::DocumentCounters& c) { rules::RaiseCounters(c); });
+}
+void LowerCounters(app::YearNumbering& n) {
+  Apply(n, [](rules::DocumentCounters& c) { rules::LowerCounters(c); });
+}
 
 void KeepOwnCounter(app::YearNumbering& n, AccountKind kind) {
-  if (!Automatic(n) || !Separate(n)) return;
-  if (kind != AccountKind::expense && kind != AccountKind::asset) --n.abel_nr;
-  if (kind != AccountKind::income) --n.ebel_nr;
-  if (kind != AccountKind::money) --n.gbel_nr;
+  Apply(n, [kind](rules::DocumentCounters& c) { rules::KeepOwnCounter(c, kind); });
+}
+
+bool CounterFits(const app::YearNumbering& n, AccountKind kind) {
+  return rules::CounterFits(CountersOf(n), kind);
+}
+
+bool StepCounter(app::YearNumbering& n, AccountKind kind, int by) {
+  bool stepped = false;
+  Apply(n, [&](rules::DocumentCounters& c) { stepped = rules::StepCounter(c, kind, by); });
+  return stepped;
 }
 
 Status LoadNumbering(data::WorkArea& a, app::YearNumbering& n) {

@@ -75,9 +75,13 @@ void BindAccountKeys(BookingContext& ctx) {
 }
 
 // The counter of the booking's kind moved by `by`, the number rebuilt and
-// typed into the document-number field.
+// typed into the document-number field. A counter at 0 or at its last
+// number does not move further: the error tone, and the number stays.
 void BelStep(BookingContext& ctx, EntryState& st, int by) {
-  CounterFor(ctx.g.nummer, st.st_art) += by;
+  if (!StepCounter(ctx.g.nummer, st.st_art, by)) {
+    ctx.s.Brumm();
+    return;
+  }
   const std::string number = DocumentNumber(ctx.g.nummer, st.st_art);
   Check(ctx.journal->Put(bu::kBeleg, Value::Char(number)), bu::kBeleg, "BEL_AB");
   constexpr int kCtrlY = 25;  // clears the field to its end
@@ -118,6 +122,13 @@ int Refuse(BookingContext& ctx, EntryState& st, const char* line1, const char* l
   st.erlaubt = false;
   screen::Warnung(ctx.s, Dos(line1), Dos(line2));
   return screen::kMaskRestore;
+}
+
+// The counter of the booking has gone past the last number its field in
+// the numbering record holds: the booking could not be saved.
+int RefuseUsedUpNumbers(BookingContext& ctx, EntryState& st) {
+  return Refuse(ctx, st, "Die Belegnummern dieses Jahrgangs sind aufgebraucht.",
+                "Bitte neue laufende Nummer in den Mandanten-Einstellungen.");
 }
 
 int CountMoneyAccounts(data::WorkArea& chart) {
@@ -219,6 +230,7 @@ int CheckDate(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
     ctx.s.hot_keys().BindDirect(screen::K_F8, [&ctx, &st] { BelAb(ctx, st); });
     ctx.s.hot_keys().BindDirect(screen::K_F9, [&ctx, &st] { BelAuf(ctx, st); });
     if (st.programm != "aendern") {
+      if (!CounterFits(g.nummer, st.st_art)) return RefuseUsedUpNumbers(ctx, st);
       Check(ctx.journal->Put(bu::kBeleg, Value::Char(DocumentNumber(g.nummer, st.st_art))),
             bu::kBeleg, "BUCH_UF");
       result = 4;
@@ -561,6 +573,11 @@ int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_vie
       LowerIfAutomatic(ctx);
     }
   } else if (!st.erlaubt) {
+    LowerIfAutomatic(ctx);
+  } else if (!esc && programm == "buchen" && !CounterFits(ctx.g.nummer, st.st_art)) {
+    // The kind changed after the number was drawn: the booking's own
+    // counter is checked again before anything is written.
+    RefuseUsedUpNumbers(ctx, st);
     LowerIfAutomatic(ctx);
   } else if (!esc && programm == "buchen") {
     if (ctx.g.uebergabe == app::BookingKind::gbuch) SaveBusinessBooking(ctx, st);

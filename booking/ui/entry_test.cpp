@@ -91,8 +91,9 @@ class EntryTest : public testing::YearTest {
       lines.push_back({text("KONTONR"), text("BELEG"), text("TEXT"),
                        std::string(j->Raw("STEUERSATZ")), text("GEGEN"), text("MWST_AEND"),
                        num("BETRAG"), num("BETRAG_N"), num("BETRAG_S"), j->Deleted(),
-                       std::string(Trim(j->Raw("OP"))) + "/" + std::string(Trim(j->Raw("BESTAND"))) +
-                           "/" + std::string(Trim(j->Raw("AV")))});
+                       std::string(Trim(j->Raw("OP"))) + "/" +
+                           std::string(Trim(j->Raw("BESTAND"))) + "/" +
+                           std::string(Trim(j->Raw("AV")))});
     }
     session_.Close(j->number());
     return lines;
@@ -289,6 +290,44 @@ TEST_F(EntryTest, SeparateNumberingKeepsOnlyTheBookingsOwnCounterRaised) {
   EXPECT_EQ(Nummer("GBELEG_NR").number(), Money::FromInt(1));
   EXPECT_EQ(g_.nummer.ebel_nr, 1);
   EXPECT_EQ(g_.nummer.abel_nr, 2);
+}
+
+// A counter at the last number its field holds: the next booking of that
+// kind is refused before anything is written, the other kinds go on.
+TEST_F(EntryTest, UsedUpDocumentNumbersRefuseTheBookingAndKeepTheRecord) {
+  struct Row {
+    const char* what;
+    const char* trenn;
+    const char* field;
+    const char* last;
+  } rows[] = {
+      {"separate counter", "J", "ABELEG_NR", "999999"},
+      {"common counter", "N", "ZAEHLER", "99999999"},
+  };
+  std::string picture;
+  s_.hot_keys().BindDirect(screen::K_F12, [&] { picture = screen::DumpGrid(s_.grid()); });
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    SetNummer("TRENNUNG", r.trenn);
+    SetNummer(r.field, r.last);
+    picture.clear();
+    KeySeq k = KeysOf("j4210\r100326\r");
+    k.insert(k.end(), {screen::K_F12, K_ENTER});
+    RunList(k);
+    EXPECT_NE(picture.find("Die Belegnummern dieses Jahrgangs sind aufgebraucht."),
+              std::string::npos)
+        << picture;
+    EXPECT_TRUE(Live().empty());
+    EXPECT_EQ(Nummer(r.field).number(), *Money::Parse(r.last));
+  }
+  // With separate counters an income booking still has numbers left.
+  SetNummer("TRENNUNG", "J");
+  RunList(FirstBookings({Booking({"8400", "100326", "Rechnung 1", "119", "1", "1200"})}));
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 2u);
+  EXPECT_EQ(live[0].beleg, "AR000002");
+  EXPECT_EQ(Nummer("ABELEG_NR").number(), Money::FromInt(999999));
+  EXPECT_EQ(Nummer("EBELEG_NR").number(), Money::FromInt(2));
 }
 
 TEST_F(EntryTest, F10RepeatsTheLastBookingWithANewDocumentNumber) {
