@@ -7,8 +7,8 @@
 #include "base/text.h"
 #include "booking/recovery.h"
 #include "data/dbf_field.h"
+#include "data/file_swap.h"
 #include "data/files.h"
-#include "data/order.h"
 #include "data/paths.h"
 #include "data/reorg.h"
 #include "data/table.h"
@@ -130,21 +130,9 @@ bool RefreshVxauf(Program& p) {
   const std::string name = "VXAUF.DBF";
   Result<std::string> path = p.dirs.FindInProgramDir(name);
   if (!path.ok()) return false;
-  auto table = data::Table::Open(p.dirs.fs(), *path);
-  if (!table.ok()) throw StatusError(table.status(), name, "PARA_DEKL");
-  Status packed = (*table)->Pack();
-  if (!packed.ok()) throw StatusError(packed, name, "PARA_DEKL");
-  const data::IndexSpec& index = data::vxauf::kByAufnr;
-  Result<std::string> index_path = p.dirs.NewFileInProgramDir(index.file);
-  if (!index_path.ok())
-    throw StatusError(index_path.status(), std::string(index.file), "PARA_DEKL");
-  auto order = data::Order::Create(**table, *index_path, index.key);
-  if (!order.ok()) throw StatusError(order.status(), std::string(index.file), "PARA_DEKL");
-  Status synced = (*order)->Sync();
-  if (!synced.ok()) throw StatusError(synced, std::string(index.file), "PARA_DEKL");
-  order->reset();
-  Status closed = (*table)->Close();
-  if (!closed.ok()) throw StatusError(closed, name, "PARA_DEKL");
+  Status s = data::ReorganiseTableAt(p.dirs.fs(), *path, data::IndexesOf(data::TableId::vxauf),
+                                     data::PackMode::always);
+  if (!s.ok()) throw StatusError(s, name, "PARA_DEKL");
   return true;
 }
 

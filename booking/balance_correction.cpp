@@ -8,6 +8,7 @@
 #include "base/task.h"
 #include "base/text.h"
 #include "data/dbf_field.h"
+#include "data/file_swap.h"
 #include "data/files.h"
 #include "data/order.h"
 #include "data/paths.h"
@@ -52,23 +53,6 @@ Status RemoveIfThere(data::FileSystem& fs, const std::string& path) {
   return fs.Remove(*found);
 }
 
-// Copies `from` to `to` through a temporary file renamed into place, so
-// `to` is never half-written; `sync` makes the copy durable first.
-Status CopyInto(data::FileSystem& fs, const std::string& from, const std::string& to, bool sync) {
-  // Written under the target's name with the extension ".CPY" first.
-  const std::string temp = data::WithExtension(to, ".CPY");
-  Status s = data::CopyFile(fs, from, temp, sync);
-  if (s.ok()) s = fs.Rename(temp, to);
-  if (!s.ok()) fs.Remove(temp);
-  return s;
-}
-
-Status SyncFile(data::FileSystem& fs, const std::string& path) {
-  Result<std::unique_ptr<data::File>> f = fs.Open(path, data::OpenMode::read_write);
-  if (!f.ok()) return f.status();
-  return (*f)->Sync();
-}
-
 // A copy made on a thread of its own while the caller goes on reading:
 // into place through a temporary file (`into`), or straight into a work
 // file of the run.
@@ -76,7 +60,8 @@ class BackgroundCopy {
  public:
   BackgroundCopy(data::FileSystem& fs, std::string from, std::string to, bool into)
       : task_([this, &fs, into, from = std::move(from), to = std::move(to)] {
-          result_ = into ? CopyInto(fs, from, to, false) : data::CopyFile(fs, from, to, false);
+          result_ =
+              into ? data::CopyInto(fs, from, to, false) : data::CopyFile(fs, from, to, false);
         }) {}
 
   Status Finish() {
@@ -89,33 +74,17 @@ class BackgroundCopy {
   Task task_;
 };
 
-// Replaces the index files of `table` by new ones built in one pass.
-Status BuildIndexes(data::FileSystem& fs, data::Table& table,
-                    const std::vector<data::IndexRef>& indexes) {
-  std::vector<data::IndexRef> targets;
-  const std::string dir = data::DirName(table.path());
-  for (const data::IndexRef& i : indexes) {
-    std::string path = data::JoinPath(dir, i.file);
-    Result<std::string> old = data::FindNoCase(fs, path);
-    if (old.ok()) {
-      VX_RETURN_IF_ERROR(fs.Remove(*old));
-      path = *old;
-    }
-    targets.push_back({path, i.key});
-  }
-  VX_RETURN_IF_ERROR(table.Flush());
-  Result<std::vector<std::unique_ptr<data::Order>>> orders = data::Order::OpenAll(table, targets);
-  if (!orders.ok()) return orders.status();
-  for (auto& o : *orders) VX_RETURN_IF_ERROR(o->Sync());
-  return Status::Ok();
+// Tables of the run are opened exclusively; one another workstation has
+// open is refused naming it.
+Status InUseElsewhere(const Status& s, const std::string& path) {
+  if (s.code() != Code::locked) return s;
+  return Status::Locked(Dos("Die Datei ") + data::BaseName(path) +
+                        Dos(" wird an einem anderen Arbeitsplatz benutzt"));
 }
 
-Result<std::unique_ptr<data::Table>> OpenExclusive(data::FileSystem& fs, const std::string& path) {
-  Result<std::unique_ptr<data::Table>> t = data::Table::Open(fs, path);
-  if (!t.ok() && t.status().code() == Code::locked) {
-    return Status::Locked(Dos("Die Datei ") + data::BaseName(path) +
-                          Dos(" wird an einem anderen Arbeitsplatz benutzt"));
-  }
+Result<std::unique_ptr<data::Table>> Exclusive(data::FileSystem& fs, const std::string& path) {
+  Result<std::unique_ptr<data::Table>> t = data::OpenExclusive(fs, path);
+  if (!t.ok()) return InUseElsewhere(t.status(), path);
   return t;
 }
 
@@ -148,7 +117,7 @@ std::string BalanceCorrection::Path(std::string_view name) const {
 Status BalanceCorrection::OpenJournal() {
   Result<std::string> path = dirs_.Find(bu::kFile);
   if (!path.ok()) return path.status();
-  Result<std::unique_ptr<data::Table>> t = OpenExclusive(dirs_.fs(), *path);
+  Result<std::unique_ptr<data::Table>> t = Exclusive(dirs_.fs(), *path);
   if (!t.ok()) return t.status();
   journal_ = std::move(*t);
   return Status::Ok();
@@ -160,11 +129,11 @@ Status BalanceCorrection::ReadChart() {
   VX_RETURN_IF_ERROR(data::CheckChartName(chart_name_));
   Result<std::string> path = dirs_.Find(chart_file_);
   if (!path.ok()) return path.status();
-  Result<std::unique_ptr<data::Table>> opened = OpenExclusive(dirs_.fs(), *path);
+  Result<std::unique_ptr<data::Table>> opened = Exclusive(dirs_.fs(), *path);
   if (!opened.ok()) return opened.status();
   Result<std::string> stats = dirs_.Find(ms::kFile);
   if (!stats.ok()) return stats.status();
-  Result<std::unique_ptr<data::Table>> st = OpenExclusive(dirs_.fs(), *stats);
+  Result<std::unique_ptr<data::Table>> st = Exclusive(dirs_.fs(), *stats);
   if (!st.ok()) return st.status();
   VX_RETURN_IF_ERROR((*st)->Close());
   data::Table& t = **opened;
@@ -395,7 +364,7 @@ Status BalanceCorrection::CleanUp() {
   journal_backup_ready_ = backed_up.ok() && !changes;
   if (!journal_backup_ready_) VX_RETURN_IF_ERROR(RemoveIfThere(fs, pending));
   if (changes) {
-    VX_RETURN_IF_ERROR(SyncFile(fs, Path(kBuchtestFile)));
+    VX_RETURN_IF_ERROR(data::SyncFile(fs, Path(kBuchtestFile)));
     VX_RETURN_IF_ERROR(RemoveLines(remove));
   }
   journal_has_deleted_ = false;
@@ -417,20 +386,20 @@ Status BalanceCorrection::MakeBackups() {
     VX_RETURN_IF_ERROR(fs.Rename(Path(kPendingJournalBackup), Path(kJournalBackup)));
     journal_backup_ready_ = false;
   } else {
-    VX_RETURN_IF_ERROR(CopyInto(fs, journal_->path(), Path(kJournalBackup), false));
+    VX_RETURN_IF_ERROR(data::CopyInto(fs, journal_->path(), Path(kJournalBackup), false));
   }
   Result<std::string> chart = dirs_.Find(chart_file_);
   if (!chart.ok()) return chart.status();
-  VX_RETURN_IF_ERROR(CopyInto(fs, *chart, Path(kChartBackup), true));
+  VX_RETURN_IF_ERROR(data::CopyInto(fs, *chart, Path(kChartBackup), true));
   Result<std::string> stats = dirs_.Find(ms::kFile);
   if (!stats.ok()) return stats.status();
-  return CopyInto(fs, *stats, Path(kStatisticsBackup), true);
+  return data::CopyInto(fs, *stats, Path(kStatisticsBackup), true);
 }
 
 Status BalanceCorrection::CheckAccounts(const std::function<bool(const AccountCheck&)>& visit,
                                         bool* stopped) {
   *stopped = false;
-  Result<std::unique_ptr<data::Table>> opened = OpenExclusive(dirs_.fs(), Path(kk::kFile));
+  Result<std::unique_ptr<data::Table>> opened = Exclusive(dirs_.fs(), Path(kk::kFile));
   if (!opened.ok()) return opened.status();
   data::Table& t = **opened;
   Status s;
@@ -471,7 +440,7 @@ Status BalanceCorrection::CheckAccounts(const std::function<bool(const AccountCh
 Status BalanceCorrection::RewriteChart(const RewriteProgress& progress) {
   Result<std::string> path = dirs_.Find(chart_file_);
   if (!path.ok()) return path.status();
-  Result<std::unique_ptr<data::Table>> opened = OpenExclusive(dirs_.fs(), *path);
+  Result<std::unique_ptr<data::Table>> opened = Exclusive(dirs_.fs(), *path);
   if (!opened.ok()) return opened.status();
   data::Table& t = **opened;
   Status s;
@@ -508,7 +477,7 @@ Status BalanceCorrection::RewriteChart(const RewriteProgress& progress) {
 Status BalanceCorrection::RewriteStatistics(const RewriteProgress& progress) {
   Result<std::string> path = dirs_.Find(ms::kFile);
   if (!path.ok()) return path.status();
-  Result<std::unique_ptr<data::Table>> opened = OpenExclusive(dirs_.fs(), *path);
+  Result<std::unique_ptr<data::Table>> opened = Exclusive(dirs_.fs(), *path);
   if (!opened.ok()) return opened.status();
   data::Table& t = **opened;
   Status s;
@@ -569,30 +538,17 @@ Status BalanceCorrection::Reindex() {
     VX_RETURN_IF_ERROR(closed);
   }
   data::FileSystem& fs = dirs_.fs();
-  struct Job {
-    std::string file;
-    std::vector<data::IndexRef> indexes;
-    bool pack;
-    bool clean;  // known to hold no deleted records
-  };
-  // After the clean-up the journal holds no deleted records.
-  const Job jobs[] = {
-      {chart_file_, data::ChartIndexes(chart_name_), true, false},
-      {std::string(bu::kFile), data::IndexesOf(data::TableId::buchen), true, !journal_has_deleted_},
-      {std::string(ms::kFile), data::IndexesOf(data::TableId::mand_st), false, false}};
-  for (const Job& job : jobs) {
-    Result<std::string> path = dirs_.Find(job.file);
+  using data::PackMode;
+  const std::pair<data::TableId, PackMode> jobs[] = {
+      {data::TableId::konten, PackMode::when_deleted},
+      // After the clean-up the journal holds no deleted records.
+      {data::TableId::buchen, journal_has_deleted_ ? PackMode::when_deleted : PackMode::never},
+      {data::TableId::mand_st, PackMode::never}};
+  for (const auto& [id, pack] : jobs) {
+    Result<std::string> path = dirs_.Find(data::TableFileOf(id, chart_name_));
     if (!path.ok()) return path.status();
-    Result<std::unique_ptr<data::Table>> opened = OpenExclusive(fs, *path);
-    if (!opened.ok()) return opened.status();
-    data::Table& t = **opened;
-    if (job.pack && !job.clean) {
-      Result<bool> deleted = data::HasDeleted(t);
-      if (!deleted.ok()) return deleted.status();
-      if (*deleted) VX_RETURN_IF_ERROR(t.Pack());
-    }
-    VX_RETURN_IF_ERROR(BuildIndexes(fs, t, job.indexes));
-    VX_RETURN_IF_ERROR(t.Close());
+    VX_RETURN_IF_ERROR(InUseElsewhere(
+        data::ReorganiseTableAt(fs, *path, data::IndexesOf(id, chart_name_), pack), *path));
   }
   for (std::string_view name : kTempIndexes) {
     VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(name)));
@@ -623,8 +579,7 @@ Status BalanceCorrection::Abort() {
   for (const auto& [backup, target] : restore) {
     Result<std::string> from = data::FindNoCase(fs, Path(backup));
     if (!from.ok()) continue;
-    VX_RETURN_IF_ERROR(SyncFile(fs, *from));
-    VX_RETURN_IF_ERROR(fs.Rename(*from, target));
+    VX_RETURN_IF_ERROR(data::ReplaceFile(fs, *from, target));
   }
   return Reindex();
 }

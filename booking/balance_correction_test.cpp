@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <random>
 
 #include "base/cp437.h"
 #include "base/text.h"
 #include "booking/demo.h"
 #include "booking/posting_store.h"
+#include "booking/recovery.h"
 #include "booking/test_year.h"
 #include "data/mem_fs.h"
+#include "data/record_scanner.h"
 
 namespace vx::booking {
 namespace {
@@ -373,6 +377,111 @@ TEST_F(BalanceCorrectionTest, AbortAfterTheThirdAccountRestoresTheSafetyCopies) 
   }
   data::Session s;
   EXPECT_EQ((*s.Use(YearFile("BUCHEN.DBF")))->RecCount(), 2u);  // the booking and its tax line
+}
+
+// The year directory of the fixture copied into a file system in memory
+// under "p/01/2026".
+std::unique_ptr<data::MemFileSystem> InMemory(const std::filesystem::path& year) {
+  auto mem = std::make_unique<data::MemFileSystem>();
+  for (const char* d : {"p", "p/01", "p/01/2026"}) EXPECT_TRUE(mem->MakeDir(d).ok());
+  for (const auto& e : std::filesystem::directory_iterator(year)) {
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::string path = "p/01/2026/" + e.path().filename().string();
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    Result<std::unique_ptr<data::File>> f = mem->Create(path);
+    EXPECT_TRUE(f.ok());
+    EXPECT_TRUE((*f)->WriteAt(0, bytes.data(), bytes.size()).ok());
+    EXPECT_TRUE((*f)->Sync().ok());
+  }
+  return mem;
+}
+
+// The live records of a table, byte for byte.
+std::vector<std::string> LiveRecords(data::FileSystem& fs, const std::string& path) {
+  std::vector<std::string> out;
+  Result<std::unique_ptr<data::Table>> t = data::Table::Open(fs, path);
+  EXPECT_TRUE(t.ok()) << path << ": " << t.status().ToString();
+  if (!t.ok()) return out;
+  for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
+    Result<const char*> rec = (*t)->Peek(n);
+    EXPECT_TRUE(rec.ok()) << path;
+    if (!rec.ok()) break;
+    if (!data::IsDeleted(*rec)) out.emplace_back(*rec, (*t)->record_length());
+  }
+  return out;
+}
+
+constexpr const char* kTables[] = {"BUCHEN.DBF", "DATEV-03.DBF", "MAND_ST.DBF"};
+using YearState = std::map<std::string, std::vector<std::string>>;
+
+YearState StateOf(data::FileSystem& fs) {
+  YearState s;
+  for (const char* t : kTables) s[t] = LiveRecords(fs, std::string("p/01/2026/") + t);
+  return s;
+}
+
+// A run to its end, or one stopped in the account phase and aborted.
+Status RunCorrection(data::Dirs& dirs, bool abort) {
+  BalanceCorrection run(dirs, "DATEV-03");
+  VX_RETURN_IF_ERROR(run.CleanUp());
+  VX_RETURN_IF_ERROR(run.MakeBackups());
+  int seen = 0;
+  bool stopped = false;
+  VX_RETURN_IF_ERROR(
+      run.CheckAccounts([&](const AccountCheck&) { return !abort || ++seen < 3; }, &stopped));
+  if (stopped) return run.Abort();
+  VX_RETURN_IF_ERROR(run.Rewrite(nullptr));
+  return run.DeleteBackups();
+}
+
+// A power cut at any write of a balance correction, then the next entry
+// into the year (which removes the work files and runs an interrupted
+// correction to its end): each table is as before the run or as a
+// completed run leaves it, never a mixture.
+TEST_F(BalanceCorrectionTest, PowerCutAtAnyWriteLeavesEachTableOldOrCorrected) {
+  Book({Entry(3, "4210", "1200", 11900, 1), Entry(5, "8400", "1000", 23800, 1)});
+  RawLines("TNTx");  // a booking without its tax line, removed by the clean-up
+  SetSaldo("4210", 3, Cents(99999));
+  session_.CloseAll();
+  const std::filesystem::path year = prog_ / "01" / "2026";
+  YearState before, after;
+  {
+    std::unique_ptr<data::MemFileSystem> mem = InMemory(year);
+    before = StateOf(*mem);
+    data::Dirs dirs(*mem, "p");
+    ASSERT_TRUE(dirs.Cd("01/2026"));
+    ASSERT_TRUE(RunCorrection(dirs, false).ok());
+    after = StateOf(*mem);
+  }
+  ASSERT_NE(before["BUCHEN.DBF"], after["BUCHEN.DBF"]);
+  ASSERT_NE(before["DATEV-03.DBF"], after["DATEV-03.DBF"]);
+  // In CI every third write is tried.
+  const uint64_t step = std::getenv("CI") != nullptr ? 3 : 1;
+  for (bool abort : {false, true}) {
+    bool completed = false;
+    for (uint64_t n = 1; !completed && n < 5000; n += step) {
+      SCOPED_TRACE(::testing::Message()
+                   << (abort ? "aborted" : "completed") << " run, write " << n);
+      std::unique_ptr<data::MemFileSystem> mem = InMemory(year);
+      data::Dirs dirs(*mem, "p");
+      ASSERT_TRUE(dirs.Cd("01/2026"));
+      mem->FailWriteAt(n);
+      completed = RunCorrection(dirs, abort).ok();
+      mem->FailWriteAt(0);
+      mem->Crash();
+      Result<WorkFiles> w = CleanWorkFiles(dirs, "DATEV-03");
+      ASSERT_TRUE(w.ok()) << w.status().ToString();
+      const YearState now = StateOf(*mem);
+      for (const char* t : kTables) {
+        EXPECT_TRUE(now.at(t) == before[t] || now.at(t) == after[t]) << t << " is half replaced";
+      }
+      if (now.at("DATEV-03.DBF") == after["DATEV-03.DBF"]) {
+        EXPECT_EQ(now.at("BUCHEN.DBF"), after["BUCHEN.DBF"]);
+      }
+      EXPECT_FALSE(mem->Exists("p/01/2026/KORREKT.TMP"));
+    }
+    EXPECT_TRUE(completed) << "the run never reached its end";
+  }
 }
 
 TEST_F(BalanceCorrectionTest, YearInUseElsewhereIsRefusedBeforeAnyChange) {

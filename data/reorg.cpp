@@ -5,9 +5,11 @@
 
 #include "base/text.h"
 #include "data/dbf_field.h"
+#include "data/file_swap.h"
 #include "data/files.h"
 #include "data/order.h"
 #include "data/paths.h"
+#include "data/record_scanner.h"
 #include "data/table.h"
 
 namespace vx::data {
@@ -22,46 +24,6 @@ std::vector<std::string> Missing(const Dirs& dirs, std::span<const std::string_v
     if (!FindNoCase(dirs.fs(), JoinPath(dirs.CurrentPath(), name)).ok()) out.emplace_back(name);
   }
   return out;
-}
-
-Result<std::unique_ptr<Table>> OpenExclusive(Dirs& dirs, std::string_view file) {
-  Result<std::string> path = dirs.Find(file);
-  if (!path.ok()) return path.status();
-  return Table::Open(dirs.fs(), *path);
-}
-
-// Replaces the indexes of `table` by new ones built in one pass.
-Status BuildIndexes(Dirs& dirs, Table& table, const std::vector<IndexRef>& indexes,
-                    std::vector<std::unique_ptr<Order>>* kept = nullptr) {
-  std::vector<IndexRef> targets;
-  std::string dir = DirName(table.path());
-  for (const IndexRef& index : indexes) {
-    Result<std::string> old = FindNoCase(dirs.fs(), JoinPath(dir, index.file));
-    if (old.ok()) VX_RETURN_IF_ERROR(dirs.fs().Remove(*old));
-    targets.push_back({JoinPath(dir, index.file), index.key});
-  }
-  VX_RETURN_IF_ERROR(table.Flush());
-  Result<std::vector<std::unique_ptr<Order>>> orders = Order::OpenAll(table, targets);
-  if (!orders.ok()) return orders.status();
-  for (auto& order : *orders) VX_RETURN_IF_ERROR(order->Sync());
-  if (kept != nullptr) *kept = std::move(*orders);
-  return Status::Ok();
-}
-
-// Packs a table and builds its indexes.
-Status PackAndIndex(Dirs& dirs, std::string_view file, const std::vector<IndexRef>& indexes) {
-  Result<std::unique_ptr<Table>> table = OpenExclusive(dirs, file);
-  if (!table.ok()) return table.status();
-  VX_RETURN_IF_ERROR((*table)->Pack());
-  VX_RETURN_IF_ERROR(BuildIndexes(dirs, **table, indexes));
-  return (*table)->Close();
-}
-
-Status IndexOnly(Dirs& dirs, std::string_view file, const std::vector<IndexRef>& indexes) {
-  Result<std::unique_ptr<Table>> table = OpenExclusive(dirs, file);
-  if (!table.ok()) return table.status();
-  VX_RETURN_IF_ERROR(BuildIndexes(dirs, **table, indexes));
-  return (*table)->Close();
 }
 
 void Report(const MasterProgress& progress, std::string_view file) {
@@ -80,22 +42,20 @@ Result<std::vector<std::string>> ChartNames(Dirs& dirs) {
   for (uint32_t n = 1; n <= t.record_count(); ++n) {
     VX_RETURN_IF_ERROR(t.Read(n, rec.data()));
     std::string name(Trim(FieldBytes(rec.data(), t.fields()[field])));
-    if (rec[0] != '*' && !name.empty()) names.push_back(name);
+    if (!IsDeleted(rec.data()) && !name.empty()) names.push_back(name);
   }
   VX_RETURN_IF_ERROR(t.Close());
   return names;
 }
 
 Status ReorganiseCharts(Dirs& dirs, const MasterProgress& progress) {
-  VX_RETURN_IF_ERROR(PackAndIndex(dirs, kr::kFile, IndexesOf(TableId::kr)));
+  VX_RETURN_IF_ERROR(ReorganiseTable(dirs, TableId::kr, {}, PackMode::always));
   Report(progress, kr::kFile);
   Result<std::vector<std::string>> charts = ChartNames(dirs);
   if (!charts.ok()) return charts.status();
   for (const std::string& chart : *charts) {
-    VX_RETURN_IF_ERROR(CheckChartName(chart));
-    std::string file = ChartFileName(chart);
-    VX_RETURN_IF_ERROR(PackAndIndex(dirs, file, ChartIndexes(chart)));
-    Report(progress, file);
+    VX_RETURN_IF_ERROR(ReorganiseTable(dirs, TableId::konten, chart, PackMode::always));
+    Report(progress, TableFileOf(TableId::konten, chart));
   }
   return Status::Ok();
 }
@@ -132,7 +92,7 @@ void RemoveIfThere(FileSystem& fs, const std::string& path) {
 // Writes the live records of the help file with their memo texts into the
 // copy (closed and durable when this returns ok).
 Status CopyHelp(Dirs& dirs, const HelpFiles& f) {
-  Result<std::unique_ptr<Table>> old = Table::Open(dirs.fs(), f.dbf);
+  Result<std::unique_ptr<Table>> old = OpenExclusive(dirs.fs(), f.dbf);
   if (!old.ok()) return old.status();
   Table& from = **old;
   Result<std::unique_ptr<Table>> made = Table::Create(dirs.fs(), f.copy_dbf, from.Structure());
@@ -142,7 +102,7 @@ Status CopyHelp(Dirs& dirs, const HelpFiles& f) {
   std::string memo;
   for (uint32_t n = 1; n <= from.record_count(); ++n) {
     VX_RETURN_IF_ERROR(from.Read(n, rec.data()));
-    if (rec[0] == '*') continue;
+    if (IsDeleted(rec.data())) continue;
     for (const Field& field : from.fields()) {
       if (field.type != FieldType::memo) continue;
       VX_RETURN_IF_ERROR(from.ReadMemo(FieldBytes(rec.data(), field), memo));
@@ -201,7 +161,7 @@ Result<int64_t> ReorganiseJournal(Dirs& dirs) {
   Table& t = **table;
   VX_RETURN_IF_ERROR(t.Pack());
   std::vector<std::unique_ptr<Order>> orders;
-  VX_RETURN_IF_ERROR(BuildIndexes(dirs, t, IndexesOf(TableId::buchen), &orders));
+  VX_RETURN_IF_ERROR(RebuildIndexes(t, IndexesOf(TableId::buchen), &orders));
   Order& by_op = *orders[2];
   VX_RETURN_IF_ERROR(by_op.Last());
   int64_t highest = 0;
@@ -275,7 +235,7 @@ Status ReorganiseHelp(Dirs& dirs) {
       FindNoCase(dirs.fs(), JoinPath(dirs.program_dir(), hilfe::kByName.file));
   if (index.ok()) VX_RETURN_IF_ERROR(dirs.fs().Remove(*index));
   VX_RETURN_IF_ERROR(CompactHelp(dirs));
-  return IndexOnly(dirs, hilfe::kFile, IndexesOf(TableId::hilfe));
+  return ReorganiseTable(dirs, TableId::hilfe, {}, PackMode::never);
 }
 
 Status ReorganiseMaster(Dirs& dirs, const MasterProgress& progress) {
@@ -293,8 +253,8 @@ Status ReorganiseMaster(Dirs& dirs, const MasterProgress& progress) {
   for (const Step& step : steps) {
     std::string_view file = Spec(step.id).file;
     if (step.id == TableId::vxauf && !dirs.Exists(file)) continue;
-    VX_RETURN_IF_ERROR(step.pack ? PackAndIndex(dirs, file, IndexesOf(step.id))
-                                 : IndexOnly(dirs, file, IndexesOf(step.id)));
+    VX_RETURN_IF_ERROR(
+        ReorganiseTable(dirs, step.id, {}, step.pack ? PackMode::always : PackMode::never));
     Report(progress, file);
   }
   VX_RETURN_IF_ERROR(ReorganiseHelp(dirs));
@@ -304,19 +264,18 @@ Status ReorganiseMaster(Dirs& dirs, const MasterProgress& progress) {
 
 Status ReorganiseYear(Dirs& dirs, std::string_view chart, const YearProgress& progress) {
   if (dirs.InProgramDir()) return Status::Invalid("Reorganisation nur im Jahrgangsverzeichnis");
-  VX_RETURN_IF_ERROR(CheckChartName(chart));
-  VX_RETURN_IF_ERROR(PackAndIndex(dirs, ChartFileName(chart), ChartIndexes(chart)));
+  VX_RETURN_IF_ERROR(ReorganiseTable(dirs, TableId::konten, chart, PackMode::always));
   Report(progress, YearStep::chart);
   Result<int64_t> highest = ReorganiseJournal(dirs);
   if (!highest.ok()) return highest.status();
   VX_RETURN_IF_ERROR(SetOpenItemCounter(dirs, *highest));
   Report(progress, YearStep::journal);
-  VX_RETURN_IF_ERROR(PackAndIndex(dirs, offpost::kFile, IndexesOf(TableId::offpost)));
+  VX_RETURN_IF_ERROR(ReorganiseTable(dirs, TableId::offpost, {}, PackMode::always));
   Report(progress, YearStep::open_items);
-  VX_RETURN_IF_ERROR(PackAndIndex(dirs, makro::kFile, IndexesOf(TableId::makro)));
-  VX_RETURN_IF_ERROR(PackAndIndex(dirs, anlagen::kFile, IndexesOf(TableId::anlagen)));
+  VX_RETURN_IF_ERROR(ReorganiseTable(dirs, TableId::makro, {}, PackMode::always));
+  VX_RETURN_IF_ERROR(ReorganiseTable(dirs, TableId::anlagen, {}, PackMode::always));
   Report(progress, YearStep::assets);
-  VX_RETURN_IF_ERROR(IndexOnly(dirs, mand_st::kFile, IndexesOf(TableId::mand_st)));
+  VX_RETURN_IF_ERROR(ReorganiseTable(dirs, TableId::mand_st, {}, PackMode::never));
   Report(progress, YearStep::tax_totals);
   return Status::Ok();
 }
