@@ -1,33 +1,18 @@
-// Reading journal lines for the rebuild of the balances: the fields of a
-// BUCHEN.DBF record as the rebuild sees them, and the rebuild of a whole
-// journal file in one pass (sliced over a few threads). The rules of the
-// rebuild are rules/balance_rebuild.h; the balance correction's walk in
-// date order reads its lines with ReadLine too.
+// The rebuild of the balances from a whole journal file in one pass (sliced
+// over a few threads), its lines read as booking/journal_line.h reads them.
+// The rules of the rebuild are rules/balance_rebuild.h.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "base/status.h"
+#include "booking/journal_line.h"
 #include "data/fs.h"
-#include "data/record_scanner.h"
 #include "data/table.h"
 #include "rules/balance_rebuild.h"
 
 namespace vx::booking {
-
-// The fields of a journal record that the rebuild reads.
-struct JournalFields {
-  data::TextView kontonr, beleg, text, steuersatz, gegen;
-  data::DateView datum;
-  data::NumericView betrag, betrag_n, betrag_s;
-};
-// Corrupt naming the field when the journal lacks one.
-Result<JournalFields> JournalFieldsOf(const data::Table& journal);
-
-// The line of record `rec` (texts pointing into it). False when a number
-// or the date is not readable (the caller names the record).
-bool ReadLine(const JournalFields& f, const char* rec, rules::LineView* out);
 
 // The chart as the correction sees it: the accounts with their kinds (in
 // record order) and the account of chart record 1.

@@ -13,38 +13,14 @@
 #include <vector>
 
 #include "base/money.h"
+#include "rules/journal_line.h"
 #include "rules/posting.h"
 
 namespace vx::rules {
 
-// One journal line (a main line, or the tax line that follows it).
-struct JournalLine {
-  int month = 0;                 // of DATUM, 1..12
-  std::string account;           // KONTONR
-  std::string money_account;     // GEGEN
-  bool main_line = true;         // BELEG not blank
-  bool opening_balance = false;  // BELEG "-- AB --" / "── AB ──"
-  bool opening_text = false;     // TEXT "Anfangsbestands-Buchung"
-  int tax_code = 0;              // VAL(STEUERSATZ)
-  Money gross, tax, net;         // BETRAG, BETRAG_S, BETRAG_N
-};
-
 struct ChartAccount {
   std::string account;
   AccountKind kind;
-};
-
-// One journal line as the accumulator reads it; the texts are the trimmed
-// field bytes and need to live only during Add().
-struct LineView {
-  int month = 0;
-  std::string_view account;
-  std::string_view money_account;
-  bool main_line = true;
-  bool opening_balance = false;
-  bool opening_text = false;
-  int tax_code = 0;
-  Money gross, tax, net;
 };
 
 // The rebuild fed one line at a time, so a journal of any size is rebuilt

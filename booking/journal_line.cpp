@@ -1,0 +1,54 @@
+#include "booking/journal_line.h"
+
+#include <optional>
+
+#include "base/text.h"
+#include "data/files.h"
+#include "rules/balance_rebuild.h"
+
+namespace vx::booking {
+namespace {
+
+namespace bu = data::buchen;
+
+// The tax code of a journal line: its whole number, 0 when there is none.
+int TaxCode(std::string_view bytes) {
+  int code = 0;
+  bool digits = false;
+  for (char c : bytes) {
+    if (c >= '0' && c <= '9') {
+      code = code * 10 + (c - '0');
+      digits = true;
+    } else if (c != ' ' || digits) {
+      std::optional<Money> m = Money::Parse(bytes);
+      return m ? static_cast<int>(m->Truncated()) : 0;
+    }
+  }
+  return code;
+}
+
+}  // namespace
+
+Result<JournalFields> JournalFieldsOf(const data::Table& t) {
+  data::FieldLookup l(t);
+  JournalFields f{l.Text(bu::kKontonr),    l.Text(bu::kBeleg),     l.Text(bu::kText),
+                  l.Text(bu::kSteuersatz), l.Text(bu::kGegen),     l.Day(bu::kDatum),
+                  l.Number(bu::kBetrag),   l.Number(bu::kBetragN), l.Number(bu::kBetragS)};
+  if (!l.status().ok()) return l.status();
+  return f;
+}
+
+bool ReadLine(const JournalFields& f, const char* rec, rules::LineView* out) {
+  if (!f.datum.Month(rec, &out->month)) return false;
+  out->account = f.kontonr.Trimmed(rec);
+  out->money_account = f.gegen.Trimmed(rec);
+  std::string_view beleg = f.beleg.Raw(rec);
+  out->main_line = !IsBlank(beleg);
+  out->opening_balance = rules::IsOpeningBalanceDocument(beleg);
+  out->opening_text = f.text.Holds(rec, bu::kOpeningBalanceText);
+  out->tax_code = TaxCode(f.steuersatz.Raw(rec));
+  return f.betrag.Read(rec, &out->gross) && f.betrag_s.Read(rec, &out->tax) &&
+         f.betrag_n.Read(rec, &out->net);
+}
+
+}  // namespace vx::booking
