@@ -25,6 +25,7 @@
 #include "screen/liste.h"
 #include "screen/liste_work_area.h"
 #include "screen/mask.h"
+#include "screen_data/mask_variables.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ using namespace vx;
 using namespace vx::data;
 using namespace vx::bench;
 using namespace vx::screen;
+using namespace vx::screen_data;
 
 // The floor: `keys` keys read through the wait of the input queue, the
 // screen flushed before each, nothing else done.

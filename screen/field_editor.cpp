@@ -38,13 +38,13 @@ bool IsEndKey(int key) {
 // One edit: the buffer, its template and the cursor.
 Picture EditPicture(const Picture& pic, const FieldShape& shape) {
   Picture p = pic;
-  if (shape.type == expr::Type::numeric) p.left_aligned = false;
+  if (shape.type == ValueType::numeric) p.left_aligned = false;
   return p;
 }
 
 class FieldEdit {
  public:
-  FieldEdit(Screen& screen, int row, int col, expr::Value& value, const Picture& pic,
+  FieldEdit(Screen& screen, int row, int col, Value& value, const Picture& pic,
             const FieldEditOptions& opt)
       : screen_(screen),
         row_(row),
@@ -58,14 +58,14 @@ class FieldEdit {
         buf_(Format(value, pic_, shape_)),
         insert_(opt.insert ? *opt.insert : local_insert_) {
     buf_.resize(tmpl_.size(), ' ');
-    clear_ = pic.clear_first || shape_.type == expr::Type::numeric;
+    clear_ = pic.clear_first || shape_.type == ValueType::numeric;
     pos_ = FirstEdit();
   }
 
   FieldEditResult Run();
 
  private:
-  bool numeric() const { return shape_.type == expr::Type::numeric; }
+  bool numeric() const { return shape_.type == ValueType::numeric; }
   bool Editable(size_t i) const { return i < tmpl_.size() && IsEditChar(tmpl_[i]); }
   size_t FirstEdit() const;
   size_t LastEdit() const;
@@ -94,7 +94,7 @@ class FieldEdit {
 
   Screen& screen_;
   int row_, col_;
-  expr::Value& value_;
+  Value& value_;
   const Picture& display_pic_;
   const FieldEditOptions& opt_;
   FieldShape shape_;
@@ -333,7 +333,7 @@ bool FieldEdit::Store(FieldEditResult& r) {
     ShowMessage(u.message);
     return false;
   }
-  r.changed = !expr::ExactlyEqual(*u.value, value_);
+  r.changed = !SameValue(*u.value, value_);
   value_ = std::move(*u.value);
   return true;
 }
@@ -390,13 +390,13 @@ FieldEditResult FieldEdit::Run() {
 
 }  // namespace
 
-FieldEditResult EditField(Screen& screen, int row, int col, expr::Value& value,
-                          const Picture& picture, const FieldEditOptions& options) {
+FieldEditResult EditField(Screen& screen, int row, int col, Value& value, const Picture& picture,
+                          const FieldEditOptions& options) {
   FieldEdit edit(screen, row, col, value, picture, options);
   return edit.Run();
 }
 
-std::string FieldDisplay(const expr::Value& value, const Picture& picture, bool century) {
+std::string FieldDisplay(const Value& value, const Picture& picture, bool century) {
   std::string text = Format(value, picture, FieldShape::Of(value, century));
   if (picture.scroll_width > 0 && static_cast<size_t>(picture.scroll_width) < text.size()) {
     text.resize(picture.scroll_width);
@@ -404,7 +404,7 @@ std::string FieldDisplay(const expr::Value& value, const Picture& picture, bool 
   return text;
 }
 
-void ShowField(Screen& screen, int row, int col, const expr::Value& value, const Picture& picture,
+void ShowField(Screen& screen, int row, int col, const Value& value, const Picture& picture,
                bool century, Attr attr) {
   screen.grid().Write(row, col, FieldDisplay(value, picture, century), attr);
 }

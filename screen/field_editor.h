@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "base/date.h"
-#include "data/expr/value.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
+#include "screen/value.h"
 
 namespace vx::screen {
 
@@ -60,14 +60,14 @@ struct FieldEditResult {
 // type; numbers keep width and decimals). The field is left displayed in its
 // formatted form.
 // REQUIRES: value is character, numeric, date or logical.
-FieldEditResult EditField(Screen& screen, int row, int col, expr::Value& value,
-                          const Picture& picture, const FieldEditOptions& options);
+FieldEditResult EditField(Screen& screen, int row, int col, Value& value, const Picture& picture,
+                          const FieldEditOptions& options);
 
 // One field of a read over several fields (the entry of a dialogue that
 // is not a mask).
 struct ReadField {
   int row = 0, col = 0;
-  expr::Value* value = nullptr;  // edited in place
+  Value* value = nullptr;  // edited in place
   Picture picture;
   std::function<bool()> when;   // may the field be entered (empty: yes)
   std::function<bool()> valid;  // may it be left (empty: yes; not asked on Esc)
@@ -93,9 +93,9 @@ ReadResult Read(Screen& screen, std::vector<ReadField>& fields, const ReadOption
 
 // The text a field shows when it is not being edited: the formatted value,
 // cut to the scroll window of an @S picture.
-std::string FieldDisplay(const expr::Value& value, const Picture& picture, bool century);
+std::string FieldDisplay(const Value& value, const Picture& picture, bool century);
 // Writes FieldDisplay at (row, col) in `attr`.
-void ShowField(Screen& screen, int row, int col, const expr::Value& value, const Picture& picture,
+void ShowField(Screen& screen, int row, int col, const Value& value, const Picture& picture,
                bool century, Attr attr);
 
 }  // namespace vx::screen

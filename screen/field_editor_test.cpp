@@ -10,8 +10,6 @@
 namespace vx::screen {
 namespace {
 
-using expr::Value;
-
 Value Num(double d, int decimals, int width) {
   return Value::Number(Money::FromDouble(d), decimals, width);
 }
@@ -108,7 +106,7 @@ TEST(Picture, ReadsBuffersBack) {
       EXPECT_FALSE(u.message.empty()) << r.buffer;
       continue;
     }
-    EXPECT_TRUE(expr::ExactlyEqual(*u.value, r.expected)) << r.buffer;
+    EXPECT_TRUE(SameValue(*u.value, r.expected)) << r.buffer;
     if (r.expected.is_numeric()) {
       EXPECT_EQ(u.value->decimals(), r.expected.decimals()) << r.buffer;
       EXPECT_EQ(u.value->width(), r.expected.width()) << r.buffer;
@@ -210,8 +208,8 @@ TEST_F(FieldEditorTest, TypingIntoEachPictureKind) {
   for (const Row& r : rows) {
     Value v = r.start;
     FieldEditResult res = Edit(v, r.pic, r.keys);
-    EXPECT_TRUE(expr::ExactlyEqual(v, r.expected)) << r.what << ": " << expr::DisplayText(v);
-    EXPECT_EQ(res.changed, !expr::ExactlyEqual(r.start, r.expected)) << r.what;
+    EXPECT_TRUE(SameValue(v, r.expected)) << r.what << ": " << FieldDisplay(v, Picture(), false);
+    EXPECT_EQ(res.changed, !SameValue(r.start, r.expected)) << r.what;
     EXPECT_EQ(res.exit_key, r.keys.back()) << r.what;
     if (r.shown) {
       EXPECT_EQ(screen.grid().Text(10, 5, static_cast<int>(std::string(r.shown).size())), r.shown)

@@ -32,14 +32,4 @@ std::string WorkAreaSource::Key() {
   return order->KeyOf(area_.RecordBytes(), area_.RecNo());
 }
 
-EnvironmentVariables::FieldWriter SessionFieldWriter(data::Session& session) {
-  return [&session](std::string_view alias, std::string_view field, const expr::Value& v) {
-    data::WorkArea* area = alias.empty() ? session.current() : session.Find(alias);
-    if (!area || area->FieldIndex(field) < 0) return false;
-    Status s = area->Put(field, v);
-    if (!s.ok()) throw FatalError(ErrorKind::argument, s.message(), std::string(field));
-    return true;
-  };
-}
-
 }  // namespace vx::screen

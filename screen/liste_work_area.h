@@ -1,13 +1,9 @@
-// The list browser and the mask engine over the tables: a work area as the
-// records of a list, and the fields of a session's work areas as variables
-// of a mask.
+// The list browser over the tables: a work area as the records of a list.
 #pragma once
 
 #include "data/expr/environment.h"
-#include "data/session.h"
 #include "data/work_area.h"
 #include "screen/liste.h"
-#include "screen/mask.h"
 
 namespace vx::screen {
 
@@ -37,10 +33,5 @@ class WorkAreaSource : public RecordSource {
   data::WorkArea& area_;
   expr::Environment& env_;
 };
-
-// Writes mask fields into the work areas of a session: the current area
-// for a plain name, the area of the alias otherwise. False when there is no
-// such area; a value the field cannot hold is fatal (FatalError, argument).
-EnvironmentVariables::FieldWriter SessionFieldWriter(data::Session& session);
 
 }  // namespace vx::screen

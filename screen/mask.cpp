@@ -4,8 +4,6 @@
 #include <array>
 #include <utility>
 
-#include "base/cp437.h"
-#include "base/error.h"
 #include "base/text.h"
 #include "screen/field_editor.h"
 #include "screen/keys.h"
@@ -50,7 +48,7 @@ void MaskColours(const MaskSpec& spec, const ColorSpec& current, Attr& label, At
   }
 }
 
-Picture FieldPicture(const MaskState& st, const MaskField& f, const expr::Value& v) {
+Picture FieldPicture(const MaskState& st, const MaskField& f, const Value& v) {
   Picture pic = Picture::Parse(f.picture);
   if (st.spec.komma && v.is_numeric()) pic.european = true;
   return pic;
@@ -184,7 +182,7 @@ void MaskRun::ScrollToField() {
 
 void MaskRun::EditCurrent() {
   const MaskField& f = st_.field();
-  expr::Value value = st_.vars.Get(f.name);
+  Value value = st_.vars.GetValue(f.name);
   FieldEditOptions opt;
   opt.confirm = true;
   opt.century = spec_.century;
@@ -205,7 +203,7 @@ void MaskRun::EditCurrent() {
   FieldEditResult r = EditField(st_.screen, row, col, value, FieldPicture(st_, f, value), opt);
   st_.screen.SetCursorShape(CursorShape::off);
   if (r.changed) {
-    st_.vars.Set(f.name, value);
+    st_.vars.PutValue(f.name, value);
     st_.updated = true;
   }
   if (st_.key_pending) {
@@ -216,11 +214,11 @@ void MaskRun::EditCurrent() {
 
 void MaskRun::End(int result) {
   if (result != kMaskRestore) return;
-  for (int i = 1; i <= count_; ++i) st_.vars.Set(Field(i).name, st_.merk[i - 1]);
+  for (int i = 1; i <= count_; ++i) st_.vars.PutValue(Field(i).name, st_.merk[i - 1]);
 }
 
 void MaskRun::Run() {
-  for (int i = 1; i <= count_; ++i) st_.merk.push_back(st_.vars.Get(Field(i).name));
+  for (int i = 1; i <= count_; ++i) st_.merk.push_back(st_.vars.GetValue(Field(i).name));
   st_.screen.SetCursorShape(CursorShape::off);
   const int lines = static_cast<int>(spec_.text.size());
   st_.yu = spec_.yu;
@@ -259,7 +257,7 @@ void MaskRun::Run() {
 
 const MaskField& MaskState::field() const { return spec.fields[getaktiv - 1]; }
 
-int Getmaske(Screen& screen, MaskVariables& vars, const MaskSpec& spec, MaskState* outer) {
+int Getmaske(Screen& screen, FieldStore& vars, const MaskSpec& spec, MaskState* outer) {
   const ColorSpec before = screen.color();
   MaskState st{.screen = screen, .vars = vars, .spec = spec, .merk = {}};
   MaskColours(spec, before, st.label_attr, st.field_attr);
@@ -305,7 +303,7 @@ void GetAusschn(MaskState& st, int zeile1) {
     if (f.line < 0 || f.name.empty()) break;
     int y = f.line - zeile1;
     if (y < 0 || y >= h) continue;
-    expr::Value v = st.vars.Get(f.name);
+    Value v = st.vars.GetValue(f.name);
     ShowField(st.screen, st.spec.yo + y, st.spec.xo + f.column, v, FieldPicture(st, f, v),
               st.spec.century, st.field_attr);
   }
@@ -321,70 +319,6 @@ void TextAusschn(MaskState& st, int zeile1) {
     std::string_view text = s.text[line - 1];
     st.screen.grid().Write(row, s.xo, text.substr(0, width), st.label_attr);
   }
-}
-
-CheckFunction CheckByName(const expr::Registry& registry, std::string name,
-                          expr::Environment& env) {
-  return [&registry, name = std::move(name), &env](MaskState&, int status,
-                                                   const std::string& varname) {
-    const expr::Value args[] = {expr::Value::Int(status), expr::Value::Char(varname)};
-    expr::Value r = registry.Call(name, args, env);
-    if (!r.is_numeric()) {
-      throw FatalError(ErrorKind::type, Dos("Prüffunktion liefert keine Zahl"), name);
-    }
-    return static_cast<int>(r.number().Truncated());
-  };
-}
-
-namespace {
-
-struct VarRef {
-  std::string alias;  // "" = the current work area
-  std::string name;
-  bool memvar = false;  // M-> or MEMVAR->
-  bool qualified = false;
-};
-
-VarRef Split(std::string_view text) {
-  VarRef r;
-  std::string up = VarName(text);
-  size_t arrow = up.find("->");
-  if (arrow == std::string::npos) {
-    r.name = up;
-    return r;
-  }
-  r.qualified = true;
-  r.alias = up.substr(0, arrow);
-  r.name = up.substr(arrow + 2);
-  r.memvar = r.alias == "M" || r.alias == "MEMVAR";
-  if (r.alias == "FIELD") r.alias.clear();
-  return r;
-}
-
-[[noreturn]] void Undefined(std::string_view name) {
-  throw FatalError(ErrorKind::undefined, Dos("Variable nicht vorhanden"), std::string(name));
-}
-
-}  // namespace
-
-expr::Value EnvironmentVariables::Get(std::string_view name) {
-  VarRef r = Split(name);
-  expr::Value v;
-  if (!r.memvar && env_.ReadField(r.alias, r.name, v) == expr::FieldLookup::found) return v;
-  if (!r.qualified || r.memvar) {
-    if (env_.ReadVariable(r.name, v)) return v;
-  }
-  Undefined(name);
-}
-
-void EnvironmentVariables::Set(std::string_view name, const expr::Value& value) {
-  VarRef r = Split(name);
-  expr::Value probe;
-  bool field =
-      !r.memvar && (r.qualified || env_.ReadField("", r.name, probe) == expr::FieldLookup::found);
-  bool ok = field ? write_field_ && write_field_(r.alias, r.name, value)
-                  : env_.WriteVariable(r.name, value);
-  if (!ok) Undefined(name);
 }
 
 }  // namespace vx::screen

@@ -17,23 +17,21 @@
 #include <vector>
 
 #include "base/date.h"
-#include "data/expr/environment.h"
-#include "data/expr/registry.h"
-#include "data/expr/value.h"
 #include "screen/screen.h"
+#include "screen/value.h"
 
 namespace vx::screen {
 
-// The variables a mask edits: fields of the current table (with or without
-// an alias prefix) and memory variables (plain or with M->), by name.
-class MaskVariables {
+// The values a mask edits, by the names of its fields (a table field, a
+// memory variable: what a name denotes is the store's business).
+class FieldStore {
  public:
-  virtual ~MaskVariables() = default;
-  // The value of the variable; a table field with its width and decimals.
+  virtual ~FieldStore() = default;
+  // The value of a field; a number with its width and decimals.
   // Throws FatalError (undefined) for an unknown name.
-  virtual expr::Value Get(std::string_view name) = 0;
-  // Stores a value (a table field into the current record).
-  virtual void Set(std::string_view name, const expr::Value& value) = 0;
+  virtual Value GetValue(std::string_view name) = 0;
+  // Stores a value under the name.
+  virtual void PutValue(std::string_view name, const Value& value) = 0;
 };
 
 // One entry field.
@@ -74,13 +72,13 @@ struct MaskSpec;
 // private variables). Field and block numbers count from 1.
 struct MaskState {
   Screen& screen;
-  MaskVariables& vars;
+  FieldStore& vars;
   const MaskSpec& spec;
   int getaktiv = 1;               // S_GETAKTIV: current field
   int zeile1 = 1;                 // S_ZEILE1: mask line in the area's first row
   int blocknr = 1;                // S_BLOCKNR
   int getstatus = 1;              // S_GETSTATUS: the move request
-  std::vector<expr::Value> merk;  // S_MERKARRA: start values
+  std::vector<Value> merk;        // S_MERKARRA: start values
   bool updated = false;           // S_UPDATED: a field changed during this mask
   Attr label_attr = kDefaultAttr;
   Attr field_attr = 0x70;    // S_GETFARBE
@@ -115,7 +113,7 @@ struct MaskSpec {
 // to stay on its field at the end. The screen's colour setting is restored.
 // REQUIRES: the area lies on the screen; spec.check set when a field is
 // editable.
-int Getmaske(Screen& screen, MaskVariables& vars, const MaskSpec& spec, MaskState* outer = nullptr);
+int Getmaske(Screen& screen, FieldStore& vars, const MaskSpec& spec, MaskState* outer = nullptr);
 
 // GETKEYEIN / GETKEYAUS: bind the seven navigation keys to the mask's
 // GETWASNUN, or remove those bindings (around dialogues a check function
@@ -143,28 +141,5 @@ class MaskKeysOff {
 // `zeile1` on, each cut to the area width.
 void GetAusschn(MaskState& state, int zeile1);
 void TextAusschn(MaskState& state, int zeile1);
-
-// A check function named by a string: the registered procedure gets
-// (STATUS, VARNAME); its numeric result is the answer. The registry and
-// the scope must outlive the function.
-CheckFunction CheckByName(const expr::Registry& registry, std::string name, expr::Environment& env);
-
-// The variables of an expression scope: table fields of the current work
-// area and memory variables as the scope reads them; writing goes to
-// `write_field` for table fields (a name that is a field, ISTDATEI) and to
-// the scope's memory variables otherwise.
-class EnvironmentVariables : public MaskVariables {
- public:
-  using FieldWriter =
-      std::function<bool(std::string_view alias, std::string_view field, const expr::Value& value)>;
-  EnvironmentVariables(expr::Environment& env, FieldWriter write_field)
-      : env_(env), write_field_(std::move(write_field)) {}
-  expr::Value Get(std::string_view name) override;
-  void Set(std::string_view name, const expr::Value& value) override;
-
- private:
-  expr::Environment& env_;
-  FieldWriter write_field_;
-};
 
 }  // namespace vx::screen

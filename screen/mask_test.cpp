@@ -18,16 +18,14 @@
 namespace vx::screen {
 namespace {
 
-using expr::Value;
-
-class MapVariables : public MaskVariables {
+class MapVariables : public FieldStore {
  public:
-  Value Get(std::string_view name) override {
+  Value GetValue(std::string_view name) override {
     auto it = vars.find(std::string(name));
     if (it == vars.end()) throw FatalError(ErrorKind::undefined, "unbekannt", std::string(name));
     return it->second;
   }
-  void Set(std::string_view name, const Value& v) override { vars[std::string(name)] = v; }
+  void PutValue(std::string_view name, const Value& v) override { vars[std::string(name)] = v; }
   std::map<std::string, Value> vars;
 };
 
@@ -140,7 +138,7 @@ TEST_F(MaskTest, EscAfterAChangeSeesTheValueThenRestores) {
     std::string seen;
     policy = [&](MaskState& st, int status, const std::string&) {
       if (status == kCheckEscChanged || status == kCheckEsc) {
-        seen = st.vars.Get("F1").str();
+        seen = st.vars.GetValue("F1").str();
         return r.answer;
       }
       return -1;
@@ -197,7 +195,7 @@ TEST_F(MaskTest, CheckResultsStayRedisplayAndEnd) {
   policy = [&](MaskState& st, int status, const std::string& var) {
     if (status == kCheckAfter && var == "F1" && ++f1_after == 1) return 2;  // edit again
     if (status == kCheckAfter && var == "F1") {
-      st.vars.Set("F2", Value::Char("Z"));
+      st.vars.PutValue("F2", Value::Char("Z"));
       return 4;  // show the fields again, then go on
     }
     if (status == kCheckBefore && var == "F2") return 7;  // any other value ends
@@ -324,7 +322,7 @@ TEST_F(MaskTest, AccountListOpenedFromTheCheckTypesItsChoiceIntoTheField) {
     if (status == kCheckEsc || status == kCheckEscChanged) return 1;
     if (status != kCheckAfter) return 3;
     if (var == "TEXT") return 1;
-    if (!IsBlank(st.vars.Get(var).str())) return 3;
+    if (!IsBlank(st.vars.GetValue(var).str())) return 3;
     ++lists;
     GetKeyAus(st.screen);
     ListSpec list;

@@ -132,25 +132,24 @@ Unformatted UnformatNumber(std::string_view buffer, const Picture& pic, const Fi
   std::optional<Money> m = Money::Parse(text);
   if (!m) return {std::nullopt, Dos("Ungültige Zahl")};
   Money v = negative ? -*m : *m;
-  return {expr::Value::Number(v, shape.decimals, shape.width), ""};
+  return {Value::Number(v, shape.decimals, shape.width), ""};
 }
 
-Unformatted UnformatText(std::string_view buffer, const std::string& tmpl,
-                         const expr::Value& original) {
+Unformatted UnformatText(std::string_view buffer, const std::string& tmpl, const Value& original) {
   std::string orig = original.is_character() ? original.str() : std::string();
   std::string out = orig;
   if (out.size() < tmpl.size()) out.resize(tmpl.size(), ' ');
   for (size_t i = 0; i < tmpl.size() && i < buffer.size(); ++i) out[i] = buffer[i];
-  return {expr::Value::Char(out), ""};
+  return {Value::Char(out), ""};
 }
 
 Unformatted UnformatDate(std::string_view buffer, Date pivot) {
   bool blank = true;
   for (char c : buffer) blank = blank && !std::isdigit(static_cast<unsigned char>(c));
-  if (blank) return {expr::Value::FromDate(Date()), ""};
+  if (blank) return {Value::FromDate(Date()), ""};
   std::optional<Date> d = Date::ParseGerman(buffer, pivot);
   if (!d) return {std::nullopt, Dos("Ungültiges Datum")};
-  return {expr::Value::FromDate(*d), ""};
+  return {Value::FromDate(*d), ""};
 }
 
 }  // namespace
@@ -230,22 +229,22 @@ std::string Picture::ToString() const {
   return tmpl.empty() ? "@" + f : "@" + f + " " + tmpl;
 }
 
-FieldShape FieldShape::Of(const expr::Value& v, bool century) {
+FieldShape FieldShape::Of(const Value& v, bool century) {
   FieldShape s;
   s.type = v.type();
   s.century = century;
   switch (v.type()) {
-    case expr::Type::character:
+    case ValueType::character:
       s.width = static_cast<int>(v.str().size());
       break;
-    case expr::Type::numeric:
+    case ValueType::numeric:
       s.width = v.DisplayWidth();
       s.decimals = v.decimals();
       break;
-    case expr::Type::date:
+    case ValueType::date:
       s.width = century ? 10 : 8;
       break;
-    case expr::Type::logical:
+    case ValueType::logical:
       s.width = 1;
       break;
     default:
@@ -256,15 +255,15 @@ FieldShape FieldShape::Of(const expr::Value& v, bool century) {
 
 std::string EffectiveTemplate(const Picture& pic, const FieldShape& shape) {
   switch (shape.type) {
-    case expr::Type::date:
+    case ValueType::date:
       return shape.century ? "99.99.9999" : "99.99.99";
-    case expr::Type::logical:
+    case ValueType::logical:
       return YesNoTemplate(pic) ? "Y" : "L";
     default:
       break;
   }
   if (!pic.tmpl.empty()) return pic.tmpl;
-  if (shape.type == expr::Type::numeric) {
+  if (shape.type == ValueType::numeric) {
     int w = shape.width > 0 ? shape.width : 10;
     int d = shape.decimals;
     if (d > 0 && w > d + 1) return std::string(w - d - 1, '9') + "." + std::string(d, '9');
@@ -273,33 +272,34 @@ std::string EffectiveTemplate(const Picture& pic, const FieldShape& shape) {
   return std::string(shape.width, pic.upper ? '!' : 'X');
 }
 
-std::string Format(const expr::Value& v, const Picture& pic, const FieldShape& shape) {
+std::string Format(const Value& v, const Picture& pic, const FieldShape& shape) {
   std::string tmpl = EffectiveTemplate(pic, shape);
   switch (v.type()) {
-    case expr::Type::numeric:
+    case ValueType::numeric:
       return FormatNumber(v.number(), pic, tmpl);
-    case expr::Type::date:
+    case ValueType::date:
       return v.date().Dtoc(shape.century);
-    case expr::Type::logical:
+    case ValueType::logical:
       return YesNoTemplate(pic) ? (v.logical() ? "Y" : "N") : (v.logical() ? "T" : "F");
-    case expr::Type::character:
+    case ValueType::character:
       return FormatText(v.str(), pic, tmpl);
-    default:
-      return expr::DisplayText(v, shape.century);
+    case ValueType::nil:
+      break;
   }
+  return "NIL";
 }
 
 Unformatted Unformat(std::string_view buffer, const Picture& pic, const FieldShape& shape,
-                     const expr::Value& original, Date pivot) {
+                     const Value& original, Date pivot) {
   std::string tmpl = EffectiveTemplate(pic, shape);
   switch (shape.type) {
-    case expr::Type::numeric:
+    case ValueType::numeric:
       return UnformatNumber(buffer, pic, shape, tmpl);
-    case expr::Type::date:
+    case ValueType::date:
       return UnformatDate(buffer, pivot);
-    case expr::Type::logical: {
+    case ValueType::logical: {
       char c = buffer.empty() ? 'F' : UpperChar(buffer[0]);
-      return {expr::Value::Logical(c == 'T' || c == 'Y' || c == 'J'), ""};
+      return {Value::Logical(c == 'T' || c == 'Y' || c == 'J'), ""};
     }
     default:
       return UnformatText(buffer, tmpl, original);

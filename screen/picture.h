@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "base/date.h"
-#include "data/expr/value.h"
+#include "screen/value.h"
 
 namespace vx::screen {
 
@@ -44,13 +44,13 @@ bool IsEditChar(char t);
 // The kind of value a field edits and how wide it is. Numbers carry their
 // width and decimals (a field N 10,2 -> 10, 2).
 struct FieldShape {
-  expr::Type type = expr::Type::character;
+  ValueType type = ValueType::character;
   int width = 0;         // characters of a text; digits, sign and point of a number
   int decimals = 0;      // numbers only
   bool century = false;  // dates: four-digit years
   // The shape of a value: its type, its length (texts), width and decimals
   // (numbers; computed numbers get the STR() default).
-  static FieldShape Of(const expr::Value& v, bool century = false);
+  static FieldShape Of(const Value& v, bool century = false);
 };
 
 // The template a field is edited with: the picture's own, else one derived
@@ -63,11 +63,11 @@ std::string EffectiveTemplate(const Picture& pic, const FieldShape& shape);
 // aligned (left with @B), with a decimal comma under @E; a number that does
 // not fit shows stars. Dates are dd.mm.yy (dd.mm.yyyy with century), logicals
 // T/F (Y/N with a Y template). A text longer than its template is cut.
-std::string Format(const expr::Value& v, const Picture& pic, const FieldShape& shape);
+std::string Format(const Value& v, const Picture& pic, const FieldShape& shape);
 
 // The result of reading an edit buffer back.
 struct Unformatted {
-  std::optional<expr::Value> value;  // nullopt: the text is not a valid value
+  std::optional<Value> value;        // nullopt: the text is not a valid value
   std::string message;               // why not, in the program's words
 };
 
@@ -78,6 +78,6 @@ struct Unformatted {
 // day.month.year; a two-digit year is read near `pivot`; a blank buffer is
 // the empty date. Logicals: T, Y, J true, anything else false.
 Unformatted Unformat(std::string_view buffer, const Picture& pic, const FieldShape& shape,
-                     const expr::Value& original, Date pivot);
+                     const Value& original, Date pivot);
 
 }  // namespace vx::screen

@@ -12,6 +12,8 @@
 #include "screen/mask.h"
 #include "screen/message.h"
 #include "screen/native.h"
+#include "screen_data/field_values.h"
+#include "screen_data/mask_variables.h"
 
 namespace vx::assets::ui {
 namespace {
@@ -21,7 +23,7 @@ using expr::Value;
 
 // The mask edits the asset's fields in the register directly; Esc puts the
 // start values back.
-class AssetVariables : public screen::MaskVariables {
+class AssetVariables : public screen_data::MaskVariables {
  public:
   explicit AssetVariables(data::WorkArea& a) : a_(a) {}
   Value Get(std::string_view name) override { return CheckedIo(a_.Get(name), name, "A_MASKE"); }
@@ -68,7 +70,7 @@ void EnterRate(MaskRun& run, screen::MaskState& mask) {
   const int nd = FieldInt(area, an::kNd);
   for (;;) {
     s.Say(18, 54, "%");
-    screen::EditField(s, 18, 48, rate, screen::Picture::Parse("99.99"), opt);
+    screen_data::EditField(s, 18, 48, rate, screen::Picture::Parse("99.99"), opt);
     if (rate.number().Sign() <= 0) continue;
     std::optional<rules::DataRefusal> r =
         rules::CheckDecliningRate(run.law, AcquiredOf(run.before), nd > 0 ? nd : 1, rate.number());
@@ -224,10 +226,10 @@ void TakeOver(AssetContext& ctx, Asset& a) {
     s.Say(15, 41, " Anschaffungsdatum:          ");
     s.Say(16, 41, " Restbuchwert:               ");
     s.SetColor(colour);
-    screen::EditField(s, 15, 61, datum, screen::Picture::Parse("99.99.99"), opt);
-    screen::EditField(s, 16, 57, wert,
-                      screen::Picture::Parse(ctx.b.g.mitkomma ? "@E 999999999.99" : "999999999.99"),
-                      opt);
+    screen_data::EditField(s, 15, 61, datum, screen::Picture::Parse("99.99.99"), opt);
+    screen_data::EditField(
+        s, 16, 57, wert,
+        screen::Picture::Parse(ctx.b.g.mitkomma ? "@E 999999999.99" : "999999999.99"), opt);
     if (datum.date().empty() || datum.date().year() >= ctx.b.g.kbr_dat.year()) {
       screen::Nachricht(s, 1, Dos("Die Jahreszahl muß kleiner sein als das aktuelle Datum !"));
       s.Brumm();
@@ -267,7 +269,7 @@ void SpecialAmount(AssetContext& ctx, Asset& a, const rules::DepreciationLaw& la
     s.Say(15, 57, a.sonder_ab[0].Round(2).Format(12, 2));
     s.Say(16, 57, (a.sonder_ab[1] + a.sonder_ab[3]).Round(2).Format(12, 2));
     s.SetColor(colour);
-    screen::EditField(s, 18, 57, amount, screen::Picture::Parse(picture), opt);
+    screen_data::EditField(s, 18, 57, amount, screen::Picture::Parse(picture), opt);
     if (amount.number() > available || amount.number().Sign() < 0) {
       screen::Nachricht(s, 1,
                         Dos("Sie können nicht mehr als den vorgegebenen Betrag abschreiben !"));

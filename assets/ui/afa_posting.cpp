@@ -12,6 +12,7 @@
 #include "screen/keys.h"
 #include "screen/message.h"
 #include "screen/native.h"
+#include "screen_data/field_values.h"
 
 namespace vx::assets::ui {
 namespace {
@@ -53,7 +54,7 @@ void ChangeAcquisitionDate(AssetContext& ctx) {
   opt.attr = s.color().enhanced;
   opt.pivot = ctx.b.g.kbr_dat;
   do {
-    screen::EditField(s, 11, 24, datum, screen::Picture::Parse("99.99.99"), opt);
+    screen_data::EditField(s, 11, 24, datum, screen::Picture::Parse("99.99.99"), opt);
   } while (datum.date().empty());
   screen::Nachricht(s, 1, "Eingabe sichern (J/N)?");
   s.Beep();

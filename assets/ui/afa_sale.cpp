@@ -11,6 +11,7 @@
 #include "screen/message.h"
 #include "screen/message_table.h"
 #include "screen/native.h"
+#include "screen_data/field_values.h"
 
 namespace vx::assets::ui {
 namespace {
@@ -59,8 +60,8 @@ std::optional<SaleTexts> AskSale(AssetContext& ctx, const Asset& a) {
   Value second = Value::Char(PadRight("Anlagenverkauf", 25));
   screen::FieldEditOptions opt;
   opt.attr = s.color().enhanced;
-  screen::EditField(s, 15, 14, first, screen::Picture::Parse("@K"), opt);
-  screen::EditField(s, 20, 14, second, screen::Picture::Parse("@K"), opt);
+  screen_data::EditField(s, 15, 14, first, screen::Picture::Parse("@K"), opt);
+  screen_data::EditField(s, 20, 14, second, screen::Picture::Parse("@K"), opt);
   s.SetColor(colour);
   screen::Nachricht(s, 1, "Eingaben sichern (J/N) ?");
   s.Beep();

@@ -20,6 +20,7 @@
 #include "screen/message_table.h"
 #include "screen/native.h"
 #include "screen/window.h"
+#include "screen_data/mask_variables.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -35,7 +36,7 @@ using namespace entry_support;
 void Queue(BookingContext& ctx, KeySeq keys) { ctx.s.input().Keyboard(std::move(keys)); }
 
 // The fields of the current journal line as the mask's variables.
-class JournalVariables : public screen::MaskVariables {
+class JournalVariables : public screen_data::MaskVariables {
  public:
   explicit JournalVariables(BookingContext& ctx) : ctx_(ctx) {}
   Value Get(std::string_view name) override {

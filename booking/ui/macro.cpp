@@ -15,6 +15,7 @@
 #include "screen/message_table.h"
 #include "screen/native.h"
 #include "screen/window.h"
+#include "screen_data/mask_variables.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -246,7 +247,7 @@ int CheckMoneyAccount(BookingContext& ctx, MacroMaskState& st, data::WorkArea& m
 }
 
 // The mask's variables: the fields of the current macro.
-class MacroVariables : public screen::MaskVariables {
+class MacroVariables : public screen_data::MaskVariables {
  public:
   explicit MacroVariables(data::WorkArea& makro) : makro_(makro) {}
   Value Get(std::string_view name) override {

@@ -19,6 +19,7 @@
 #include "screen/native.h"
 #include "screen/suchen.h"
 #include "screen/window.h"
+#include "screen_data/mask_variables.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -47,7 +48,7 @@ bool Empty(data::WorkArea& a) {
 }
 
 // The fields of the current open-item record as a mask's variables.
-class AreaVariables : public screen::MaskVariables {
+class AreaVariables : public screen_data::MaskVariables {
  public:
   explicit AreaVariables(data::WorkArea& a) : a_(a) {}
   Value Get(std::string_view name) override {
@@ -441,7 +442,7 @@ void OpAend(BookingContext& ctx) {
   s.Say(18, 8, " Text ........                                   ");
   s.SetColor(before);
   // The two fields are edited in memory; the item changes only on "j".
-  struct Vars : screen::MaskVariables {
+  struct Vars : screen_data::MaskVariables {
     data::WorkArea& a;
     std::string beleg, text;
     Vars(data::WorkArea& area, std::string b, std::string t) : a(area), beleg(b), text(t) {}

@@ -13,6 +13,7 @@
 #include "screen/message.h"
 #include "screen/message_table.h"
 #include "screen/window.h"
+#include "screen_data/field_values.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -49,8 +50,8 @@ void AbNeu(BookingContext& ctx, data::WorkArea& chart, int row) {
   opt.escape = false;
   const bool komma = ctx.g.strich == "J";
   s.SetCursorShape(screen::CursorShape::normal);
-  screen::EditField(s, row, 64, amount,
-                    screen::Picture::Parse(komma ? "@E 999999999.99" : "999999999.99"), opt);
+  screen_data::EditField(s, row, 64, amount,
+                         screen::Picture::Parse(komma ? "@E 999999999.99" : "999999999.99"), opt);
   s.SetCursorShape(screen::CursorShape::off);
   s.colors.f_getaktiv = getaktiv;
   CheckIo(chart.Goto(recno), "RAHMEN", "AB_NEU");

@@ -9,6 +9,7 @@
 #include "data/files.h"
 #include "screen/field_editor.h"
 #include "screen/message.h"
+#include "screen_data/field_values.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -29,7 +30,7 @@ Value Ask(BookingContext& ctx, const char* prompt, Value initial, const char* pi
   screen::FieldEditOptions opt;
   opt.pivot = ctx.g.kbr_dat;
   opt.attr = s.color().enhanced;
-  screen::EditField(s, 17, 7, initial, screen::Picture::Parse(picture), opt);
+  screen_data::EditField(s, 17, 7, initial, screen::Picture::Parse(picture), opt);
   s.SetCursorShape(screen::CursorShape::off);
   return initial;
 }

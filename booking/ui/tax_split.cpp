@@ -14,6 +14,7 @@
 #include "screen/message.h"
 #include "screen/native.h"
 #include "screen/window.h"
+#include "screen_data/field_values.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -160,8 +161,8 @@ void Calculation::ChangeTax() {
   screen::FieldEditOptions opt;
   opt.attr = s_.color().enhanced;
   const bool komma = ctx_.g.strich == "J";
-  screen::EditField(s_, 16, 52, tax,
-                    screen::Picture::Parse(komma ? "@E 99999999999.99" : "99999999999.99"), opt);
+  screen_data::EditField(
+      s_, 16, 52, tax, screen::Picture::Parse(komma ? "@E 99999999999.99" : "99999999999.99"), opt);
   screen::Nachricht(s_, 1, Dos("Steueränderung übernehmen (J/N) ?"));
   s_.Beep();
   if (screen::Antwort(s_)) {

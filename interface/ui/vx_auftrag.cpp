@@ -17,6 +17,7 @@
 #include "screen/message.h"
 #include "screen/native.h"
 #include "screen/window.h"
+#include "screen_data/mask_variables.h"
 
 namespace vx::interface::ui {
 namespace {
@@ -36,7 +37,7 @@ void Check(const Status& s, std::string_view name, std::string_view procedure) {
 
 // --- the settings dialog ----------------------------------------------------
 
-class SettingsVariables : public screen::MaskVariables {
+class SettingsVariables : public screen_data::MaskVariables {
  public:
   explicit SettingsVariables(app::Globals& g) : g_(g) {}
   Value Get(std::string_view name) override {
@@ -134,7 +135,7 @@ void ChangeAccount(ListRun& run) {
   BookingContext& ctx = run.ctx;
   screen::Screen& s = ctx.s;
   screen::Nachricht(s, 1, Dos("Bitte ändern Sie das Erlöskonto - <RETURN>=speichern"));
-  struct Var : screen::MaskVariables {
+  struct Var : screen_data::MaskVariables {
     std::string konto;
     Value Get(std::string_view) override { return Value::Char(PadRight(konto, 6)); }
     void Set(std::string_view, const Value& v) override { konto = std::string(Trim(v.str())); }

@@ -6,6 +6,7 @@
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/message.h"
+#include "screen_data/field_values.h"
 
 namespace vx::master::ui {
 
@@ -68,7 +69,7 @@ void UseEntryColours(const screen::Screen& s, std::vector<EntryField>& fields) {
 
 void ShowEntry(screen::Screen& s, const std::vector<EntryField>& fields) {
   for (const EntryField& f : fields)
-    screen::ShowField(s, f.row, f.col, f.value, f.picture, false, f.shown_attr);
+    screen_data::ShowField(s, f.row, f.col, f.value, f.picture, false, f.shown_attr);
 }
 
 namespace {
@@ -110,7 +111,7 @@ screen::FieldEditResult EditOne(screen::Screen& s, EntryField& f, Date pivot, bo
     keep.Forget();
     return false;
   };
-  screen::FieldEditResult r = screen::EditField(s, f.row, f.col, f.value, f.picture, fo);
+  screen::FieldEditResult r = screen_data::EditField(s, f.row, f.col, f.value, f.picture, fo);
   *esc = keep.pressed();
   return r;
 }
@@ -124,7 +125,7 @@ EntryEnd ReadEntry(screen::Screen& s, std::vector<EntryField>& fields, int start
     EntryField& f = fields[static_cast<size_t>(i)];
     bool esc = false;
     screen::FieldEditResult r = EditOne(s, f, pivot, &insert, &esc);
-    screen::ShowField(s, f.row, f.col, f.value, f.picture, false, f.shown_attr);
+    screen_data::ShowField(s, f.row, f.col, f.value, f.picture, false, f.shown_attr);
     if (esc) return {screen::K_ESC, i};
     if (f.valid && !f.valid(f)) continue;
     if (r.exit_key == screen::K_UP) {

@@ -3,6 +3,7 @@
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/message.h"
+#include "screen_data/field_values.h"
 
 namespace vx::master::ui {
 namespace {
@@ -19,7 +20,8 @@ int NextEditable(const std::vector<Get>& gets, int from, int dir) {
 }  // namespace
 
 void ShowGets(Screen& s, const std::vector<Get>& gets, Attr attr, bool century) {
-  for (const Get& g : gets) ShowField(s, g.row, g.col, g.value, g.picture, century, attr);
+  for (const Get& g : gets)
+    screen_data::ShowField(s, g.row, g.col, g.value, g.picture, century, attr);
 }
 
 ReadEnd Read(Screen& s, std::vector<Get>& gets, int start, Attr attr, const ReadOptions& options) {
@@ -34,7 +36,7 @@ ReadEnd Read(Screen& s, std::vector<Get>& gets, int start, Attr attr, const Read
     fo.attr = attr;
     fo.insert = &insert;
     fo.escape = options.escape;
-    FieldEditResult r = EditField(s, g.row, g.col, g.value, g.picture, fo);
+    FieldEditResult r = screen_data::EditField(s, g.row, g.col, g.value, g.picture, fo);
     if (options.stop && options.stop()) return {r.exit_key, i, true};
     if (r.exit_key == K_ESC) {
       if (options.escape) return {K_ESC, i, false};

@@ -9,6 +9,7 @@
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/message.h"
+#include "screen_data/field_values.h"
 
 namespace vx::master::ui {
 namespace {
@@ -55,7 +56,7 @@ std::optional<Date> EnterDate(Context& c) {
   options.pivot = c.g.kbr_dat;
   options.attr = s.color().enhanced;
   s.SetCursorShape(CursorShape::normal);
-  EditField(s, 0, 68, value, Picture(), options);
+  screen_data::EditField(s, 0, 68, value, Picture(), options);
   Nachricht(s, 1, "Eingabe sichern ? (J/N)");
   if (!Antwort(s) || value.date().empty()) return std::nullopt;
   return value.date();

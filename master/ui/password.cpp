@@ -8,6 +8,7 @@
 #include "screen/field_editor.h"
 #include "screen/message.h"
 #include "screen/native.h"
+#include "screen_data/field_values.h"
 
 namespace vx::master::ui {
 namespace {
@@ -23,8 +24,8 @@ std::string TypePassword(Context& c) {
   expr::Value typed = expr::Value::Char(std::string(kPasswordLength, ' '));
   screen::FieldEditOptions fo;
   fo.attr = screen::ParseColor(s.colors.f_passfarb).enhanced;
-  screen::EditField(s, 14, 37, typed, screen::Picture::Parse(std::string(kPasswordLength, 'X')),
-                    fo);
+  screen_data::EditField(s, 14, 37, typed,
+                         screen::Picture::Parse(std::string(kPasswordLength, 'X')), fo);
   return typed.str();
 }
 

@@ -19,6 +19,7 @@
 #include "screen/message.h"
 #include "screen/native.h"
 #include "screen/window.h"
+#include "screen_data/field_values.h"
 
 namespace vx::master::ui {
 namespace {
@@ -227,7 +228,7 @@ bool JahrGet(YearDialog& d, bool neuanlage) {
   options.escape = true;
   s.SetCursorShape(CursorShape::normal);
   for (;;) {
-    FieldEditResult r = EditField(s, 14, 30, value, picture, options);
+    FieldEditResult r = screen_data::EditField(s, 14, 30, value, picture, options);
     std::string typed(Trim(value.str()));
     int y = 0;
     if (r.exit_key == K_ENTER && !typed.empty()) {

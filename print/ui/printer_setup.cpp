@@ -132,11 +132,11 @@ void Druget(SetupContext& c) {
       if (Trim(m.name) == Trim(g.d_dru_cker)) recno = m.recno;
     }
   }
-  std::vector<Value> values;
-  values.push_back(Value::Char(PadRight(g.d_dru_cker, 30)));
+  std::vector<screen::Value> values;
+  values.push_back(screen::Value::Char(PadRight(g.d_dru_cker, 30)));
   for (const WindowRow& r : kRows) {
-    values.push_back(r.seq ? Value::Char(PadRight(g.*r.seq, 80))
-                           : Value::Int(r.row == 9 ? g.d_links : g.y, 2));
+    values.push_back(r.seq ? screen::Value::Char(PadRight(g.*r.seq, 80))
+                           : screen::Value::Int(r.row == 9 ? g.d_links : g.y, 2));
   }
   std::vector<screen::ReadField> fields;
   auto refuse_empty_name = [&s, &values] {
@@ -150,7 +150,7 @@ void Druget(SetupContext& c) {
   fields.push_back({6, kValueCol, &values[0], screen::Picture::Parse("@S38"), {}, refuse_empty_name});
   for (size_t i = 0; i < std::size(kRows); ++i) {
     const WindowRow& r = kRows[i];
-    Value* v = &values[i + 1];
+    screen::Value* v = &values[i + 1];
     std::function<bool()> valid;
     if (r.seq) {
       valid = [&s, v] {
@@ -174,7 +174,7 @@ void Druget(SetupContext& c) {
   g.d_dru_cker = values[0].str();
   for (size_t i = 0; i < std::size(kRows); ++i) {
     const WindowRow& r = kRows[i];
-    const Value& v = values[i + 1];
+    const screen::Value& v = values[i + 1];
     if (r.seq) {
       g.*r.seq = std::string(TrimRight(v.str()));
     } else {

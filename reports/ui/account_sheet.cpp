@@ -12,6 +12,7 @@
 #include "screen/field_editor.h"
 #include "screen/message.h"
 #include "screen/native.h"
+#include "screen_data/field_values.h"
 
 namespace vx::reports::ui {
 namespace {
@@ -280,9 +281,9 @@ bool AskRange(ReportContext& c, expr::Value& von, expr::Value& bis) {
   screen::FieldEditOptions options;
   options.escape = true;
   for (;;) {
-    int key = screen::EditField(s, 11, 21, von, screen::Picture::Parse(""), options).exit_key;
+    int key = screen_data::EditField(s, 11, 21, von, screen::Picture::Parse(""), options).exit_key;
     if (key != screen::K_ESC) {
-      key = screen::EditField(s, 12, 21, bis, screen::Picture::Parse(""), options).exit_key;
+      key = screen_data::EditField(s, 12, 21, bis, screen::Picture::Parse(""), options).exit_key;
     }
     if (key == screen::K_ENTER) return true;
     if (key != screen::K_ESC) continue;

@@ -11,6 +11,7 @@
 #include "reports/ui/report_support.h"
 #include "screen/field_editor.h"
 #include "screen/message.h"
+#include "screen_data/field_values.h"
 
 namespace vx::reports::ui {
 namespace {
@@ -168,7 +169,8 @@ std::optional<CashAccount> AskCashAccount(ReportContext& c, rules::Period p) {
   screen::FieldEditOptions options;
   options.escape = true;
   for (;;) {
-    int key = screen::EditField(s, 7, 32, number, screen::Picture::Parse(""), options).exit_key;
+    int key =
+        screen_data::EditField(s, 7, 32, number, screen::Picture::Parse(""), options).exit_key;
     if (key == screen::K_ENTER) break;
     if (key != screen::K_ESC) continue;
     screen::Nachricht(s, 1, "Wollen Sie wirklich abbrechen (J/N) ?");

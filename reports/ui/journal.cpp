@@ -12,6 +12,7 @@
 #include "screen/field_editor.h"
 #include "screen/message.h"
 #include "screen/window.h"
+#include "screen_data/field_values.h"
 
 namespace vx::reports::ui {
 namespace {
@@ -207,7 +208,7 @@ std::optional<std::string> AskSheetAccount(ReportContext& c, data::WorkArea& cha
   expr::Value number = expr::Value::Char(std::string(6, ' '));
   screen::FieldEditOptions options;
   options.escape = true;
-  if (screen::EditField(s, 7, 33, number, screen::Picture::Parse(""), options).exit_key ==
+  if (screen_data::EditField(s, 7, 33, number, screen::Picture::Parse(""), options).exit_key ==
       screen::K_ESC) {
     return std::nullopt;
   }

@@ -10,6 +10,7 @@
 #include "screen/liste.h"
 #include "screen/liste_work_area.h"
 #include "screen/message.h"
+#include "screen_data/field_values.h"
 
 namespace vx::reports::ui {
 namespace {
@@ -162,7 +163,7 @@ void PaktEinze(ReportContext& c) {
   screen::FieldEditOptions options;
   options.escape = true;
   screen::FieldEditResult edit =
-      screen::EditField(s, 7, 33, number, screen::Picture::Parse(""), options);
+      screen_data::EditField(s, 7, 33, number, screen::Picture::Parse(""), options);
   data::WorkArea& chart = data::AreaOf(c.session, "RAHMEN", "PAKT_EINZE");
   if (edit.exit_key != screen::K_ESC) {
     Result<bool> found = booking::SeekAccount(chart, number.str());

@@ -1,7 +1,6 @@
-#include "screen/liste_work_area.h"
-
 #include <gtest/gtest.h>
 
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,10 +10,13 @@
 #include "data/table.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
+#include "screen/liste_work_area.h"
+#include "screen_data/mask_variables.h"
 
-namespace vx::screen {
+namespace vx::screen_data {
 namespace {
 
+using namespace vx::screen;
 using expr::Value;
 
 Value Amount(int64_t cents) { return Value::Number(Money::FromCents(cents), 2, 10); }
@@ -131,5 +133,53 @@ TEST_F(WorkAreaListTest, MaskEditsTheFieldsOfTheCurrentRecord) {
   EXPECT_THROW(vars.Get("NOFIELD"), FatalError);
 }
 
+// Memory variables for the session's scope.
+class Memvars : public expr::Environment {
+ public:
+  bool ReadVariable(std::string_view name, Value& out) override {
+    auto it = vars.find(std::string(name));
+    if (it == vars.end()) return false;
+    out = it->second;
+    return true;
+  }
+  bool WriteVariable(std::string_view name, const Value& v) override {
+    vars[std::string(name)] = v;
+    return true;
+  }
+  std::map<std::string, Value> vars;
+};
+
+TEST_F(WorkAreaListTest, MaskOverFieldsAndMemvarsPutsTheStartValuesBackOnEsc) {
+  Memvars memvars;
+  memvars.vars["RABATT"] = Value::Number(Money::FromCents(350), 2);  // computed: width 0
+  session.set_outer(&memvars);
+  ASSERT_TRUE(area->Goto(1).ok());  // Zander
+  EnvironmentVariables vars(session.scope(), SessionFieldWriter(session));
+  MaskSpec spec;
+  spec.text = {"Name", "Rabatt"};
+  spec.fields = {{1, 10, "NAME", "@K", true}, {2, 10, "M->RABATT", "", true}};
+  spec.yo = 5, spec.xo = 2, spec.yu = 6, spec.xu = 60;
+  // Return on the last field keeps the values; Esc after a change restores.
+  spec.check = [](MaskState& st, int status, const std::string& var) {
+    if (status == kCheckEscChanged) return 0;
+    if (status == kCheckEsc) return 1;
+    return status == kCheckAfter && var == "M->RABATT" && st.getstatus != kMaskEsc ? 1 : 3;
+  };
+  term.Keys(KeysOf("Neumann\r9\x1b"));
+  Getmaske(screen, vars, spec);
+  EXPECT_EQ(area->Get("NAME")->str(), "Zander              ");
+  const Value& rabatt = memvars.vars["RABATT"];
+  EXPECT_EQ(rabatt.number(), Money::FromCents(350));
+  EXPECT_EQ(expr::NumberText(rabatt), "         3.50");  // the default width again
+  EXPECT_EQ(rabatt.width(), 0);
+
+  // The second run keeps what it is given.
+  term.Keys(KeysOf("Neumann\r9\r"));
+  Getmaske(screen, vars, spec);
+  EXPECT_EQ(area->Get("NAME")->str(), "Neumann             ");
+  EXPECT_EQ(memvars.vars["RABATT"].number(), Money::FromInt(9));
+  EXPECT_EQ(screen.grid().Text(6, 12, 13), "         9.00");
+}
+
 }  // namespace
-}  // namespace vx::screen
+}  // namespace vx::screen_data
