@@ -1,5 +1,7 @@
 #include "master/account.h"
 
+#include <optional>
+
 #include "base/text.h"
 #include "data/files.h"
 
@@ -31,8 +33,8 @@ auto WithNumberOrder(data::WorkArea& chart, F f) -> decltype(f()) {
 
 }  // namespace
 
-Result<AccountBalances> BalancesOf(data::WorkArea& chart) {
-  AccountBalances b;
+Result<rules::AccountBalances> BalancesOf(data::WorkArea& chart) {
+  rules::AccountBalances b;
   for (int m = 1; m <= 13; ++m) {
     Result<Money> v = NumberOf(chart, ko::Ab(m));
     if (!v.ok()) return v.status();
@@ -44,19 +46,19 @@ Result<AccountBalances> BalancesOf(data::WorkArea& chart) {
   if (!e.ok()) return e.status();
   b.umsatz = *u;
   b.eb = *e;
+  b.gebucht = !IsBlank(chart.Raw(ko::kGebucht));
   return b;
 }
 
-Result<bool> CheckBooked(data::WorkArea& chart, bool with_ab13) {
-  Result<AccountBalances> b = BalancesOf(chart);
+Result<bool> CheckBooked(data::WorkArea& chart, rules::BookedFor use) {
+  Result<rules::AccountBalances> b = BalancesOf(chart);
   if (!b.ok()) return b.status();
-  bool clear = false;
-  bool booked = IsBooked(chart.Raw(ko::kGebucht), *b, with_ab13, &clear);
-  if (clear) {
+  const rules::BookedState state = rules::JudgeBooked(*b, use);
+  if (state.clear_mark) {
     VX_RETURN_IF_ERROR(chart.PutRaw(ko::kGebucht, ""));
     VX_RETURN_IF_ERROR(chart.Commit());
   }
-  return booked;
+  return state.booked;
 }
 
 Result<bool> SeekAccount(data::WorkArea& chart, std::string_view kontonr) {
@@ -101,50 +103,33 @@ Result<bool> KeyTaken(data::WorkArea& chart, int order, std::string_view field,
 }  // namespace
 
 Result<bool> NumberTaken(data::WorkArea& chart, std::string_view kontonr, uint32_t self) {
-  if (IsBlank(kontonr)) return true;
   return KeyTaken(chart, 1, ko::kKontonr, kontonr, self);
 }
 
 Result<bool> NameTaken(data::WorkArea& chart, std::string_view konto, uint32_t self) {
-  if (IsBlank(konto)) return true;
   return KeyTaken(chart, 2, ko::kKonto, konto, self);
 }
 
-std::string_view AssetSaleMessage(AssetSaleCheck c) {
-  switch (c) {
-    case AssetSaleCheck::ok:
-      return "";
-    case AssetSaleCheck::expense_missing:
-      return "Dieses Ausgabekonto ist nicht vorhanden !";
-    case AssetSaleCheck::not_expense:
-      return "Dieses Konto ist nicht als Ausgabekonto deklariert!";
-    case AssetSaleCheck::clearing_missing:
-      return "Dieses Verrechnungskonto ist nicht vorhanden !";
-    case AssetSaleCheck::not_money:
-      return "Das Verrechnungskonto ist nicht als Geldkonto deklariert!";
-  }
-  return "";
-}
-
-Result<AssetSaleCheck> CheckAssetSaleAccounts(data::WorkArea& chart, std::string_view anlage,
-                                              std::string_view verrech) {
+Result<rules::AssetSaleCheck> CheckAssetSaleAccounts(data::WorkArea& chart, std::string_view anlage,
+                                                     std::string_view verrech) {
   uint32_t at = chart.RecNo();
-  auto kind_of = [&](std::string_view nr) -> Result<std::string> {
+  // The kind of an account; nullopt when it is not there (or has none).
+  auto kind_of = [&](std::string_view nr) -> Result<std::optional<std::string>> {
     Result<bool> found = SeekAccount(chart, nr);
     if (!found.ok()) return found.status();
-    if (!*found || IsBlank(nr)) return std::string();
-    return std::string(Trim(chart.Raw(ko::kArt)));
+    if (!*found || IsBlank(nr) || IsBlank(chart.Raw(ko::kArt))) return std::optional<std::string>();
+    return std::optional<std::string>(Trim(chart.Raw(ko::kArt)));
   };
-  Result<std::string> a = kind_of(anlage);
+  Result<std::optional<std::string>> a = kind_of(anlage);
   if (!a.ok()) return a.status();
-  Result<std::string> v = kind_of(verrech);
+  Result<std::optional<std::string>> v = kind_of(verrech);
   if (!v.ok()) return v.status();
   VX_RETURN_IF_ERROR(chart.Goto(at));
-  if (a->empty()) return AssetSaleCheck::expense_missing;
-  if (*a != ko::kExpense) return AssetSaleCheck::not_expense;
-  if (v->empty()) return AssetSaleCheck::clearing_missing;
-  if (*v != ko::kMoney) return AssetSaleCheck::not_money;
-  return AssetSaleCheck::ok;
+  auto view = [](const std::optional<std::string>& k) -> std::optional<std::string_view> {
+    if (!k) return std::nullopt;
+    return std::string_view(*k);
+  };
+  return rules::JudgeAssetSaleAccounts(view(*a), view(*v));
 }
 
 }  // namespace vx::master

@@ -42,33 +42,4 @@ Result<std::string> NewChartName(std::string_view typed, const std::vector<std::
   return name;
 }
 
-AccountEditable EditableFields(ChartEditor editor, uint32_t recno, bool booked) {
-  constexpr std::string_view kTax = "Bitte ändern Sie das Steuerkonto  <ESC>=Ende";
-  constexpr std::string_view kAsset = "Bitte ändern Sie das Anlagekonto  <ESC>=Ende";
-  const bool locked_number = editor == ChartEditor::year && booked;
-  if (recno == 1 || recno == 2) return {!locked_number, true, false, false, kTax};
-  if (recno == 3) return {!locked_number, true, false, false, kAsset};
-  if (locked_number) return {false, true, false, false, ""};
-  return {true, true, true, true, ""};
-}
-
-bool IsBuiltInAccount(uint32_t recno) { return recno >= 1 && recno <= 3; }
-
-bool IsBooked(std::string_view gebucht, const AccountBalances& b, bool with_ab13,
-              bool* clear_gebucht) {
-  if (clear_gebucht) *clear_gebucht = false;
-  if (IsBlank(gebucht)) return false;
-  const size_t months = with_ab13 ? 13 : 12;
-  bool any = !b.umsatz.IsZero() || !b.eb.IsZero();
-  for (size_t m = 0; m < months && !any; ++m) any = !b.ab[m].IsZero();
-  if (!any && clear_gebucht) *clear_gebucht = true;
-  return any;
-}
-
-bool IsAccountKind(std::string_view art) {
-  return art == "E" || art == "A" || art == "G" || art == "V";
-}
-
-bool IsJaNein(std::string_view flag) { return flag == "J" || flag == "N"; }
-
 }  // namespace vx::master

@@ -137,8 +137,10 @@ TEST_F(ChartStoreTest, AccountNumbersCompareWhole) {
   struct Row {
     const char* nr;
     bool taken;
-  } rows[] = {{"161", true},    {"1610", true}, {"16", false},
-              {"16100", false}, {"", true},     {"480 ", true}};
+  } rows[] = {
+      // An empty number is the field check's refusal; the lookup only
+      // finds the accounts there are.
+      {"161", true}, {"1610", true}, {"16", false}, {"16100", false}, {"", false}, {"480 ", true}};
   for (const Row& r : rows) EXPECT_EQ(*NumberTaken(a, r.nr, none), r.taken) << r.nr;
   // The record being edited does not count against itself.
   ASSERT_TRUE(a.Goto(4).ok());
@@ -165,14 +167,14 @@ TEST_F(ChartStoreTest, AssetSaleAccountsMustHaveTheirKinds) {
   struct Row {
     const char* anlage;
     const char* verrech;
-    AssetSaleCheck want;
+    rules::AssetSaleCheck want;
   } rows[] = {
-      {"4800", "1000", AssetSaleCheck::ok},
-      {"9999", "1000", AssetSaleCheck::expense_missing},
-      {"", "1000", AssetSaleCheck::expense_missing},
-      {"8400", "1000", AssetSaleCheck::not_expense},
-      {"4800", "9999", AssetSaleCheck::clearing_missing},
-      {"4800", "4210", AssetSaleCheck::not_money},
+      {"4800", "1000", rules::AssetSaleCheck::ok},
+      {"9999", "1000", rules::AssetSaleCheck::expense_missing},
+      {"", "1000", rules::AssetSaleCheck::expense_missing},
+      {"8400", "1000", rules::AssetSaleCheck::not_expense},
+      {"4800", "9999", rules::AssetSaleCheck::clearing_missing},
+      {"4800", "4210", rules::AssetSaleCheck::not_money},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(*CheckAssetSaleAccounts(a, r.anlage, r.verrech), r.want)
@@ -185,9 +187,9 @@ TEST_F(ChartStoreTest, StaleBookedMarkIsCleared) {
   ASSERT_TRUE(*SeekAccount(a, "4210"));
   ASSERT_TRUE(a.PutRaw("GEBUCHT", "*").ok());
   ASSERT_TRUE(a.Put("AB5", expr::Value::Number(Money::FromInt(3), 2)).ok());
-  EXPECT_TRUE(*CheckBooked(a, false));
+  EXPECT_TRUE(*CheckBooked(a, rules::BookedFor::change));
   ASSERT_TRUE(a.Put("AB5", expr::Value::Number(Money(), 2)).ok());
-  EXPECT_FALSE(*CheckBooked(a, false));
+  EXPECT_FALSE(*CheckBooked(a, rules::BookedFor::change));
   EXPECT_TRUE(IsBlank(a.Raw("GEBUCHT")));
 }
 

@@ -7,11 +7,6 @@ namespace vx::master {
 
 namespace st = data::steuer;
 
-bool IsFixedTaxRecord(uint32_t recno) {
-  return recno == st::kNoTaxRecord || recno == st::kTaxFreeWithInputTaxRecord ||
-         recno == st::kTaxFreeRecord;
-}
-
 Result<TaxRecord> ReadTaxRecord(data::WorkArea& steuer) {
   if (steuer.Eof()) return Status::Invalid("STEUER.DBF: kein aktueller Satz");
   TaxRecord r;
@@ -32,7 +27,7 @@ Result<TaxRecord> ReadTaxRecord(data::WorkArea& steuer) {
 rules::TaxCode TaxCodeOf(const TaxRecord& r) { return {r.a_satz, r.datum, r.n_satz}; }
 
 Status WriteTaxRecord(data::WorkArea& steuer, const TaxRecord& r, bool aktuell) {
-  if (IsFixedTaxRecord(steuer.RecNo()))
+  if (rules::IsFixedTaxRecord(steuer.RecNo()))
     return Status::Invalid(Dos("Dieser Steuersatz kann nicht geändert werden"));
   if (aktuell) {
     VX_RETURN_IF_ERROR(steuer.Put(st::kASatz, expr::Value::Number(r.a_satz, 2)));

@@ -13,10 +13,6 @@
 
 namespace vx::master {
 
-// Records 1 (code "0"), 21 and 22 (the two tax-free codes) can never be
-// edited.
-bool IsFixedTaxRecord(uint32_t recno);
-
 // The editing copies of one tax-rate record.
 struct TaxRecord {
   std::string match;      // ST_MATCH

@@ -33,4 +33,6 @@ bool CarriesNoTax(AccountKind kind, int chart_record) {
   return kind == AccountKind::income && chart_record == 2;
 }
 
+bool IsFixedTaxRecord(uint32_t recno) { return recno == 1 || recno == 21 || recno == 22; }
+
 }  // namespace vx::rules

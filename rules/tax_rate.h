@@ -2,6 +2,8 @@
 // rate, its scheduled new rate and the date of the change.
 #pragma once
 
+#include <cstdint>
+
 #include "base/date.h"
 #include "base/money.h"
 
@@ -29,5 +31,9 @@ bool ParseAccountKind(char c, AccountKind* kind);
 // expense booked on the input-tax account itself (chart record 1) or an
 // income booked on the output-tax account itself (chart record 2).
 bool CarriesNoTax(AccountKind kind, int chart_record);
+
+// Records 1 (code "0"), 21 and 22 (the two tax-free codes "20" and "21")
+// of the tax-rate table are fixed: they can never be edited.
+bool IsFixedTaxRecord(uint32_t recno);
 
 }  // namespace vx::rules

@@ -23,7 +23,7 @@ using screen::Picture;
 
 constexpr const char* kNewMessage = "Geben Sie die Daten des neuen Kontos ein - <ESC>=Ende";
 constexpr const char* kChangeMessage = "Die Kontendaten können geändert werden - <ESC>=Ende";
-constexpr char kMark = '\x10';  // CHR(16)
+constexpr char kMark = rules::kAccountMark;  // CHR(16)
 
 enum Field { kNumber, kName, kKind, kNegativ };
 
@@ -64,30 +64,31 @@ std::string Text(const EntryField& f) { return std::string(TrimRight(f.value.str
 // is checking.
 bool Kontenvali(AccountEntry& e, int field) {
   const std::string v = Text(e.fields[static_cast<size_t>(field)]);
-  const char* refusal = nullptr;
+  bool taken = false;
+  rules::AccountField which = rules::AccountField::negativ;
   switch (field) {
     case kNumber:
-      if (Check(NumberTaken(e.chart, v, e.self), FileOf(e.chart), "KONTENVALI"))
-        refusal = "Kontonummer ist bereits vergeben oder leer - beliebige Taste";
+      which = rules::AccountField::number;
+      taken = Check(NumberTaken(e.chart, v, e.self), FileOf(e.chart), "KONTENVALI");
       break;
     case kName:
-      if (Check(NameTaken(e.chart, v, e.self), FileOf(e.chart), "KONTENVALI"))
-        refusal = "Konto ist bereits vergeben oder leer - beliebige Taste";
+      which = rules::AccountField::name;
+      taken = Check(NameTaken(e.chart, v, e.self), FileOf(e.chart), "KONTENVALI");
       break;
     case kKind:
-      if (!IsAccountKind(v)) refusal = "Geben Sie bitte E, A, G oder V ein - beliebige Taste";
+      which = rules::AccountField::kind;
       break;
     default:
-      if (!IsJaNein(v)) refusal = "Geben Sie bitte J (=Ja) oder N (=Nein) ein - beliebige Taste";
       break;
   }
-  if (refusal == nullptr) return true;
-  if (!e.ending) Refuse(e.c.s, refusal, e.message);
+  const rules::AccountFieldRefusal refusal = rules::CheckAccountField(which, v, taken);
+  if (refusal == rules::AccountFieldRefusal::none) return true;
+  if (!e.ending) Refuse(e.c.s, rules::AccountFieldMessage(refusal), e.message);
   return false;
 }
 
 std::vector<EntryField> AccountFields(const screen::Screen& s, data::WorkArea& chart, bool blank,
-                                      const AccountEditable& editable) {
+                                      const rules::AccountEditable& editable) {
   std::vector<EntryField> f(4);
   const std::string_view names[] = {ko::kKontonr, ko::kKonto, ko::kArt, ko::kNegativ};
   const int rows[] = {20, 21, 20, 21};
@@ -352,8 +353,8 @@ void KtoAender(Context& c, data::WorkArea& chart, ChartEditor editor) {
   if (chart.Eof()) return;
   bool booked = false;
   if (editor == ChartEditor::year)
-    booked = Check(CheckBooked(chart, false), FileOf(chart), "KTO_AENDER");
-  AccountEditable editable = EditableFields(editor, chart.RecNo(), booked);
+    booked = Check(CheckBooked(chart, rules::BookedFor::change), FileOf(chart), "KTO_AENDER");
+  const rules::AccountEditable editable = rules::EditableFields(editor, chart.RecNo(), booked);
   KontWindo(s, true);
   AccountEntry e{c,
                  chart,
@@ -368,14 +369,21 @@ void KtoAender(Context& c, data::WorkArea& chart, ChartEditor editor) {
 void KtoLoesch(Context& c, data::WorkArea& chart, ChartEditor editor) {
   screen::Screen& s = c.s;
   if (chart.Eof()) return;
-  if (editor == ChartEditor::year && Check(CheckBooked(chart, true), FileOf(chart), "KTO_LOESCH")) {
-    screen::Warnung(s, "Auf diesem Konto wurde schon gebucht.",
-                    Dos("Es kann deshalb nicht gelöscht werden."));
-    return;
-  }
-  if (IsBuiltInAccount(chart.RecNo())) {
-    Refuse(s, "Dieses Konto darf nicht gelöscht werden - Weiter mit beliebiger Taste");
-    return;
+  // The booked state (and the clearing of a stale mark) counts in the
+  // year chart only.
+  const bool booked =
+      editor == ChartEditor::year &&
+      Check(CheckBooked(chart, rules::BookedFor::deletion), FileOf(chart), "KTO_LOESCH");
+  switch (rules::JudgeAccountDeletion(editor, chart.RecNo(), booked)) {
+    case rules::AccountDeletion::booked:
+      screen::Warnung(s, "Auf diesem Konto wurde schon gebucht.",
+                      Dos("Es kann deshalb nicht gelöscht werden."));
+      return;
+    case rules::AccountDeletion::built_in:
+      Refuse(s, "Dieses Konto darf nicht gelöscht werden - Weiter mit beliebiger Taste");
+      return;
+    case rules::AccountDeletion::allowed:
+      break;
   }
   screen::Nachricht(s, 1, Dos("Wollen Sie das aktuelle Konto wirklich löschen? (J/N)"));
   s.Beep();
@@ -404,12 +412,12 @@ void KtoMark(Context& c, data::WorkArea& chart, bool mark) {
                       Dos(mark ? "Die markierten Konten werden gelöscht"
                                : "Die nicht-markierten Konten werden gelöscht"));
     s.Beep();
-    const char doomed = mark ? kMark : ' ';
     Fail(chart.SetOrder(0), chart, "KTO_MARK");
     Fail(chart.GoTop(), chart, "KTO_MARK");
     while (!chart.Eof()) {
       std::string_view m = chart.Raw(ko::kMarkiert);
-      if ((m.empty() ? ' ' : m[0]) == doomed) Fail(chart.Delete(), chart, "KTO_MARK");
+      if (rules::BulkDeletes(chart.RecNo(), m.empty() ? ' ' : m[0], mark))
+        Fail(chart.Delete(), chart, "KTO_MARK");
       Fail(chart.Skip(1), chart, "KTO_MARK");
     }
     Fail(chart.Flush(), chart, "KTO_MARK");
@@ -539,14 +547,14 @@ void KtoVorgab(Context& c) {
   if (Ask(s, "Eingaben sichern (J/N) ?", Sound::none)) {
     const std::string anlage(Trim(f[0].value.str()));
     const std::string verrech(Trim(f[1].value.str()));
-    AssetSaleCheck ok =
+    const rules::AssetSaleCheck ok =
         Check(CheckAssetSaleAccounts(*chart, anlage, verrech), FileOf(*chart), "KTO_VORGAB");
-    if (ok == AssetSaleCheck::ok) {
+    if (ok == rules::AssetSaleCheck::ok) {
       StoreVorgab(c, anlage, verrech);
       c.g.nummer.anlage_kto = anlage;
       c.g.nummer.v_konto = verrech;
     } else {
-      Refuse(s, AssetSaleMessage(ok));
+      Refuse(s, rules::AssetSaleMessage(ok));
     }
   }
   s.SetColor(colour);

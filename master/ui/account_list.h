@@ -8,10 +8,12 @@
 #include <string_view>
 
 #include "data/work_area.h"
-#include "master/chart_rules.h"
 #include "master/ui/client_context.h"
+#include "rules/chart.h"
 
 namespace vx::master::ui {
+
+using rules::ChartEditor;
 
 // KONTO_LIST: the account editor of chart `datei` (a chart name) of the
 // program directory. Asks for the password first when one is set. Throws

@@ -7,9 +7,9 @@
 #include "data/files.h"
 #include "data/locking.h"
 #include "globals/net_prompts.h"
-#include "master/chart_rules.h"
 #include "master/settings.h"
 #include "master/ui/chart_screen.h"
+#include "rules/chart.h"
 #include "screen/message.h"
 
 namespace vx::master::ui {
@@ -108,7 +108,7 @@ EntryField MakeGet(Dialog& d, int slot) {
     EntryField get = TextField(g, kTextGets[slot]);
     if (kTextGets[slot].ja_nein) {
       get.valid = [&s](EntryField& x) {
-        if (IsJaNein(x.value.str())) return true;
+        if (rules::IsJaNein(x.value.str())) return true;
         FieldRefusal(s, kJaNein);
         return false;
       };

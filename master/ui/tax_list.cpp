@@ -123,7 +123,7 @@ data::WorkArea* OpenSteuer(Context& c) {
 void StAendern(Context& c, data::WorkArea& match, bool aktuell) {
   screen::Screen& s = c.s;
   if (!Access(c)) return;
-  if (IsFixedTaxRecord(match.RecNo())) {
+  if (rules::IsFixedTaxRecord(match.RecNo())) {
     Refuse(s, "Dieser Steuersatz kann nicht geändert werden - beliebige Taste");
     return;
   }
