@@ -6,6 +6,7 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "data/fs.h"
+#include "reports/ui/euer_bookings.h"
 #include "reports/ui/report_support.h"
 #include "screen/keys.h"
 #include "screen/message.h"
@@ -73,20 +74,6 @@ std::string LineText(const EuerFigures& f, const rules::FormRow& r) {
          Pad(r.label, kLabelWidth) + "  " + AmountText(f, r);
 }
 
-Money AccountAmount(const std::vector<rules::ChartAccount>& chart, std::string_view kontonr) {
-  for (const rules::ChartAccount& a : chart) {
-    if (Trim(a.kontonr) == kontonr) return rules::PeriodSum(a.balances.saldo, rules::Period::Year());
-  }
-  return Money();
-}
-
-std::string AccountName(const std::vector<rules::ChartAccount>& chart, std::string_view kontonr) {
-  for (const rules::ChartAccount& a : chart) {
-    if (Trim(a.kontonr) == kontonr) return std::string(TrimRight(a.konto));
-  }
-  return {};
-}
-
 // One window listing `lines` (at most what fits; the rest counted), until a
 // key. Returns the key.
 int ListWindow(ReportContext& c, std::string_view title, const std::vector<std::string>& lines) {
@@ -127,25 +114,6 @@ void Abgleich(ReportContext& c, const EuerOfYear& e) {
   if (!r.rest.IsZero()) lines.push_back(Pad("Ohne erkannte Ursache", 50) + rules::Amount13(r.rest));
   if (r.causes.empty() && r.rest.IsZero()) lines.push_back(Dos("Beide Ergebnisse stimmen überein."));
   ListWindow(c, Dos("Abgleich mit der Überschuß-Rechnung"), lines);
-}
-
-// Return on a line: the accounts that make it up with their amounts.
-void Accounts(ReportContext& c, const EuerOfYear& e, const rules::FormRow& r) {
-  if (r.kz.empty() || r.kind == rules::FormKind::sum) {
-    screen::Warnung(c.s, Dos("Zeile ") + std::to_string(r.line) + Dos(" ist eine Summe der Anlage EÜR"),
-                    Dos("und wird aus anderen Zeilen berechnet"));
-    return;
-  }
-  auto found = e.figures.inputs.accounts_of.find(r.kz);
-  std::vector<std::string> lines;
-  if (found != e.figures.inputs.accounts_of.end()) {
-    for (const std::string& k : found->second) {
-      lines.push_back(Pad(k, 6) + "  " + Pad(AccountName(e.chart, k), 40) + "  " +
-                      rules::Amount13(AccountAmount(e.chart, k)));
-    }
-  }
-  if (lines.empty()) lines.push_back(Dos("Dieser Zeile ist kein Konto zugeordnet"));
-  ListWindow(c, "Konten der Zeile " + std::to_string(r.line) + " (" + r.kz + ")", lines);
 }
 
 void Page(ReportContext& c, const EuerOfYear& e, int top, int cursor) {
@@ -290,7 +258,7 @@ void AktEuer(ReportContext& c) {
     if (key == screen::K_ESC) return;
     if (Move(key, cursor, top, count)) continue;
     if (key == screen::K_RETURN) {
-      Accounts(c, *e, e->figures.form.rows[static_cast<size_t>(cursor)]);
+      LineAccounts(c, *e, e->figures.form.rows[static_cast<size_t>(cursor)]);
     } else if (key == screen::K_F3) {
       Abgleich(c, *e);
     } else if (key == screen::K_F2) {
