@@ -12,6 +12,7 @@
 #include "data/files.h"
 #include "data/fs.h"
 #include "data/installer.h"
+#include "data/record_scanner.h"
 #include "data/table.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,7 +41,7 @@ void Write(const fs::path& path, const std::vector<FieldDef>& fields,
     size_t i = 0;
     for (const std::string& v : row) {
       if (v == "*") {
-        rec[0] = '*';
+        data::MarkDeleted(rec.data());
         continue;
       }
       const data::Field& f = (*t)->fields()[i++];

@@ -1,7 +1,6 @@
 #include "booking/balance_correction.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "base/cp437.h"
@@ -206,12 +205,14 @@ struct DecodedLine {
   int own = -1, money = -1;
 };
 
-void DecodeRange(const data::Table& t, const JournalFields& f, const rules::RebuildAccumulator& acc,
-                 const char* records, DecodedLine* lines, size_t first, size_t last) {
-  const size_t len = t.record_length();
+void DecodeRange(const JournalFields& f, const rules::RebuildAccumulator& acc,
+                 const data::OrderedRecords& records, DecodedLine* lines, size_t first,
+                 size_t last) {
   for (size_t i = first; i < last; ++i) {
     DecodedLine& d = lines[i];
-    const char* rec = records + i * len;
+    d = DecodedLine{};
+    d.recno = records.recno(i);
+    const char* rec = records.record(i);
     d.deleted = data::IsDeleted(rec);
     if (d.deleted) continue;
     d.readable = ReadLine(f, rec, &d.view);
@@ -221,44 +222,27 @@ void DecodeRange(const data::Table& t, const JournalFields& f, const rules::Rebu
   }
 }
 
-// Starts the decoding of `n` lines on threads of their own.
-std::vector<std::unique_ptr<Task>> StartDecoding(const data::Table& t, const JournalFields& f,
+// The next lines of the walk: the records and their decoded lines.
+struct WalkBlock {
+  WalkBlock(data::Order& o, data::Table& t) : records(o, t, kWalkBlock), lines(kWalkBlock) {}
+  data::OrderedRecords records;
+  std::vector<DecodedLine> lines;
+};
+
+// Starts the decoding of the block's lines on threads of their own.
+std::vector<std::unique_ptr<Task>> StartDecoding(const JournalFields& f,
                                                  const rules::RebuildAccumulator& acc,
-                                                 const char* records, DecodedLine* lines,
-                                                 size_t n) {
+                                                 WalkBlock& b) {
+  const size_t n = b.records.count();
   const size_t threads = std::clamp<size_t>(n / kLinesPerThread, 1, Task::Workers());
   std::vector<std::unique_ptr<Task>> workers;
   for (size_t k = 0; k < threads; ++k) {
     const size_t first = n * k / threads, last = n * (k + 1) / threads;
-    workers.push_back(std::make_unique<Task>([&t, &f, &acc, records, lines, first, last] {
-      DecodeRange(t, f, acc, records, lines, first, last);
+    workers.push_back(std::make_unique<Task>([&f, &acc, &b, first, last] {
+      DecodeRange(f, acc, b.records, b.lines.data(), first, last);
     }));
   }
   return workers;
-}
-
-// The next lines of the walk: their record numbers and record copies.
-struct WalkBlock {
-  std::vector<uint32_t> recnos;
-  std::vector<char> records;
-  std::vector<DecodedLine> lines;
-  size_t n = 0;
-};
-
-Status Gather(data::Order& o, data::Table& t, WalkBlock& b) {
-  const size_t len = t.record_length();
-  b.recnos.resize(kWalkBlock);
-  b.records.resize(kWalkBlock * len);
-  b.lines.resize(kWalkBlock);
-  VX_RETURN_IF_ERROR(o.NextRecnos(b.recnos.data(), kWalkBlock, &b.n));
-  for (size_t i = 0; i < b.n; ++i) {
-    Result<const char*> rec = t.Peek(b.recnos[i]);
-    if (!rec.ok()) return rec.status();
-    std::memcpy(b.records.data() + i * len, *rec, len);
-    b.lines[i] = DecodedLine{};
-    b.lines[i].recno = b.recnos[i];
-  }
-  return Status::Ok();
 }
 
 }  // namespace
@@ -279,18 +263,19 @@ Status BalanceCorrection::Walk(rules::RebuildAccumulator& acc, std::vector<uint3
   Before before;
   HeldLine held;
   bool holding = false;
-  // While one block is decoded, the next one is gathered.
-  WalkBlock block, next;
+  // While one block is decoded, the next one is read.
+  WalkBlock first(o, t), second(o, t);
+  WalkBlock* block = &first;
+  WalkBlock* next = &second;
   VX_RETURN_IF_ERROR(o.First());
-  VX_RETURN_IF_ERROR(Gather(o, t, block));
-  while (block.n > 0) {
-    std::vector<std::unique_ptr<Task>> workers =
-        StartDecoding(t, *f, acc, block.records.data(), block.lines.data(), block.n);
-    const Status gathered = Gather(o, t, next);
+  VX_RETURN_IF_ERROR(block->records.Next());
+  while (block->records.count() > 0) {
+    std::vector<std::unique_ptr<Task>> workers = StartDecoding(*f, acc, *block);
+    const Status gathered = next->records.Next();
     for (auto& w : workers) w->Join();
     VX_RETURN_IF_ERROR(gathered);
-    for (size_t i = 0; i < block.n; ++i) {
-      const DecodedLine& d = block.lines[i];
+    for (size_t i = 0; i < block->records.count(); ++i) {
+      const DecodedLine& d = block->lines[i];
       if (d.deleted) {
         ++*hidden;
         continue;

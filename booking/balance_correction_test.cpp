@@ -202,7 +202,7 @@ TEST_F(BalanceCorrectionTest, CrashAfterTheCleanUpKeepsTheCompleteSafetyCopy) {
     if (!t.ok()) return 0u;
     uint32_t n = 0;
     for (uint32_t r = 1; r <= (*t)->record_count(); ++r) {
-      if (!live_only || (*(*t)->Peek(r))[0] != '*') ++n;
+      if (!live_only || !data::IsDeleted(*(*t)->Peek(r))) ++n;
     }
     return n;
   };

@@ -69,8 +69,8 @@ Result<LineFields> LineFieldsOf(const data::Table& t) {
   return f;
 }
 
+// Fills a blank record with the line.
 Status Encode(const LineFields& f, const Line& l, char* rec) {
-  rec[0] = ' ';
   auto text = [rec](const data::Field* field, std::string_view v) {
     data::EncodeText(v, *field, rec + field->offset);
   };
@@ -124,6 +124,7 @@ Status BatchBooking::Load() {
   Result<std::unique_ptr<data::Table>> t = data::Table::Open(dirs_.fs(), *journal);
   if (!t.ok()) return t.status();
   journal_ = std::move(*t);
+  pending_ = std::make_unique<data::RecordBatch>(*journal_);
   Result<LineFields> f = LineFieldsOf(*journal_);
   if (!f.ok()) return f.status();
   fields_ = std::make_unique<LineFields>(*f);
@@ -211,22 +212,19 @@ Status BatchBooking::LoadCodes() {
 }
 
 Status BatchBooking::Append(const Line& l) {
-  const size_t len = journal_->record_length();
-  pending_.resize((pending_count_ + 1) * len);
-  Status s = Encode(*fields_, l, pending_.data() + pending_count_ * len);
+  Status s = Encode(*fields_, l, pending_->Add());
   if (!s.ok()) {
-    pending_.resize(pending_count_ * len);
+    pending_->Truncate(pending_->size() - 1);
     return Status::Invalid(Dos("Betrag zu groß: ") + s.message());
   }
-  if (++pending_count_ == kBlock) return FlushLines();
+  if (pending_->size() == kBlock) return FlushLines();
   return Status::Ok();
 }
 
 Status BatchBooking::FlushLines() {
-  if (pending_count_ == 0) return Status::Ok();
-  Result<uint32_t> first = journal_->AppendBatch(pending_.data(), pending_count_);
-  pending_count_ = 0;
-  pending_.clear();
+  if (pending_ == nullptr || pending_->empty()) return Status::Ok();
+  Result<uint32_t> first = journal_->AppendBatch(pending_->data(), pending_->size());
+  pending_->Clear();
   return first.status();
 }
 
@@ -308,7 +306,7 @@ Status BatchBooking::Book(const EnteredBooking& e) {
     beleg = DocumentNumber(numbering_, b->kind);
     KeepOwnCounter(numbering_, b->kind);
   }
-  const size_t before = pending_count_;
+  const size_t before = pending_->size();
   Line main{b->account,       beleg,   e.text,   code_texts_[static_cast<size_t>(b->tax_code)],
             b->money_account, e.datum, b->gross, b->net,
             b->tax,           0};
@@ -329,10 +327,7 @@ Status BatchBooking::Book(const EnteredBooking& e) {
     s = Append(tax);
   }
   if (!s.ok()) {
-    if (pending_count_ >= before) {
-      pending_count_ = before;
-      pending_.resize(before * journal_->record_length());
-    }
+    if (pending_->size() >= before) pending_->Truncate(before);
     return s;
   }
   rules::Apply(plan, ledger_);

@@ -22,6 +22,7 @@
 #include "base/money.h"
 #include "base/status.h"
 #include "data/dirs.h"
+#include "data/record_scanner.h"
 #include "data/session.h"
 #include "data/table.h"
 #include "globals/globals.h"
@@ -108,8 +109,7 @@ class BatchBooking {
   std::unordered_map<std::string, int64_t> opening_number_;  // account -> BEST_NR
   int64_t highest_best_nr_ = 0;
   app::YearNumbering numbering_;
-  std::vector<char> pending_;
-  size_t pending_count_ = 0;
+  std::unique_ptr<data::RecordBatch> pending_;  // lines not yet appended
   int64_t count_ = 0;
 };
 

@@ -7,23 +7,16 @@
 #include "booking/numbering.h"
 #include "booking/year_lock.h"
 #include "data/files.h"
+#include "data/record_scanner.h"
 
 namespace vx::booking {
-namespace {
-
-bool AllBlank(std::string_view record) {
-  return record.size() > 1 && record[0] == ' ' &&
-         record.find_first_not_of(' ', 1) == std::string_view::npos;
-}
-
-}  // namespace
 
 Result<int> RemoveBlankTail(data::WorkArea& j) {
   int removed = 0;
   for (uint32_t r = j.RecCount(); r >= 1; --r) {
     VX_RETURN_IF_ERROR(j.Goto(r));
     if (j.Deleted()) continue;
-    if (!AllBlank(j.RecordBytes())) break;
+    if (!data::IsBlankRecord(j.RecordBytes())) break;
     VX_RETURN_IF_ERROR(j.Delete());
     ++removed;
   }

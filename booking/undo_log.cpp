@@ -7,6 +7,7 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "data/files.h"
+#include "data/record_scanner.h"
 #include "data/table.h"
 
 namespace vx::booking {
@@ -118,7 +119,7 @@ class Target {
     std::vector<char> rec(t.record_length());
     for (uint32_t r = count + 1; r <= t.record_count(); ++r) {
       VX_RETURN_IF_ERROR(t.Read(r, rec.data()));
-      rec[0] = '*';
+      data::MarkDeleted(rec.data());
       VX_RETURN_IF_ERROR(t.Write(r, rec.data()));
     }
     return Status::Ok();

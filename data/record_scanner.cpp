@@ -167,6 +167,38 @@ Status ForEachSlice(uint32_t n, uint32_t min_per_slice,
   return Status::Ok();
 }
 
+bool IsBlankRecord(std::string_view record) {
+  return record.size() > 1 && record.find_first_not_of(' ') == std::string_view::npos;
+}
+
+char* RecordBatch::Add() {
+  const size_t at = bytes_.size();
+  bytes_.resize(at + length_);
+  table_->Blank(bytes_.data() + at);
+  return bytes_.data() + at;
+}
+
+OrderedRecords::OrderedRecords(Order& order, Table& table, size_t per_block)
+    : order_(&order),
+      table_(&table),
+      per_block_(per_block),
+      length_(table.record_length()),
+      recnos_(per_block),
+      bytes_(per_block * table.record_length()) {}
+
+Status OrderedRecords::Next() {
+  count_ = 0;
+  size_t n = 0;
+  VX_RETURN_IF_ERROR(order_->NextRecnos(recnos_.data(), per_block_, &n));
+  for (size_t i = 0; i < n; ++i) {
+    Result<const char*> rec = table_->Peek(recnos_[i]);
+    if (!rec.ok()) return rec.status();
+    std::memcpy(bytes_.data() + i * length_, *rec, length_);
+  }
+  count_ = n;
+  return Status::Ok();
+}
+
 Result<bool> HasDeleted(Table& table) {
   for (uint32_t n = 1; n <= table.record_count(); ++n) {
     Result<const char*> rec = table.Peek(n);

@@ -17,6 +17,7 @@
 #include "base/status.h"
 #include "data/dbf_field.h"
 #include "data/fs.h"
+#include "data/order.h"
 #include "data/table.h"
 
 namespace vx::data {
@@ -25,6 +26,9 @@ namespace vx::data {
 inline bool IsDeleted(const char* record) { return record[0] == '*'; }
 // Marks a record copy deleted (written back by Table::Write).
 inline void MarkDeleted(char* record) { record[0] = '*'; }
+// Whether `record` (a whole record) is live and every field holds blanks
+// only, as an appended blank record is before anything is entered.
+bool IsBlankRecord(std::string_view record);
 
 // A text field of a table: the bytes of a record, trimmed or as stored.
 class TextView {
@@ -133,6 +137,54 @@ class RecordScanner {
   uint32_t per_block_;
   uint32_t block_first_ = 0, block_count_ = 0;
   std::vector<char> buffer_;
+};
+
+// New records of a table gathered for one Table::AppendBatch; each starts
+// as a blank live record that the caller fills through the field views
+// and encoders.
+class RecordBatch {
+ public:
+  explicit RecordBatch(const Table& table) : table_(&table), length_(table.record_length()) {}
+  // A new blank live record after the others.
+  char* Add();
+  // Keeps the first `n` records (REQUIRES: n <= size()).
+  void Truncate(size_t n) { bytes_.resize(n * length_); }
+  void Clear() { bytes_.clear(); }
+  size_t size() const { return bytes_.size() / length_; }
+  bool empty() const { return bytes_.empty(); }
+  const char* data() const { return bytes_.data(); }
+
+ private:
+  const Table* table_;
+  size_t length_;
+  std::vector<char> bytes_;
+};
+
+// Records of a table in the order of an index, a block at a time: their
+// numbers and copies of their bytes, which stay valid while the table is
+// read on (another block can be read while this one is decoded on other
+// threads). Deleted records are among them.
+class OrderedRecords {
+ public:
+  // Blocks of up to `per_block` records of `table` in the order of
+  // `order`, from its current position on. REQUIRES: both outlive this.
+  OrderedRecords(Order& order, Table& table, size_t per_block);
+
+  // Reads the next block, the order's position moved past it; count() is
+  // 0 after the last.
+  Status Next();
+  size_t count() const { return count_; }
+  uint32_t recno(size_t i) const { return recnos_[i]; }
+  const char* record(size_t i) const { return bytes_.data() + i * length_; }
+
+ private:
+  Order* order_;
+  Table* table_;
+  size_t per_block_;
+  size_t length_;
+  size_t count_ = 0;
+  std::vector<uint32_t> recnos_;
+  std::vector<char> bytes_;
 };
 
 // Splits records 1..n into up to Task::Workers() consecutive slices of at

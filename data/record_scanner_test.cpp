@@ -155,3 +155,96 @@ TEST(RecordScannerTest, SlicesCoverEveryRecordOnce) {
 
 }  // namespace
 }  // namespace vx::data
+
+namespace vx::data {
+namespace {
+
+TEST(RecordScannerTest, BlankRecordIsALiveRecordOfBlanksOnly) {
+  struct Case {
+    std::string_view record;
+    bool blank;
+  } cases[] = {
+      {"      ", true},   // as an appended blank record
+      {"*     ", false},  // deleted
+      {"   x  ", false},  // a field holds something
+      {std::string_view("     \0", 6), false},
+      {" ", false},  // no fields at all
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsBlankRecord(c.record), c.blank) << '"' << c.record << '"';
+  }
+}
+
+// Records in index order come a block at a time with their numbers; the
+// copies stay as they were while the table is read and written on, and
+// deleted records are among them.
+TEST_F(ScannerTableTest, OrderedRecordsComeInIndexOrderAsCopies) {
+  Make(20);
+  // Descending numbers: the key is 1000 - N.
+  Result<std::unique_ptr<Order>> order = Order::Create(*table_, "T.NTX", "str(1000 - n, 4)");
+  ASSERT_TRUE(order.ok()) << order.status().ToString();
+  ASSERT_TRUE((*order)->First().ok());
+  OrderedRecords records(**order, *table_, 6);
+  NumericView n(table_->fields()[0]);
+  std::vector<uint32_t> seen;
+  std::string first_copy;
+  for (;;) {
+    ASSERT_TRUE(records.Next().ok());
+    if (records.count() == 0) break;
+    EXPECT_LE(records.count(), 6u);
+    if (first_copy.empty()) {
+      first_copy.assign(records.record(0), table_->record_length());
+      // Another record read and the first one changed: the copy stays.
+      std::string rec(table_->record_length(), ' ');
+      ASSERT_TRUE(table_->Read(records.recno(0), rec.data()).ok());
+      MarkDeleted(rec.data());
+      ASSERT_TRUE(table_->Write(records.recno(0), rec.data()).ok());
+      ASSERT_TRUE(table_->Peek(1).ok());
+      EXPECT_EQ(std::string(records.record(0), table_->record_length()), first_copy);
+    }
+    for (size_t i = 0; i < records.count(); ++i) {
+      Money m;
+      ASSERT_TRUE(n.Read(records.record(i), &m));
+      EXPECT_EQ(m, Money::FromInt(records.recno(i)));
+      EXPECT_EQ(IsDeleted(records.record(i)), records.recno(i) % 7 == 0) << records.recno(i);
+      seen.push_back(records.recno(i));
+    }
+  }
+  std::vector<uint32_t> expected;
+  for (uint32_t r = 20; r >= 1; --r) expected.push_back(r);
+  EXPECT_EQ(seen, expected);
+}
+
+// A batch of new records: each starts blank and live, a failed one is
+// dropped again, and the batch is appended in its order.
+TEST_F(ScannerTableTest, RecordBatchAppendsBlankLiveRecordsInOrder) {
+  Make(3);
+  RecordBatch batch(*table_);
+  const Field& n = table_->fields()[0];
+  for (int i = 1; i <= 4; ++i) {
+    char* rec = batch.Add();
+    EXPECT_TRUE(IsBlankRecord(std::string_view(rec, table_->record_length()))) << i;
+    ASSERT_TRUE(EncodeNumeric(Money::FromInt(100 + i), n, rec + n.offset).ok());
+  }
+  batch.Truncate(3);  // the fourth is given up
+  ASSERT_EQ(batch.size(), 3u);
+  Result<uint32_t> first = table_->AppendBatch(batch.data(), batch.size());
+  ASSERT_TRUE(first.ok()) << first.status().ToString();
+  EXPECT_EQ(*first, 4u);
+  ASSERT_EQ(table_->record_count(), 6u);
+  NumericView number(n);
+  for (uint32_t r = 4; r <= 6; ++r) {
+    Result<const char*> rec = table_->Peek(r);
+    ASSERT_TRUE(rec.ok());
+    Money m;
+    ASSERT_TRUE(number.Read(*rec, &m));
+    EXPECT_EQ(m, Money::FromInt(100 + static_cast<int>(r) - 3));
+    EXPECT_FALSE(IsDeleted(*rec));
+  }
+  batch.Clear();
+  EXPECT_TRUE(batch.empty());
+}
+
+}  // namespace
+}  // namespace vx::data

@@ -6,6 +6,7 @@
 #include "data/dbf_field.h"
 #include "data/files.h"
 #include "data/order.h"
+#include "data/record_scanner.h"
 #include "data/table.h"
 #include "print/sequences.h"
 
@@ -123,7 +124,7 @@ Result<std::vector<PrinterModel>> LoadModels(data::FileSystem& fs, const std::st
   };
   for (uint32_t n = 1; n <= (*t)->record_count(); ++n) {
     VX_RETURN_IF_ERROR((*t)->Read(n, rec.data()));
-    if (rec[0] == '*') continue;
+    if (data::IsDeleted(rec.data())) continue;
     PrinterModel m;
     m.recno = n;
     m.name = text("DRUCKER");

@@ -5,6 +5,7 @@
 #include "data/dbf_field.h"
 #include "data/files.h"
 #include "data/fs.h"
+#include "data/record_scanner.h"
 #include "data/table.h"
 
 namespace vx::reports {
@@ -42,7 +43,7 @@ Result<std::vector<Record>> Records(data::Table& t) {
   for (uint32_t r = 1; r <= t.record_count(); ++r) {
     Result<const char*> rec = t.Peek(r);
     if (!rec.ok()) return rec.status();
-    if ((*rec)[0] == '*') continue;
+    if (data::IsDeleted(*rec)) continue;
     out.push_back({r, std::string(Trim(data::FieldBytes(*rec, t.fields()[static_cast<size_t>(k)]))),
                    std::string(Trim(data::FieldBytes(*rec, t.fields()[static_cast<size_t>(z)])))});
   }

@@ -75,3 +75,24 @@ if [ "$failures" -gt 0 ]; then
   exit 1
 fi
 echo "check_layers: every include follows doc/architecture.md"
+
+# Above the data layer no code tests or sets the deletion flag of a record
+# itself (byte 0 of a record buffer against '*', or the flag by its code);
+# it uses data::IsDeleted / data::MarkDeleted of data/record_scanner.h or
+# the work area. Record buffers are named rec..., record... in this code.
+flag_uses=0
+flag='(\b(rec|record)[A-Za-z0-9_]*\)?(\.data\(\))?|RecordBytes\(\))\[0\][[:space:]]*(==|!=|=)[[:space:]]*'"'"'\*'"'"'|'"'"'\*'"'"'[[:space:]]*(==|!=)[[:space:]]*\(?\*?(rec|record)[A-Za-z0-9_]*\)?\[0\]|'"'"'\\x2[aA]'"'"
+while IFS= read -r file; do
+  from="$(folder_of "$file")"
+  case "$from" in "" | data | data/*) continue ;; esac
+  while IFS= read -r hit; do
+    echo "$file:$hit: the deletion flag belongs to data/ (data::IsDeleted, data::MarkDeleted)"
+    flag_uses=$((flag_uses + 1))
+  done < <(grep -nE "$flag" "$file" | grep -vE '^[0-9]+:[[:space:]]*//' | cut -d: -f1)
+done < <(sources)
+
+if [ "$flag_uses" -gt 0 ]; then
+  echo "check_layers: $flag_uses use(s) of the deletion flag above data/" >&2
+  exit 1
+fi
+echo "check_layers: no code above data/ touches the deletion flag"

@@ -14,6 +14,7 @@
 #include "booking/test_year.h"
 #include "booking/ui/booking_list.h"
 #include "data/mem_fs.h"
+#include "data/record_scanner.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 
@@ -136,7 +137,7 @@ class WorkLogTest : public ::testing::Test {
       std::vector<char> rec(table.record_length());
       for (uint32_t r = 1; r <= table.record_count(); ++r) {
         EXPECT_TRUE(table.Read(r, rec.data()).ok());
-        if (rec[0] != '*') st.live_lines.emplace_back(rec.data(), rec.size());
+        if (!data::IsDeleted(rec.data())) st.live_lines.emplace_back(rec.data(), rec.size());
       }
     }
     rules::Ledger l = testing::StoredLedger(run.session, *run.chart, *run.dirs.Find("MAND_ST.DBF"));
