@@ -43,8 +43,17 @@ std::string DefaultLine(const std::vector<AccountRange>& ranges, std::string_vie
   return "";
 }
 
+namespace {
+
+bool Replaced(const RegisterFeed* feed, std::string_view kontonr) {
+  return feed != nullptr && !kontonr.empty() &&
+         (kontonr == feed->depreciation_account || kontonr == feed->residual_account);
+}
+
+}  // namespace
+
 EuerInputs InputsOf(const std::vector<ChartAccount>& chart,
-                    const std::map<std::string, std::string>& line_of) {
+                    const std::map<std::string, std::string>& line_of, const RegisterFeed* feed) {
   EuerInputs in;
   for (const ChartAccount& a : chart) {
     Money amount = PeriodSum(a.balances.saldo, Period::Year());
@@ -55,6 +64,10 @@ EuerInputs InputsOf(const std::vector<ChartAccount>& chart,
     } else if (a.recno == 2) {
       kz = "20.140";
     } else if (a.art == 'E' || a.art == 'A') {
+      if (Replaced(feed, kontonr)) {
+        in.replaced[kontonr] += amount;
+        continue;
+      }
       auto found = line_of.find(kontonr);
       kz = found == line_of.end() ? "" : found->second;
     } else {
@@ -68,6 +81,13 @@ EuerInputs InputsOf(const std::vector<ChartAccount>& chart,
     in.by_kz[kz] += amount;
     in.accounts_of[kz].push_back(kontonr);
   }
+  if (feed != nullptr) {
+    for (const auto& [kz, amount] : feed->by_kz) {
+      if (amount.IsZero()) continue;
+      in.by_kz[kz] += amount;
+      in.from_register[kz] += amount;
+    }
+  }
   return in;
 }
 
@@ -79,50 +99,95 @@ Money ProfitPerUnit(const FormTable& form, const std::string& kz) {
   return v.kz[std::string(kProfitKz)];
 }
 
-enum Cause { kVat, kNoLine, kNoProfit, kOtherSign, kCauses };
+enum Cause { kVat, kNoLine, kNoProfit, kOtherSign, kDepreciation, kResidual, kCauses };
 
 const char* const kCauseTexts[kCauses] = {
     "Umsatzsteuer und Vorsteuer zählen in der Anlage EÜR mit",
     "Konten ohne Zeile der Anlage EÜR",
     "Beträge auf Zeilen ohne Wirkung auf den Gewinn (davon, nicht abziehbar)",
     "Konten auf Zeilen mit umgekehrtem Vorzeichen",
+    "Abschreibungen laut Anlagenverzeichnis statt Abschreibungskonto",
+    "Abgänge von Anlagen: Restbuchwerte laut Anlagenverzeichnis statt Konto",
 };
+
+// Amounts the reconciliation shows beside the causes: the lines of private
+// use and withdrawals, and the disposals of assets.
+enum Note { kPrivate, kDisposalValue, kProceeds, kNotes };
+
+const char* const kNoteTexts[kNotes] = {
+    "Darin: private Nutzung und Entnahmen",
+    "Darin: Restbuchwerte der Anlagenabgänge",
+    "Darin: Erlöse aus Anlagenverkäufen",
+};
+
+Note NoteOf(std::string_view kz) {
+  if (kz == "20.106" || kz == "20.108") return kPrivate;
+  if (kz == kResidualKz) return kDisposalValue;
+  if (kz == "20.102") return kProceeds;
+  return kNotes;
+}
 
 }  // namespace
 
 Reconciliation Reconcile(const FormTable& form, const std::vector<ChartAccount>& chart,
-                         const std::map<std::string, std::string>& line_of) {
+                         const std::map<std::string, std::string>& line_of,
+                         const RegisterFeed* feed) {
   Reconciliation r;
   r.statement = StatementOf(chart, Period::Year()).diff_1;
-  EuerInputs in = InputsOf(chart, line_of);
+  EuerInputs in = InputsOf(chart, line_of, feed);
   r.form = ComputeForm(form, in.by_kz).kz[std::string(kProfitKz)];
   std::vector<Difference> causes(kCauses);
+  std::vector<Difference> notes(kNotes);
   std::map<std::string, Money> per_unit;
+  auto unit = [&](const std::string& kz) {
+    if (!per_unit.count(kz)) per_unit[kz] = ProfitPerUnit(form, kz);
+    return per_unit[kz].micros() / Money::kOne;  // +1, -1 or 0
+  };
   for (const ChartAccount& a : chart) {
     if (a.art != 'E' && a.art != 'A') continue;
     Money amount = PeriodSum(a.balances.saldo, Period::Year());
     if (amount.IsZero()) continue;
     std::string kontonr(Trim(a.kontonr));
     Money in_statement = a.recno <= 2 ? Money() : (a.art == 'E' ? amount : -amount);
+    const bool replaced = a.recno > 2 && Replaced(feed, kontonr);
     std::string kz = a.recno == 1 ? "25.185" : a.recno == 2 ? "20.140" : "";
-    if (kz.empty()) {
+    if (kz.empty() && !replaced) {
       auto found = line_of.find(kontonr);
       if (found != line_of.end() && found->second != "-") kz = found->second;
     }
+    if (Note n = NoteOf(kz); n != kNotes) {
+      notes[n].amount += amount;
+      notes[n].accounts.push_back(kontonr);
+    }
     Money in_form;
     if (!kz.empty()) {
-      if (!per_unit.count(kz)) per_unit[kz] = ProfitPerUnit(form, kz);
-      const int64_t sign = per_unit[kz].micros() / Money::kOne;  // +1, -1 or 0
+      const int64_t sign = unit(kz);
       in_form = sign > 0 ? amount : sign < 0 ? -amount : Money();
     }
     Money diff = in_form - in_statement;
     if (diff.IsZero()) continue;
-    Cause c = a.recno <= 2    ? kVat
-              : kz.empty()    ? kNoLine
-              : in_form.IsZero() ? kNoProfit
-                              : kOtherSign;
+    Cause c = a.recno <= 2                              ? kVat
+              : replaced && kontonr == feed->depreciation_account ? kDepreciation
+              : replaced                                ? kResidual
+              : kz.empty()                              ? kNoLine
+              : in_form.IsZero()                        ? kNoProfit
+                                                        : kOtherSign;
     causes[c].amount += diff;
     causes[c].accounts.push_back(kontonr);
+  }
+  if (feed != nullptr) {
+    for (const auto& [kz, amount] : feed->by_kz) {
+      if (amount.IsZero()) continue;
+      const Cause c = kz == kResidualKz ? kResidual : kDepreciation;
+      const int64_t sign = unit(kz);
+      causes[c].amount += sign > 0 ? amount : sign < 0 ? -amount : Money();
+      if (kz == kResidualKz) notes[kDisposalValue].amount += amount;
+    }
+    for (Cause c : {kDepreciation, kResidual}) {
+      if (!causes[c].amount.IsZero() && causes[c].accounts.empty()) {
+        causes[c].accounts.push_back(Dos("Anlagenverzeichnis"));
+      }
+    }
   }
   Money explained;
   for (int c = 0; c < kCauses; ++c) {
@@ -130,6 +195,11 @@ Reconciliation Reconcile(const FormTable& form, const std::vector<ChartAccount>&
     causes[c].cause = Dos(kCauseTexts[c]);
     explained += causes[c].amount;
     r.causes.push_back(std::move(causes[c]));
+  }
+  for (int n = 0; n < kNotes; ++n) {
+    if (notes[n].amount.IsZero()) continue;
+    notes[n].cause = Dos(kNoteTexts[n]);
+    r.notes.push_back(std::move(notes[n]));
   }
   r.rest = r.form - r.statement - explained;
   return r;

@@ -38,13 +38,31 @@ std::string DefaultLine(const std::vector<AccountRange>& ranges, std::string_vie
 // expense account adds its year's postings to the Kennzahl `line_of`
 // assigns it; one with postings but without a line is listed in
 // `unassigned` ("Konto 4711 ist keiner Zeile der Anlage EÜR zugeordnet").
+//
+// With the asset register the lines of depreciation, special depreciation,
+// low-value assets, the pool and the residual book values of disposals take
+// the register's figures (`feed`), and the accounts the register posted to
+// (the depreciation account, the account of the residual book values) are
+// left out, so nothing is counted twice; their amounts are kept in
+// `replaced`.
+struct RegisterFeed {
+  std::map<std::string, Money> by_kz;  // Kennzahl -> amount from the register
+  std::string depreciation_account;    // trimmed; "" none
+  std::string residual_account;        // trimmed; "" none
+};
 struct EuerInputs {
   std::map<std::string, Money> by_kz;
   std::vector<std::string> unassigned;  // account numbers (trimmed), chart order
   std::map<std::string, std::vector<std::string>> accounts_of;  // Kz -> accounts
+  std::map<std::string, Money> from_register;  // Kz -> the register's part of it
+  std::map<std::string, Money> replaced;       // account -> amount left out
 };
 EuerInputs InputsOf(const std::vector<ChartAccount>& chart,
-                    const std::map<std::string, std::string>& line_of);
+                    const std::map<std::string, std::string>& line_of,
+                    const RegisterFeed* feed = nullptr);
+
+// The Kennzahl of the residual book values of disposed assets.
+inline constexpr std::string_view kResidualKz = "25.135";
 
 // The Kennzahl of the form's profit (Steuerpflichtiger Gewinn/Verlust).
 inline constexpr std::string_view kProfitKz = "25.219";
@@ -54,9 +72,14 @@ inline constexpr std::string_view kProfitKz = "25.219";
 // both without the tax accounts), the difference split by its causes:
 // the VAT the form counts as income and expense, accounts without a line,
 // amounts on lines that do not enter the profit (the "davon" and "nicht
-// abziehbar" lines), and accounts on lines of the other sign. `rest` is what
-// no cause explains (zero when the form table's sums are linear, as the
-// shipped ones are).
+// abziehbar" lines), and accounts on lines of the other sign; with the
+// asset register, the depreciation and the residual book values of
+// disposals as the register gives them against the accounts they replace.
+// `rest` is what no cause explains (zero when the form table's sums are
+// linear, as the shipped ones are). `notes` are amounts contained in both
+// results that a reader of the reconciliation asks for: private use and
+// withdrawals, and the disposals of assets (residual book values against
+// the sale proceeds).
 struct Difference {
   std::string cause;                  // cp437
   Money amount;                       // form minus statement
@@ -66,9 +89,11 @@ struct Reconciliation {
   Money statement, form;
   std::vector<Difference> causes;  // those with an amount, in the order above
   Money rest;
+  std::vector<Difference> notes;   // those with an amount
 };
 Reconciliation Reconcile(const FormTable& form, const std::vector<ChartAccount>& chart,
-                         const std::map<std::string, std::string>& line_of);
+                         const std::map<std::string, std::string>& line_of,
+                         const RegisterFeed* feed = nullptr);
 
 // The message for an account without a line (cp437).
 std::string UnassignedText(std::string_view kontonr);
