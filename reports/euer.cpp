@@ -130,9 +130,10 @@ Status SetAssignment(data::Session& session, const data::Dirs& dirs, const std::
 }
 
 EuerFigures ComputeEuer(rules::FormTable form, const std::vector<rules::ChartAccount>& chart,
-                        const std::map<std::string, std::string>& assignment) {
+                        const std::map<std::string, std::string>& assignment,
+                        const rules::RegisterFeed* feed) {
   EuerFigures f;
-  f.inputs = rules::InputsOf(chart, assignment);
+  f.inputs = rules::InputsOf(chart, assignment, feed);
   f.values = rules::ComputeForm(form, f.inputs.by_kz);
   f.form = std::move(form);
   return f;

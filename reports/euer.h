@@ -37,13 +37,15 @@ Result<std::map<std::string, std::string>> YearAssignment(
 Status SetAssignment(data::Session& session, const data::Dirs& dirs, const std::string& kontonr,
                      const std::string& kz, const rules::FormTable& form);
 
-// The form of the year from its chart and assignment.
+// The form of the year from its chart and assignment; with `feed` the lines
+// the asset register gives (see rules::InputsOf).
 struct EuerFigures {
   rules::FormTable form;
   rules::EuerInputs inputs;
   rules::FormValues values;
 };
 EuerFigures ComputeEuer(rules::FormTable form, const std::vector<rules::ChartAccount>& chart,
-                        const std::map<std::string, std::string>& assignment);
+                        const std::map<std::string, std::string>& assignment,
+                        const rules::RegisterFeed* feed = nullptr);
 
 }  // namespace vx::reports

@@ -32,6 +32,7 @@
 
 #include "base/money.h"
 #include "base/status.h"
+#include "rules/asset_register.h"
 #include "rules/euer_accounts.h"
 #include "rules/euer_form.h"
 
@@ -70,31 +71,6 @@ enum class Quantity { cost = 0, start, additions, special, depreciation, disposa
 // The Kennzahl of quantity `q` of the group `group_kz` (b+0): "40.400" and
 // depreciation give "40.404".
 std::string QuantityKz(std::string_view group_kz, Quantity q);
-
-// One asset of the register as the AVEÜR reads it (cents).
-struct AveurAsset {
-  std::string kontonr;    // the asset account
-  std::string text;       // cp437, for messages
-  Money cost;             // AK/HK, BETRAG_N
-  Money opening;          // book value at 1 January, or at purchase for one bought in the year
-  Money special;          // special depreciation posted in the year
-  Money depreciation;     // regular depreciation posted in the year
-  Money end;              // book value at the end of the year
-  bool addition = false;  // bought in the year
-  bool low_value = false; // written off at once (GWG)
-  bool pool = false;      // in a pool (Sammelposten)
-  int acquired_year = 0;  // the pool's year of formation
-};
-
-// An asset that left the register in the year: its account and the book
-// value written off (a sale first takes back the year's depreciation, so
-// it is the value at the start of the year, or at purchase when the asset
-// was bought in the same year).
-struct AveurDisposal {
-  std::string kontonr;
-  Money book_value;
-  bool addition = false;  // bought in the same year
-};
 
 // The movement of one group: end = start + additions - special -
 // depreciation - disposals.
