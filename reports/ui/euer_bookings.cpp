@@ -110,7 +110,15 @@ class BookingsScreen {
 
  private:
   bool several() const { return accounts_.size() > 1; }
-  bool tax() const { return !several() && accounts_[0].tax_account; }
+  // The column the amount stands in: the tax column when every account
+  // shown is a tax account, the net column when none is; a line with both
+  // has its amount in neither alone.
+  std::string Column() const {
+    size_t tax = 0;
+    for (const FormAccount& a : accounts_) tax += a.tax_account ? 1 : 0;
+    if (tax == accounts_.size()) return " (Spalte Steuer)";
+    return tax == 0 ? " (Spalte Netto)" : "";
+  }
 
   std::string Title() const {
     std::string t = Dos("Anlage EÜR ") + std::to_string(e_.year) + ", Zeile " +
@@ -153,8 +161,7 @@ class BookingsScreen {
     const Money chart = ChartAmount();
     if (chart == b_.counted) {
       s.Say(22, 2,
-            "Betrag in Zeile " + std::to_string(r_.line) +
-                (tax() ? " (Spalte Steuer): " : " (Spalte Netto): ") +
+            "Betrag in Zeile " + std::to_string(r_.line) + Column() + ": " +
                 std::string(Trim(rules::Amount13(b_.counted))) + Currency(c_.g));
     } else {
       // The chart's balances were not posted from these lines: the balance

@@ -212,6 +212,24 @@ TEST_F(EuerBookingsScreenTest, AChartThatDisagreesWithTheJournalIsShown) {
   EXPECT_FALSE(Has(screen, "Betrag in Zeile")) << screen;
 }
 
+// An expense account put on the input-tax line beside the input-tax
+// account: each keeps its own column, the whole line its amount, which
+// stands in neither column alone.
+TEST_F(EuerBookingsScreenTest, ALineOfATaxAccountAndAnotherAccount) {
+  const EuerOfYear before = Expected();
+  ASSERT_TRUE(SetAssignment(session_, dirs_, "4930", "25.185", before.figures.form).ok());
+  const EuerOfYear e = Expected();
+  const rules::FormRow& r = RowOf(e, "25.185");
+  const std::vector<FormAccount> accounts = AccountsOfLine(e.figures, e.chart, "25.185");
+  ASSERT_EQ(accounts.size(), 2u);
+  const std::string screen = WhileWaiting(ToBookings(e, "25.185", 2));
+  EXPECT_TRUE(Has(screen, "Betrag in Zeile " + std::to_string(r.line) + ": " +
+                              Amount(RowAmount(e.figures, r)) + " EUR"))
+      << screen;
+  EXPECT_EQ(Bookings(accounts).b.counted, RowAmount(e.figures, r));
+  EXPECT_NE(RowAmount(e.figures, r), RowAmount(before.figures, r));
+}
+
 // A sum line has no accounts of its own; a line without accounts says so.
 TEST_F(EuerBookingsScreenTest, SumsAndEmptyLinesHaveNoBookings) {
   const EuerOfYear e = Expected();

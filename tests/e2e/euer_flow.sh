@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Anlage EÜR of a new client's year in the real program under tmux:
 # chosen from the general evaluations onto the screen, paged to its end,
-# its Kennzahl list written into the year directory (name shown), then
-# printed into the spool file.
+# its Kennzahl list written into the year directory (name shown), the
+# accounts of a line and their (still empty) bookings opened and left with
+# Esc, then printed into the spool file.
 set -euo pipefail
 source "$(dirname "$0")/lib_tmux.bash"
 e2e_init "$1" euer
@@ -35,6 +36,15 @@ keys F2
 wait_for "Kennzahlen-Liste gespeichert: 01/$year/EUER$year.CSV"
 [ -s "$ydir/EUER$year.CSV" ] || fail "no Kennzahl list in $ydir: $(ls "$ydir")"
 head -1 "$ydir/EUER$year.CSV" | grep -q "^Kennzahl;Betrag" || fail "CSV: $(cat "$ydir/EUER$year.CSV")"
+keys Home Down Down Down Enter
+wait_for "Konten der Zeile 15 (20.112)"
+keys Enter
+wait_for "Buchungen der Zeile 15"
+wait_for "Summe: 0 Buchungen"
+keys Escape
+wait_for "<RETURN>=Buchungen"
+keys Escape
+wait_for "<F2>=Kennzahlen-Liste"
 keys Escape
 
 wait_for "Formular Anlage EÜR"
