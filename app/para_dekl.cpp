@@ -83,32 +83,12 @@ std::vector<std::string> Param01Fields() {
   return out;
 }
 
-const std::vector<std::string>& MasterIndexFiles() {
-  static const std::vector<std::string> files = {"HILFE.NTX",   "JAHRNAME.NTX", "JAHRNR.NTX",
-                                                 "KR.NTX",      "MATCH.NTX",    "NUMMER.NTX",
-                                                 "IND_DRUC.NTX"};
-  return files;
-}
-
 std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& dir,
                                                 std::string_view name) {
   Result<std::string> found =
       data::FindNoCase(data::DefaultFileSystem(), data::JoinPath(dir.string(), name));
   if (!found.ok()) return std::nullopt;
   return std::filesystem::path(*found);
-}
-
-std::vector<std::filesystem::path> PresentFiles(const std::filesystem::path& dir,
-                                                const std::vector<std::string>& names) {
-  std::vector<std::filesystem::path> out;
-  for (const std::string& n : names) {
-    if (auto p = FindNoCase(dir, n)) out.push_back(*p);
-  }
-  return out;
-}
-
-bool AnyMissing(const std::filesystem::path& dir, const std::vector<std::string>& names) {
-  return PresentFiles(dir, names).size() != names.size();
 }
 
 }  // namespace vx::app

@@ -30,17 +30,6 @@ void LoadParam01(Globals& g, const FieldReader& field);
 // The fields LoadParam01 reads, upper case, in record order.
 std::vector<std::string> Param01Fields();
 
-// The master indexes whose absence starts the data-safety notice and the
-// master reorganisation.
-const std::vector<std::string>& MasterIndexFiles();
-
-// The files of `names` present in `dir` (names compared without regard to
-// case), as they are named on disk.
-std::vector<std::filesystem::path> PresentFiles(const std::filesystem::path& dir,
-                                                const std::vector<std::string>& names);
-// True when one of the names is missing from `dir`.
-bool AnyMissing(const std::filesystem::path& dir, const std::vector<std::string>& names);
-
 // A file in `dir` whose name equals `name` without regard to case; nullopt
 // when there is none.
 std::optional<std::filesystem::path> FindNoCase(const std::filesystem::path& dir,

@@ -52,11 +52,6 @@ TEST(ParaDekl, SettingsRecordMapsFieldsToVariables) {
 TEST(ParaDekl, FilesAreFoundWithoutRegardToCase) {
   testing::TempDir dir;
   for (const char* f : {"kr.alf", "HILFE.NTX", "Jahrname.ntx"}) std::ofstream(dir / f) << "x";
-  EXPECT_TRUE(AnyMissing(dir.path(), MasterIndexFiles()));
-  EXPECT_EQ(PresentFiles(dir.path(), MasterIndexFiles()).size(), 2u);
-  for (const char* f : {"JAHRNR.NTX", "KR.NTX", "MATCH.NTX", "NUMMER.NTX", "IND_DRUC.NTX"})
-    std::ofstream(dir / f) << "x";
-  EXPECT_FALSE(AnyMissing(dir.path(), MasterIndexFiles()));
   EXPECT_EQ(FindNoCase(dir.path(), "KR.ALF")->filename(), "kr.alf");
   EXPECT_FALSE(FindNoCase(dir.path(), "BUCHEN.ALF"));
 }

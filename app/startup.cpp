@@ -18,6 +18,7 @@
 #include "data/files.h"
 #include "data/locking.h"
 #include "data/program_run.h"
+#include "data/reorg.h"
 #include "screen/keys.h"
 #include "screen/native.h"
 
@@ -108,7 +109,7 @@ std::unique_ptr<data::ProgramRun> ClaimRun(Program& p) {
 // master indexes (in a network installation once no other workstation
 // runs the program). False when the user declined the notice or gave up.
 bool IndexCheck(Program& p, data::ProgramRun* run) {
-  if (!AnyMissing(p.dir, MasterIndexFiles())) return true;
+  if (data::MissingMasterIndexes(p.dirs).empty()) return true;
   if (run && p.g.s_netz &&
       !WaitForOthers(
           p, [run] { return run->Alone(); },

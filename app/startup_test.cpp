@@ -94,6 +94,52 @@ TEST_F(StartupTest, SecondStartGoesStraightToTheMenu) {
   EXPECT_FALSE(notice);
 }
 
+// Which index missing at the next start leads to the data-safety notice
+// and the rebuild of the master indexes: each of the seven the start-up
+// checks (found without regard to case), not an index the tables rebuild
+// on their own when they are opened (NAME.NTX of the clients, AUF_NR.NTX of
+// the transfer file).
+TEST_F(StartupTest, EachCheckedMasterIndexMissingBringsTheNoticeAndItsRebuild) {
+  Accept();
+  Leave();
+  ASSERT_EQ(Run().exit_code, 0);
+  struct Case {
+    const char* file;
+    const char* renamed;  // instead of removed: the name on the disk
+    bool notice;
+  } cases[] = {
+      {"HILFE.NTX", nullptr, true},   {"JAHRNAME.NTX", nullptr, true},
+      {"JAHRNR.NTX", nullptr, true},  {"KR.NTX", nullptr, true},
+      {"MATCH.NTX", nullptr, true},   {"NUMMER.NTX", nullptr, true},
+      {"IND_DRUC.NTX", nullptr, true}, {"KR.NTX", "kr.ntx", false},
+      {"NAME.NTX", nullptr, false},   {"AUF_NR.NTX", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.renamed ? c.renamed : c.file);
+    if (c.renamed) {
+      fs::rename(prog_ / c.file, prog_ / c.renamed);
+    } else {
+      fs::remove(prog_ / c.file);
+    }
+    if (c.notice) Accept();
+    Leave();
+    std::string row1 = "?";  // at the opening of the help system
+    RunResult r = Run("", [&](Program& p) {
+      p.registry.Register("HILFE_AUF", [&](std::span<const expr::Value>, expr::Environment&) {
+        if (row1 == "?") row1 = std::string(Trim(p.s.grid().RowText(1)));
+        return expr::Value::Int(0);
+      });
+    });
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(t_.pending(), 0u);
+    EXPECT_EQ(row1, c.notice ? "Alle Stammdateien wurden erfolgreich reorganisiert" : "");
+    if (c.notice) {
+      EXPECT_TRUE(Exists(c.file));
+    }
+    if (c.renamed) fs::rename(prog_ / c.renamed, prog_ / c.file);
+  }
+}
+
 TEST_F(StartupTest, DecliningTheNoticeEndsWithoutRebuilding) {
   t_.Type("x");
   RunResult r = Run();
