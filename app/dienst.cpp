@@ -85,7 +85,7 @@ void RunMaster(Program& p, const std::function<void(int)>& part_done) {
     if (EndsMasterPart(file) && done == part) part_done(done++);
   };
   Status s = data::ReorganiseMaster(p.dirs, progress);
-  if (!s.ok()) throw StatusError(s, "", "DIENST01");
+  if (!s.ok()) throw StatusError(s, "", "DIENST01").AddContext("bei der Reorganisation der Stammdaten");
   while (done < 4) part_done(done++);
 }
 

@@ -1,6 +1,7 @@
 #include "app/error_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 
 #include "base/cp437.h"
@@ -80,11 +81,7 @@ int DosErrorNumber(const FatalError& e) {
 
 ErrorLines ErrorWindowLines(const FatalError& e) {
   ErrorLines lines = RawLines(e);
-  bool plain = PlainWords(e);
-  size_t next = 0;
-  for (size_t i = 3; i < lines.size() && !plain; ++i) {
-    if (lines[i].empty() && next < e.context().size()) lines[i] = e.context()[next++];
-  }
+  if (!e.context().empty()) lines.push_back(Dos("Aufgetreten ....: ") + ContextText(e.context()));
   return lines;
 }
 
@@ -149,10 +146,10 @@ std::vector<std::string> ErrorWindowRows(const ErrorLines& lines) {
   for (const std::string& l : lines) {
     for (std::string& r : WrapLine(l)) all.push_back(std::move(r));
   }
-  for (size_t i = all.size(); i-- > 0 && all.size() > lines.size();) {
+  for (size_t i = all.size(); i-- > 0 && all.size() > kErrorLines;) {
     if (all[i].empty()) all.erase(all.begin() + static_cast<std::ptrdiff_t>(i));
   }
-  while (all.size() < lines.size()) all.emplace_back();
+  while (all.size() < kErrorLines) all.emplace_back();
   return all;
 }
 

@@ -6,10 +6,11 @@
 //   too many open files (no line)        plain words naming the file
 //   other file errors                    ... + file name + error number
 //   damaged table or index, other        description, procedure, line
-// Lines left free show the innermost context the error gathered.
+// The context the error gathered on the way up follows as a sixth line,
+// "Aufgetreten ....: beim Aktualisieren von BUCHEN.NTX, beim Buchen von
+// Beleg 4711".
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,11 @@
 
 namespace vx::app {
 
-using ErrorLines = std::array<std::string, 5>;
+// The five lines of the window, then the context line when there is one.
+using ErrorLines = std::vector<std::string>;
+
+// The lines the window always has.
+inline constexpr size_t kErrorLines = 5;
 
 // The fatal error for a failed Status of a table or file operation: a
 // missing file, damaged data, an I/O failure; `name` is the file, the
@@ -38,8 +43,9 @@ inline constexpr size_t kErrorRowWidth = 57;
 // in the middle ("/home/.../01/2026/BUCHEN.DBF"), a word too long without a
 // '/' broken. Empty lines are kept while the five rows of the window
 // suffice; when the text needs more rows, empty lines are left out (the
-// last first) as far as that saves rows. Never fewer
-// than five rows; every row at most kErrorRowWidth columns.
+// last first) as far as that saves rows, so a context line takes the place
+// of a free one. Never fewer than five rows; every row at most
+// kErrorRowWidth columns.
 std::vector<std::string> ErrorWindowRows(const ErrorLines& lines);
 
 // The operating-system error number the window shows: e.os_error(), or the

@@ -64,13 +64,62 @@ TEST(ErrorText, EachCategoryGetsItsWindow) {
   }
 }
 
-TEST(ErrorText, ContextFillsFreeLinesAndNothingIsCut) {
-  FatalError e(ErrorKind::syntax, std::string(80, 'x'), "", "LISTE", 0);
-  e.AddContext("beim Lesen von BUCHEN.DBF").AddContext("beim Buchen");
-  ErrorLines got = ErrorWindowLines(e);
-  EXPECT_EQ(got[0], Dos("Art des Fehlers : ") + std::string(80, 'x'));
-  EXPECT_EQ(got[3], "beim Lesen von BUCHEN.DBF");
-  EXPECT_EQ(got[4], "beim Buchen");
+// The context an error gathered follows the five lines the window
+// prescribes, which stay as they are; it takes the place of a free line so
+// the window keeps its size where it can, and wraps under its label.
+TEST(ErrorText, ContextFollowsTheFiveLinesWhereThereIsRoom) {
+  const std::string art = Dos("Art des Fehlers : Fehler");
+  const std::string fn = Dos("Funktionsname ..: PARA_DEKL");
+  const std::string where = Dos("Aufgetreten ....: ");
+  const std::string pad(18, ' ');
+  struct Row {
+    const char* what;
+    FatalError error;
+    std::vector<std::string> context;  // innermost first
+    std::vector<std::string> rows;
+  };
+  const Row rows[] = {
+      {"free lines: the window keeps its five rows",
+       Make(ErrorKind::syntax, "", 0),
+       {"beim Auswerten von kontonr+x"},
+       {art, fn, "", "", where + "beim Auswerten von kontonr+x"}},
+      {"a file error: the free line number row gives way",
+       Make(ErrorKind::io, "BUCHEN.DBF", 0, ENOSPC),
+       {"beim Aktualisieren von BUCHEN.NTX", "beim Buchen von Beleg 4711"},
+       {art, fn, Dos("Dateiname ......: BUCHEN.DBF"),
+        Dos("Fehlernummer ...: ") + std::to_string(ENOSPC),
+        where + "beim Aktualisieren von BUCHEN.NTX, beim",
+        pad + "Buchen von Beleg 4711"}},
+      {"the plain words of a missing file, then where",
+       Make(ErrorKind::missing_file, "PARAM01.DBF", 0),
+       {"beim Anlegen des Jahres 2027"},
+       {Dos("Datei PARAM01.DBF ist nicht vorhanden! Könnte es sein,"),
+        Dos("daß  sie gelöscht wurde,  Ihre Festplatte  voll ist,"),
+        Dos("oder daß das Programm falsch installiert wurde?"), "(-> \"install.txt\")",
+        where + "beim Anlegen des Jahres 2027"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const ErrorLines plain = ErrorWindowLines(r.error);
+    FatalError e = r.error;
+    for (const std::string& c : r.context) e.AddContext(c);
+    const ErrorLines lines = ErrorWindowLines(e);
+    ASSERT_EQ(lines.size(), kErrorLines + 1);
+    EXPECT_EQ(ErrorLines(lines.begin(), lines.begin() + kErrorLines), plain);
+    EXPECT_EQ(ErrorWindowRows(lines), r.rows);
+  }
+}
+
+// A failed Status keeps the frames the layers added on its way up, and the
+// fatal error made of it shows them.
+TEST(ErrorText, StatusContextReachesTheWindow) {
+  Status s = Status::Io("prog/01/2026/BUCHEN.NTX: Schreiben fehlgeschlagen");
+  s.AddContext("beim Aktualisieren von BUCHEN.NTX");
+  FatalError e = StatusError(s, "BUCHEN.DBF", "B_MASKE");
+  e.AddContext("beim Buchen von Beleg 7");
+  const ErrorLines lines = ErrorWindowLines(e);
+  EXPECT_EQ(lines.back(),
+            Dos("Aufgetreten ....: beim Aktualisieren von BUCHEN.NTX, beim Buchen von Beleg 7"));
 }
 
 // The words of `rows` joined by single blanks: what a reader sees.

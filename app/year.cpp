@@ -261,7 +261,10 @@ void YearScope::ReorgaWhole() {
   ReorgaScreen(p_);
   Status s = data::ReorganiseYear(p_.dirs, Trim(p_.g.mrahmen),
                                   [this](data::YearStep done) { ReorgaProgress(p_, done); });
-  if (!s.ok()) throw StatusError(s, data::ChartFileName(p_.g.mrahmen), "REORGA");
+  if (!s.ok()) {
+    FatalError e = StatusError(s, data::ChartFileName(p_.g.mrahmen), "REORGA");
+    throw e.AddContext("bei der Reorganisation des Jahres " + std::string(Trim(p_.g.kal_jahr)));
+  }
   ReorgaDone(p_);
 }
 

@@ -28,6 +28,45 @@ FatalError& FatalError::AddContext(std::string what) {
   return *this;
 }
 
+FatalError& FatalError::AddContext(const Status& s) {
+  for (const std::string& c : s.context()) context_.push_back(c);
+  return *this;
+}
+
+std::string ContextText(const std::vector<std::string>& frames) {
+  std::string out;
+  for (const std::string& f : frames) out += (out.empty() ? "" : ", ") + f;
+  return out;
+}
+
+std::string FileNamesOnly(std::string_view text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find(' ', i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(i, end - i);
+    // Only a file with an extension is reduced ("/dev/lp0" stays whole).
+    const size_t slash = word.rfind('/');
+    if (slash != std::string_view::npos && word.find('.', slash) != std::string_view::npos) {
+      word.remove_prefix(slash + 1);
+    }
+    out += word;
+    if (end < text.size()) out += ' ';
+    i = end + 1;
+  }
+  return out;
+}
+
+std::string WithContext(std::string_view text, const std::vector<std::string>& frames,
+                        size_t width) {
+  const std::string where = frames.empty() ? "" : " (" + ContextText(frames) + ")";
+  if (text.size() + where.size() <= width) return std::string(text) + where;
+  const std::string shorter = FileNamesOnly(text);
+  if (shorter.size() + where.size() <= width) return shorter + where;
+  return std::string(text);
+}
+
 std::string SystemErrorText(int err) {
   switch (err) {
     case ENOENT:
@@ -87,12 +126,15 @@ FatalError StatusFatal(const Status& s, std::string name, std::string procedure)
   }
   FatalError e(kind, s.message(), std::move(name), std::move(procedure));
   if (os != 0) e.SetOsError(os);
+  e.AddContext(s);
   return e;
 }
 
 FatalError IoFatal(const Status& s, std::string name, std::string procedure) {
-  return FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
-                    std::move(name), std::move(procedure));
+  FatalError e(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
+               std::move(name), std::move(procedure));
+  e.AddContext(s);
+  return e;
 }
 
 void CheckIo(const Status& s, std::string_view name, std::string_view procedure) {

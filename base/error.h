@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -47,8 +48,11 @@ class FatalError : public std::runtime_error {
     os_error_ = err;
     return *this;
   }
-  // Adds "while ..." context; the innermost comes first.
+  // Adds a context frame ("beim Buchen von Beleg 4711"); the innermost
+  // comes first.
   FatalError& AddContext(std::string what);
+  // Adds the frames a failed Status gathered (innermost first).
+  FatalError& AddContext(const Status& s);
 
  private:
   ErrorKind kind_;
@@ -59,6 +63,24 @@ class FatalError : public std::runtime_error {
   int os_error_ = 0;
   std::vector<std::string> context_;
 };
+
+// The context frames joined for a reader, innermost first:
+// "beim Aktualisieren von BUCHEN.NTX, beim Buchen von Beleg 4711"; empty
+// without frames.
+std::string ContextText(const std::vector<std::string>& frames);
+
+// `text` with every word that holds the path of a file with an extension
+// ("/home/kbr/01/2026/BUCHEN.NTX:") reduced to its last part
+// ("BUCHEN.NTX:"): a reason short enough for a message line, the file still
+// named. Devices and directories ("/dev/lp0", "01/2026/") stay whole.
+std::string FileNamesOnly(std::string_view text);
+
+// `text` followed by " (" + the context + ")" when that fits into `width`
+// columns, with the paths in the text reduced to file names (FileNamesOnly)
+// when only that makes it fit; else `text` as it is: the reason comes
+// before the context.
+std::string WithContext(std::string_view text, const std::vector<std::string>& frames,
+                        size_t width);
 
 // The system's error number `err` (errno) in the program's words, e.g.
 // "Zugriff verweigert"; numbers without a text of their own give
@@ -83,6 +105,33 @@ template <typename T>
 T CheckedIo(Result<T> r, std::string_view name, std::string_view procedure) {
   CheckIo(r.status(), name, procedure);
   return std::move(*r);
+}
+
+// Runs `work()` as the step `what` names in the user's terms ("beim Anlegen
+// des Jahres 2027"): a FatalError thrown out of it, or a failed Status or
+// Result it returns, leaves with `what` added as a context frame. Other
+// results and exceptions pass unchanged.
+template <typename F>
+decltype(auto) InContext(std::string_view what, F&& work) {
+  using R = std::invoke_result_t<F>;
+  try {
+    if constexpr (std::is_void_v<R>) {
+      std::forward<F>(work)();
+    } else if constexpr (std::is_same_v<std::decay_t<R>, Status>) {
+      Status s = std::forward<F>(work)();
+      s.AddContext(std::string(what));
+      return s;
+    } else if constexpr (requires(R r) { r.status(); r.ok(); }) {
+      R r = std::forward<F>(work)();
+      if (r.ok()) return r;
+      return R(r.status().AddContext(std::string(what)));
+    } else {
+      return std::forward<F>(work)();
+    }
+  } catch (FatalError& e) {
+    e.AddContext(std::string(what));
+    throw;
+  }
 }
 
 }  // namespace vx

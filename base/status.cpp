@@ -6,7 +6,14 @@ std::string Status::ToString() const {
   static const char* const kNames[] = {"ok",  "not found", "locked",  "corrupt",
                                        "I/O", "invalid",   "exists", "cancelled"};
   if (ok()) return "ok";
-  return std::string(kNames[static_cast<int>(code_)]) + ": " + message_;
+  std::string out = std::string(kNames[static_cast<int>(code_)]) + ": " + message_;
+  for (const std::string& c : context_) out += ", " + c;
+  return out;
+}
+
+Status& Status::AddContext(std::string what) {
+  if (!ok()) context_.push_back(std::move(what));
+  return *this;
 }
 
 }  // namespace vx

@@ -7,13 +7,16 @@
 #include <string>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace vx {
 
 enum class Code { ok, not_found, locked, corrupt, io, invalid, exists, cancelled };
 
 // What an operation reports. ok() is the only success; every failure has a
-// code and a message that names the file (and offset) where that applies.
+// code and a message that names the file (and offset) where that applies,
+// and the context frames ("beim Aktualisieren von BUCHEN.NTX") the layers it
+// passed on the way up added, the innermost first.
 class Status {
  public:
   Status() = default;
@@ -32,11 +35,16 @@ class Status {
   explicit operator bool() const { return ok(); }
   Code code() const { return code_; }
   const std::string& message() const { return message_; }
+  const std::vector<std::string>& context() const { return context_; }
+  // Adds a context frame to a failure; an ok Status stays as it is.
+  Status& AddContext(std::string what);
+  // The code, the message and the context frames.
   std::string ToString() const;
 
  private:
   Code code_ = Code::ok;
   std::string message_;
+  std::vector<std::string> context_;
 };
 
 // Either a T or a failed Status.

@@ -1,5 +1,6 @@
 #include "data/file_swap.h"
 
+#include "base/error.h"
 #include "data/paths.h"
 #include "data/record_scanner.h"
 
@@ -46,18 +47,20 @@ Status RebuildIndexes(Table& table, const std::vector<IndexRef>& indexes,
 
 Status ReorganiseTableAt(FileSystem& fs, const std::string& path,
                          const std::vector<IndexRef>& indexes, PackMode pack) {
-  Result<std::unique_ptr<Table>> opened = OpenExclusive(fs, path);
-  if (!opened.ok()) return opened.status();
-  Table& t = **opened;
-  bool packs = pack == PackMode::always;
-  if (pack == PackMode::when_deleted) {
-    Result<bool> deleted = HasDeleted(t);
-    if (!deleted.ok()) return deleted.status();
-    packs = *deleted;
-  }
-  if (packs) VX_RETURN_IF_ERROR(t.Pack());
-  VX_RETURN_IF_ERROR(RebuildIndexes(t, indexes));
-  return t.Close();
+  return InContext("beim Reorganisieren von " + BaseName(path), [&]() -> Status {
+    Result<std::unique_ptr<Table>> opened = OpenExclusive(fs, path);
+    if (!opened.ok()) return opened.status();
+    Table& t = **opened;
+    bool packs = pack == PackMode::always;
+    if (pack == PackMode::when_deleted) {
+      Result<bool> deleted = HasDeleted(t);
+      if (!deleted.ok()) return deleted.status();
+      packs = *deleted;
+    }
+    if (packs) VX_RETURN_IF_ERROR(t.Pack());
+    VX_RETURN_IF_ERROR(RebuildIndexes(t, indexes));
+    return t.Close();
+  });
 }
 
 Status ReorganiseTable(Dirs& dirs, TableId id, std::string_view chart, PackMode pack) {

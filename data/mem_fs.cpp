@@ -29,11 +29,15 @@ struct MemFileSystem::State {
   uint64_t fail_at = 0;     // absolute write number that fails first; 0 none
   uint64_t fail_until = 0;  // first write number that succeeds again; 0 never
   uint64_t generation = 0;  // raised by Crash(): files opened before are dead
+  std::string first_failed;  // the file of the first write that failed
 
-  // Counts a write; true when it must fail.
-  bool CountWrite() {
+  // Counts a write to `path`; true when it must fail.
+  bool CountWrite(const std::string& path) {
     ++writes;
-    return fail_at != 0 && writes >= fail_at && (fail_until == 0 || writes < fail_until);
+    const bool fail =
+        fail_at != 0 && writes >= fail_at && (fail_until == 0 || writes < fail_until);
+    if (fail && first_failed.empty()) first_failed = path;
+    return fail;
   }
 };
 
@@ -86,7 +90,7 @@ class MemFile : public File {
     std::lock_guard<std::mutex> g(state_->mu);
     if (Dead()) return DeadStatus();
     if (!writable_) return Status::Io(path() + ": nur zum Lesen offen");
-    bool fail = state_->CountWrite();
+    bool fail = state_->CountWrite(path());
     size_t count = fail ? n / 2 : n;
     std::string& d = node_->data;
     if (d.size() < offset + count) d.resize(offset + count, '\0');
@@ -107,7 +111,7 @@ class MemFile : public File {
     std::lock_guard<std::mutex> g(state_->mu);
     if (Dead()) return DeadStatus();
     if (!writable_) return Status::Io(path() + ": nur zum Lesen offen");
-    if (state_->CountWrite()) return Status::Io(path() + Dos(": Kürzen fehlgeschlagen"));
+    if (state_->CountWrite(path())) return Status::Io(path() + Dos(": Kürzen fehlgeschlagen"));
     node_->data.resize(size, '\0');
     return Status::Ok();
   }
@@ -115,7 +119,7 @@ class MemFile : public File {
   Status Sync() override {
     std::lock_guard<std::mutex> g(state_->mu);
     if (Dead()) return DeadStatus();
-    if (state_->CountWrite()) return Status::Io(path() + ": Sichern fehlgeschlagen");
+    if (state_->CountWrite(path())) return Status::Io(path() + ": Sichern fehlgeschlagen");
     node_->synced = node_->data;
     return Status::Ok();
   }
@@ -197,7 +201,7 @@ Result<std::unique_ptr<File>> MemFileSystem::Create(const std::string& path) {
                             ": Anlegen fehlgeschlagen (Datei oder Verzeichnis nicht vorhanden)");
   }
   if (state_->dirs.count(p)) return Status::Invalid(path + " ist ein Verzeichnis");
-  if (state_->CountWrite()) return Status::Io(path + ": Anlegen fehlgeschlagen");
+  if (state_->CountWrite(path)) return Status::Io(path + ": Anlegen fehlgeschlagen");
   auto& node = state_->files[p];
   if (!node) node = std::make_shared<Node>();
   node->data.clear();
@@ -221,7 +225,7 @@ Status MemFileSystem::Rename(const std::string& from, const std::string& to) {
   auto it = state_->files.find(Normal(from));
   if (it == state_->files.end())
     return Status::NotFound(from + ": Umbenennen fehlgeschlagen (Datei nicht vorhanden)");
-  if (state_->CountWrite()) return Status::Io(from + ": Umbenennen fehlgeschlagen");
+  if (state_->CountWrite(from)) return Status::Io(from + ": Umbenennen fehlgeschlagen");
   auto node = it->second;
   state_->files.erase(it);
   state_->files[Normal(to)] = node;
@@ -279,6 +283,12 @@ void MemFileSystem::FailWriteAt(uint64_t n, uint64_t count) {
   std::lock_guard<std::mutex> g(state_->mu);
   state_->fail_at = n == 0 ? 0 : state_->writes + n;
   state_->fail_until = n == 0 || count == 0 ? 0 : state_->fail_at + count;
+  state_->first_failed.clear();
+}
+
+std::string MemFileSystem::first_failed() const {
+  std::lock_guard<std::mutex> g(state_->mu);
+  return state_->first_failed;
 }
 
 uint64_t MemFileSystem::writes() const {

@@ -39,6 +39,9 @@ class MemFileSystem : public FileSystem {
   void FailWriteAt(uint64_t n, uint64_t count = 0);
   // Writes (WriteAt, Truncate, Sync) done so far.
   uint64_t writes() const;
+  // The path of the first write that failed since FailWriteAt; empty when
+  // none did.
+  std::string first_failed() const;
   void Crash();
 
   // The whole current content of a file (tests look at bytes); empty when

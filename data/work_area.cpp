@@ -169,6 +169,16 @@ Status WorkArea::PutRaw(std::string_view name, std::string_view bytes) {
 
 // --- records ----------------------------------------------------------------
 
+namespace {
+
+// A failed update of the index of `o`, named in the user's terms.
+Status Updating(const Order& o, Status s) {
+  s.AddContext("beim Aktualisieren von " + BaseName(o.path()));
+  return s;
+}
+
+}  // namespace
+
 // The orders change first: an index file is marked as being written on the
 // disk before its first change, so when the table write then fails (or the
 // program dies before the next Flush) the index is rebuilt when next opened
@@ -181,7 +191,7 @@ Status WorkArea::Commit() {
   order_positioned_ = false;
   for (auto& o : orders_) {
     Status s = o->OnChange(recno_, before, after);
-    if (!s.ok()) return Abandon(s);
+    if (!s.ok()) return Abandon(Updating(*o, s));
   }
   Status s = table_->Write(recno_, rec_.data());
   return s.ok() ? s : Abandon(s);
@@ -204,7 +214,10 @@ Status WorkArea::Flush() {
   if (closed_) return Status::Ok();
   VX_RETURN_IF_ERROR(Commit());
   VX_RETURN_IF_ERROR(table_->Flush());
-  for (auto& o : orders_) VX_RETURN_IF_ERROR(o->Sync());
+  for (auto& o : orders_) {
+    Status s = o->Sync();
+    if (!s.ok()) return Updating(*o, s);
+  }
   return Status::Ok();
 }
 
@@ -230,7 +243,7 @@ Status WorkArea::AppendBlank() {
   std::string_view bytes(rec_.data(), rec_.size());
   for (auto& o : orders_) {
     Status s = o->OnAppend(recno_, bytes);
-    if (!s.ok()) return Abandon(s);
+    if (!s.ok()) return Abandon(Updating(*o, s));
   }
   return SyncRelations();
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "data/mem_fs.h"
 #include "data/posix_fs.h"
@@ -177,7 +178,13 @@ void CheckFaults(Op op, bool crash) {
       auto wa = s.Use("J.DBF", WithIndex());
       ASSERT_TRUE(wa.ok());
       fs.FailWriteAt(n);
-      EXPECT_FALSE(Run(op, **wa).ok()) << "a failed write was reported as success";
+      const Status st = Run(op, **wa);
+      EXPECT_FALSE(st.ok()) << "a failed write was reported as success";
+      // A failed index update says so, naming the index (a pack rebuilds
+      // its indexes rather than updating them).
+      if (op != Op::pack && BaseName(fs.first_failed()) == "NAME.NTX") {
+        EXPECT_EQ(ContextText(st.context()), "beim Aktualisieren von NAME.NTX") << st.ToString();
+      }
       if (crash) fs.Crash();
       s.CloseAll();
     }

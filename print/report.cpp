@@ -1,6 +1,7 @@
 #include "print/report.h"
 
 #include "base/cp437.h"
+#include "base/error.h"
 #include "base/text.h"
 #include "print/destinations.h"
 #include "print/pdf.h"
@@ -91,8 +92,14 @@ Report::~Report() {
 
 PrinterOutput& Report::out() { return out_ ? *out_ : *dropped_out_; }
 
+// The failure on the message line, with where it happened as far as the
+// row has room: "... (beim Drucken von Umsatzsteuer-Voranmeldung)".
 void Report::Fail(const Status& st) {
-  ctx_.screen().Fail(st.message() + " - beliebige Taste");
+  static constexpr std::string_view kKey = " - beliebige Taste";
+  std::vector<std::string> frames = st.context();
+  const std::string_view title = Trim(layout_.title);
+  if (!title.empty()) frames.push_back("beim Drucken von " + std::string(title));
+  ctx_.screen().Fail(WithContext(st.message(), frames, 80 - kKey.size()) + std::string(kKey));
 }
 
 bool Report::Open() {

@@ -192,6 +192,15 @@ TEST(ReportTest, PrinterThatCannotBeOpenedIsReported) {
   EXPECT_TRUE(f.printed.empty());
 }
 
+// Where the row has room, a failure of the output names the report.
+TEST(ReportTest, FailureNamesTheReportWhereThereIsRoom) {
+  YearFixture f;
+  f.printer_error = Status::NotFound("Warteschlange X fehlt");
+  EXPECT_FALSE(PrintLines(f, 2));
+  EXPECT_EQ(f.ui.fails, std::vector<std::string>{
+                            "Warteschlange X fehlt (beim Drucken von Testliste) - beliebige Taste"});
+}
+
 TEST(ReportTest, ReadinessTestOfTheReportItself) {
   struct Case {
     const char* prue;

@@ -52,20 +52,63 @@ bool Antwort(Screen& screen) {
   }
 }
 
-void Warnung(Screen& screen, std::string_view zeile_1, std::string_view zeile_2) {
+namespace {
+
+// The warning box over `rows` (2 to kWarnungRows, each at most 62 columns).
+void WarnungBox(Screen& screen, const std::vector<std::string>& rows) {
+  const int n = static_cast<int>(rows.size());
+  const int top = 12 - (n - 2);
   screen.WarnBrumm();
-  SavedRegion under = screen.grid().Save({12, 8, 20, 72});
+  SavedRegion under = screen.grid().Save({top, 8, 20, 72});
   screen.SetColor(screen.colors.f_warnung);
-  screen.Frame({12, 8, 19, 71}, BoxStyle::double_line);
-  screen.Clear({13, 9, 18, 70});
-  screen.Say(14, 34, "ACHTUNG !");
-  zeile_1 = Cut(zeile_1, kBoxInner);
-  zeile_2 = Cut(zeile_2, kBoxInner);
-  screen.Say(16, BoxColumn(zeile_1), zeile_1);
-  screen.Say(17, BoxColumn(zeile_2), zeile_2);
-  Schatten(screen, 12, 8, 19, 71);
+  screen.Frame({top, 8, 19, 71}, BoxStyle::double_line);
+  screen.Clear({top + 1, 9, 18, 70});
+  screen.Say(top + 2, 34, "ACHTUNG !");
+  for (int i = 0; i < n; ++i) {
+    const std::string& r = rows[static_cast<size_t>(i)];
+    screen.Say(top + 4 + i, BoxColumn(r), r);
+  }
+  Schatten(screen, top, 8, 19, 71);
   Warte(screen);
   screen.grid().Restore(under);
+}
+
+// `text` over rows of at most `width` columns, broken at blanks.
+std::vector<std::string> Wrapped(std::string_view text, size_t width) {
+  std::vector<std::string> rows;
+  std::string row;
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t end = text.find(' ', i);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = Cut(text.substr(i, end - i), width);
+    i = end + 1;
+    if (word.empty()) continue;
+    if (!row.empty() && row.size() + 1 + word.size() > width) {
+      rows.push_back(row);
+      row.clear();
+    }
+    if (!row.empty()) row += ' ';
+    row += word;
+  }
+  rows.push_back(std::move(row));
+  return rows;
+}
+
+}  // namespace
+
+void Warnung(Screen& screen, const std::vector<std::string>& absaetze) {
+  std::vector<std::string> rows;
+  for (const std::string& a : absaetze) {
+    for (std::string& r : Wrapped(a, kBoxInner)) rows.push_back(std::move(r));
+  }
+  if (rows.size() > static_cast<size_t>(kWarnungRows)) rows.resize(kWarnungRows);
+  while (rows.size() < 2) rows.emplace_back();
+  WarnungBox(screen, rows);
+}
+
+void Warnung(Screen& screen, std::string_view zeile_1, std::string_view zeile_2) {
+  WarnungBox(screen, {std::string(Cut(zeile_1, kBoxInner)), std::string(Cut(zeile_2, kBoxInner))});
 }
 
 void Bittewarte(Screen& screen, std::string_view zeile_1) {

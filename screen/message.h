@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "screen/cell_grid.h"
 #include "screen/screen.h"
@@ -35,6 +36,13 @@ bool Antwort(Screen& screen);
 // box), waits for a key (Warte) and restores the screen under the box. The
 // current colour is left at the warning colour.
 void Warnung(Screen& screen, std::string_view zeile_1, std::string_view zeile_2);
+// WARNUNG for a longer explanation: each of `absaetze` wrapped at blanks to
+// the 62 columns of the box (a word longer than that is cut), at most
+// kWarnungRows rows in all (the rest is left out). Two rows look exactly
+// like the two-line box; each further row makes the box one row taller at
+// the top, so the last row is always row 17.
+inline constexpr int kWarnungRows = 6;
+void Warnung(Screen& screen, const std::vector<std::string>& absaetze);
 
 // BITTEWARTE: a one-line waiting box (rows 17-19) with the text centred
 // (cut to 62 columns); it stays on screen until the caller's next screen

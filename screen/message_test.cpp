@@ -144,6 +144,53 @@ TEST_F(MessageTest, WarnungKeepsLongLinesInsideTheBox) {
   EXPECT_TRUE(term.tones().empty());
 }
 
+// A longer explanation wraps at blanks inside the box, which grows at the
+// top and keeps its last row at 17; two rows are the two-line box itself.
+TEST_F(MessageTest, WarnungWithMoreRowsGrowsUpwards) {
+  screen.sound = false;
+  const std::string reason =
+      "BUCHEN.NTX: Schreiben fehlgeschlagen (Festplatte voll) beim Aktualisieren von BUCHEN.NTX";
+  struct Row {
+    const char* what;
+    std::vector<std::string> absaetze;
+    int top;                        // the frame's top row
+    std::vector<std::string> rows;  // from row top + 4 on
+  };
+  const Row rows[] = {
+      {"two short lines", {"Konto nicht vorhanden", "Bitte Taste"}, 12,
+       {"Konto nicht vorhanden", "Bitte Taste"}},
+      {"a reason over two rows",
+       {"Speichern fehlgeschlagen:", reason},
+       11,
+       {"Speichern fehlgeschlagen:",
+        "BUCHEN.NTX: Schreiben fehlgeschlagen (Festplatte voll) beim",
+        "Aktualisieren von BUCHEN.NTX"}},
+      {"more than six rows: the rest is left out",
+       {"1", "2", "3", "4", "5", "6", "7"},
+       8,
+       {"1", "2", "3", "4", "5", "6"}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    CellGrid before = grid;
+    SnapshotDuringWait();
+    Warnung(screen, r.absaetze);
+    EXPECT_EQ(grid, before);
+    EXPECT_EQ(snapshot.at(r.top, 8).ch, 0xC9);
+    EXPECT_EQ(snapshot.at(19, 71).ch, 0xBC);
+    EXPECT_EQ(snapshot.Text(r.top + 2, 34, 9), "ACHTUNG !");
+    for (size_t i = 0; i < r.rows.size(); ++i) {
+      const std::string& want = r.rows[i];
+      const int row = r.top + 4 + static_cast<int>(i);
+      EXPECT_EQ(snapshot.Text(row, 9 + (62 - static_cast<int>(want.size())) / 2,
+                              static_cast<int>(want.size())),
+                want)
+          << "row " << row;
+    }
+    EXPECT_EQ(r.top + 4 + static_cast<int>(r.rows.size()) - 1, 17);
+  }
+}
+
 TEST_F(MessageTest, BittewarteStaysAndSetsTheWorkAreaColour) {
   Bittewarte(screen, Dos("Grafik-Modul wird geladen ...   bitte warten!"));
   std::string text = Dos("Grafik-Modul wird geladen ...   bitte warten!");

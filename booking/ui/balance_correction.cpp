@@ -38,7 +38,9 @@ FatalError Fatal(const Status& s, const std::string& name) {
   if (s.code() == Code::io) kind = ErrorKind::io;
   if (s.code() == Code::not_found) kind = ErrorKind::missing_file;
   if (s.code() == Code::corrupt) kind = ErrorKind::corrupt;
-  return FatalError(kind, s.message(), name, kProcedure);
+  FatalError e(kind, s.message(), name, kProcedure);
+  e.AddContext(s);
+  return e;
 }
 
 void Check(const Status& s, const std::string& name) {
@@ -204,7 +206,9 @@ void StatusFen(screen::Screen& s) {
   for (int i = 0; i < 7; ++i) s.Say(12 + i, 10, Dos(kPhaseLabels[i]));
 }
 
-int SaldoKorr(CorrectionContext& ctx) {
+namespace {
+
+int SaldoKorrSteps(CorrectionContext& ctx) {
   screen::Screen& s = ctx.s;
   ctx.beenden = false;
   bool pause = false;
@@ -256,6 +260,13 @@ int SaldoKorr(CorrectionContext& ctx) {
   }
   Mandohne(ctx);
   return 0;
+}
+
+}  // namespace
+
+int SaldoKorr(CorrectionContext& ctx) {
+  return InContext("bei der Saldenkorrektur des Jahres " + std::string(Trim(ctx.g.kal_jahr)),
+                   [&] { return SaldoKorrSteps(ctx); });
 }
 
 }  // namespace vx::booking::ui

@@ -181,7 +181,8 @@ void Change(BookingContext& ctx, const Before& b) {
       if (!esc && st.erlaubt) Decide(ctx, st, b);
       CheckIo(ctx.journal->Flush(), bu::kFile, "JL_AENDERN");
       EndWork(ctx);
-    } catch (const FatalError& e) {
+    } catch (FatalError& e) {
+      e.AddContext(OnDocument(Dos("Ändern"), b.values.beleg));
       FailedWork(ctx, e);
       ctx.g.nummer = counters;
     }
@@ -217,9 +218,8 @@ void Delete(BookingContext& ctx, data::WorkArea& chart) {
                     plan.status().message());
     return;
   }
-  if (!BeginWork(ctx, Dos("Löschen der Buchung ") + std::string(TrimRight(j.Raw(bu::kBeleg))))) {
-    return;
-  }
+  const std::string beleg(Trim(j.Raw(bu::kBeleg)));
+  if (!BeginWork(ctx, Dos("Löschen der Buchung ") + beleg)) return;
   try {
     RememberLines(ctx);
     PostingStore store(ctx.session, chart, YearStatistics(ctx));
@@ -234,7 +234,8 @@ void Delete(BookingContext& ctx, data::WorkArea& chart) {
     CheckIo(deleted, bu::kFile, "JL_LOESCHE");
     if (op_nr != 0) GiveBack(ctx, op_nr);
     EndWork(ctx);
-  } catch (const FatalError& e) {
+  } catch (FatalError& e) {
+    e.AddContext(OnDocument(Dos("Löschen"), beleg));
     FailedWork(ctx, e);
   }
 }

@@ -581,8 +581,10 @@ int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_vie
     RefuseUsedUpNumbers(ctx, st);
     LowerIfAutomatic(ctx);
   } else if (!esc && programm == "buchen") {
-    if (ctx.g.uebergabe == app::BookingKind::gbuch) SaveBusinessBooking(ctx, st);
-    if (ctx.g.uebergabe == app::BookingKind::abuch) SaveAssetBooking(ctx, st);
+    InContext(OnDocument("Buchen", ctx.journal->Raw(bu::kBeleg)), [&] {
+      if (ctx.g.uebergabe == app::BookingKind::gbuch) SaveBusinessBooking(ctx, st);
+      if (ctx.g.uebergabe == app::BookingKind::abuch) SaveAssetBooking(ctx, st);
+    });
     if (ctx.g.uebergabe == app::BookingKind::obuch) KeepOwnCounter(ctx.g.nummer, st.st_art);
   } else if (esc && programm == "buchen") {
     st.erlaubt = false;
@@ -608,15 +610,19 @@ int JlBuchen(BookingContext& ctx, EntryState& st) {
     return 0;
   }
   try {
-    if (ctx.undo != nullptr) {
-      ctx.undo->RememberCount(j);
-      ctx.undo->Remember(ctx.lock->nummer(), 1);
-      Check(ctx.undo->Sync(), kUndoLogFile, "JL_BUCHEN");
-    }
-    Check(j.AppendBlank(), bu::kFile, "JL_BUCHEN");
-    const uint32_t recno = j.RecNo();
-    RaiseCounters(ctx.g.nummer);
-    Check(j.Put(bu::kDatum, Value::FromDate(ctx.g.nummer.mmerk_dat)), bu::kFile, "JL_BUCHEN");
+    // The new line has no document number before its mask.
+    uint32_t recno = 0;
+    InContext(OnDocument("Buchen", ""), [&] {
+      if (ctx.undo != nullptr) {
+        ctx.undo->RememberCount(j);
+        ctx.undo->Remember(ctx.lock->nummer(), 1);
+        Check(ctx.undo->Sync(), kUndoLogFile, "JL_BUCHEN");
+      }
+      Check(j.AppendBlank(), bu::kFile, "JL_BUCHEN");
+      recno = j.RecNo();
+      RaiseCounters(ctx.g.nummer);
+      Check(j.Put(bu::kDatum, Value::FromDate(ctx.g.nummer.mmerk_dat)), bu::kFile, "JL_BUCHEN");
+    });
     BMaske(ctx, st, true, "buchen");
     if (!st.erlaubt) {
       RemoveNew(ctx, recno);
@@ -624,9 +630,11 @@ int JlBuchen(BookingContext& ctx, EntryState& st) {
       EndWork(ctx);
       return 0;
     }
-    Check(SaveNumbering(ctx.lock->nummer(), ctx.g.nummer), data::nummer::kFile, "JL_BUCHEN");
-    Check(j.Goto(recno), bu::kFile, "JL_BUCHEN");
-    EndWork(ctx);
+    InContext(OnDocument("Buchen", j.Raw(bu::kBeleg)), [&] {
+      Check(SaveNumbering(ctx.lock->nummer(), ctx.g.nummer), data::nummer::kFile, "JL_BUCHEN");
+      Check(j.Goto(recno), bu::kFile, "JL_BUCHEN");
+      EndWork(ctx);
+    });
   } catch (const FatalError& e) {
     Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F8, screen::K_F9, screen::K_F10});
     ctx.g.makro = false;

@@ -26,8 +26,7 @@ using rules::AccountKind;
 using screen::Screen;
 
 [[noreturn]] void Fatal(const Status& s, std::string_view name, std::string_view procedure) {
-  throw FatalError(s.code() == Code::corrupt ? ErrorKind::corrupt : ErrorKind::io, s.message(),
-                   std::string(name), std::string(procedure));
+  throw IoFatal(s, std::string(name), std::string(procedure));
 }
 
 void Check(const Status& s, std::string_view name, std::string_view procedure) {

@@ -1,6 +1,7 @@
 #include "booking/ui/work_log.h"
 
 #include "base/cp437.h"
+#include "base/text.h"
 #include "booking/numbering.h"
 #include "booking/recovery.h"
 #include "data/files.h"
@@ -64,13 +65,23 @@ void FailedWork(BookingContext& ctx, const FatalError& e) {
   UndoReport report;
   Status undone = Undo(ctx, &report);
   if (e.kind() != ErrorKind::io) throw e;
-  const std::string reason = e.description() + (e.name().empty() ? "" : " (" + e.name() + ")");
-  if (undone.ok()) {
-    Tell(ctx, Dos("Speichern fehlgeschlagen - Journal und Salden sind unverändert:"), reason);
-  } else {
-    Tell(ctx, Dos("Speichern fehlgeschlagen; wird beim nächsten Öffnen zurückgenommen:"), reason);
+  std::vector<std::string> lines;
+  lines.push_back(undone.ok()
+                      ? Dos("Speichern fehlgeschlagen - Journal und Salden unverändert:")
+                      : Dos("Speichern fehlgeschlagen; wird beim nächsten Öffnen zurückgenommen:"));
+  std::string reason = FileNamesOnly(e.description());
+  if (!e.name().empty() && reason.find(e.name()) == std::string::npos) {
+    reason += " (" + e.name() + ")";
   }
+  lines.push_back(reason);
+  if (!e.context().empty()) lines.push_back("Aufgetreten " + ContextText(e.context()));
+  screen::Warnung(ctx.s, lines);
   screen::Nachricht(ctx.s, 1, ctx.g.std_nr2);
+}
+
+std::string OnDocument(std::string_view verb, std::string_view beleg) {
+  beleg = Trim(beleg);
+  return "beim " + std::string(verb) + (beleg.empty() ? "" : " von Beleg " + std::string(beleg));
 }
 
 void RepairYear(BookingContext& ctx) {

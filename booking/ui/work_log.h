@@ -5,6 +5,7 @@
 // on with a message.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
@@ -20,10 +21,16 @@ namespace vx::booking::ui {
 bool BeginWork(BookingContext& ctx, std::string_view title);
 // The work is complete and durable.
 void EndWork(BookingContext& ctx);
-// The work failed with `e`: its log is undone and the user told. An error
+// The work failed with `e`: its log is undone and the user told what
+// failed, in which file and where (the context `e` gathered). An error
 // other than one of the disk (a damaged table, a program error) is thrown
 // on after the undo, to the error window.
 void FailedWork(BookingContext& ctx, const FatalError& e);
+
+// The context frame of a work on the booking with document number `beleg`
+// (blanks around it ignored): "beim Buchen von Beleg 4711" for `verb`
+// "Buchen"; without a number "beim Buchen".
+std::string OnDocument(std::string_view verb, std::string_view beleg);
 
 // Entering the year for booking: a log left behind undone, a blank tail of
 // the journal removed, with the notice. REQUIRES: ctx.lock held; the

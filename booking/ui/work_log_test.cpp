@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -274,6 +275,101 @@ void WorkLogTest::KilledAtEveryWrite(Work work) {
     EXPECT_TRUE(now.count_agrees);
   }
   EXPECT_GT(undone, 0);
+}
+
+// The document number of the last live journal line that has one (the
+// main line of the last booking) as the journal holds it.
+std::string LastDocumentNumber(data::MemFileSystem& mem, const std::string& journal) {
+  auto t = data::Table::Open(mem, journal);
+  EXPECT_TRUE(t.ok());
+  if (!t.ok()) return {};
+  data::Table& table = **t;
+  const data::Field& beleg = table.fields()[static_cast<size_t>(table.FieldIndex("BELEG"))];
+  std::vector<char> rec(table.record_length());
+  std::string last;
+  for (uint32_t r = 1; r <= table.record_count(); ++r) {
+    EXPECT_TRUE(table.Read(r, rec.data()).ok());
+    std::string_view number = Trim(std::string_view(rec.data() + beleg.offset, beleg.length));
+    if (rec[0] != '*' && !number.empty()) last = number;
+  }
+  return last;
+}
+
+// The text of the screen rows `from`..`to`, rows joined by blanks and runs
+// of blanks made one, as a reader takes in a wrapped message.
+std::string ScreenText(const screen::CellGrid& grid, int from, int to) {
+  std::string out;
+  for (int r = from; r <= to; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const char ch = static_cast<char>(grid.at(r, c).ch);
+      const bool blank = ch == ' ' || static_cast<unsigned char>(ch) >= 0xB3;  // frames too
+      if (blank) {
+        if (!out.empty() && out.back() != ' ') out += ' ';
+      } else {
+        out += ch;
+      }
+    }
+    if (!out.empty() && out.back() != ' ') out += ' ';
+  }
+  return out;
+}
+
+// A save that fails at any of its writes tells where: the message names
+// the booking's document number and the file whose write failed.
+TEST_F(WorkLogTest, FailedSaveNamesTheDocumentAndTheFailingFile) {
+  Keep();
+  const Reference ref = Measure();
+  const std::string beleg = LastDocumentNumber(mem_, year_ + "BUCHEN.DBF");
+  ASSERT_FALSE(beleg.empty());
+  KeySeq typed = KeysOf("j");
+  for (const char* part :
+       {"4210", "\r", "10.03.26", "\r", "\r", "Miete", "\r", "119.00", "\r", "1", "\r", "1200"}) {
+    for (int c : KeysOf(Dos(part))) typed.push_back(c);
+  }
+  // Runs the list over `keys` up to where the program next waits; returns
+  // the writes it took.
+  auto type = [&](const KeySeq& keys) {
+    Run run(mem_);
+    const uint64_t start = mem_.writes();
+    while (t_.pending() > 0) t_.Read(0);  // keys left by the run before
+    t_.Keys(keys);
+    BookingContext ctx{g_, s_, run.session, run.dirs, nullptr};
+    try {
+      BListe(ctx);
+    } catch (const screen::ScriptExhausted&) {
+    }
+    return mem_.writes() - start;
+  };
+  // The mask is filled in, its last field not yet left: the writes up to
+  // here come before the booking has its document number.
+  Reset();
+  const uint64_t before_save = type(typed);
+  KeySeq confirmed = typed;
+  confirmed.push_back('\r');
+  std::set<std::string> named;  // the files whose failure was told
+  for (uint64_t n = 1; n <= ref.writes; ++n) {
+    SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(ref.writes));
+    Reset();
+    mem_.FailWriteAt(n, 1);
+    type(confirmed);
+    const std::string failed = data::BaseName(mem_.first_failed());
+    mem_.FailWriteAt(0);
+    if (failed.empty()) continue;  // this run ended before its n-th write
+    const std::string shown = ScreenText(t_.shown(), 8, 19);
+    if (shown.find("Speichern fehlgeschlagen") == std::string::npos) continue;
+    EXPECT_NE(shown.find(failed), std::string::npos) << failed << ": " << shown;
+    EXPECT_NE(shown.find("beim Buchen"), std::string::npos) << shown;
+    // Once the booking is stored, a failure belongs to the next one, which
+    // has no number yet.
+    const bool stored = LastDocumentNumber(mem_, year_ + "BUCHEN.DBF") == beleg;
+    if (n > before_save && !stored) {
+      EXPECT_NE(shown.find("beim Buchen von Beleg " + beleg), std::string::npos) << shown;
+    }
+    named.insert(failed);
+  }
+  for (const char* file : {"BUCHEN.DBF", "BUCHEN.NTX", "MAND_ST.DBF"}) {
+    EXPECT_TRUE(named.count(file)) << file << " failing was never told";
+  }
 }
 
 TEST_F(WorkLogTest, SaveKilledAtEveryWriteIsUndoneOnEnteringTheYear) {

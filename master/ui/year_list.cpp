@@ -262,6 +262,9 @@ bool Gone(Context& c) {
   return true;
 }
 
+// The context frame of the creation of the year being entered.
+std::string CreatingYear(const YearDialog& d) { return "beim Anlegen des Jahres " + d.mjahr; }
+
 // JA_ANLEGEN
 void JaAnlegen(YearDialog& d) {
   Screen& s = d.s();
@@ -288,15 +291,12 @@ void JaAnlegen(YearDialog& d) {
   } else if (refusal = NewYearRefusal(d.jahrgang, d.c.dirs, d.nummer, d.mjahr); !refusal.empty()) {
     RefuseSuccessor(d, refusal);
   } else if (neuanlage) {
-    Rahmen(d);
+    InContext(CreatingYear(d), [&] { Rahmen(d); });
   } else {
     Nachricht(s, 1, Dos("Wollen Sie den Kontenrahmen mit den Beständen übernehmen (J/N) ?"));
     s.Beep();
-    if (Antwort(s)) {
-      JlRahmkop(d);
-    } else {
-      Rahmen(d);
-    }
+    const bool carry = Antwort(s);
+    InContext(CreatingYear(d), [&] { carry ? JlRahmkop(d) : Rahmen(d); });
   }
   ResetClient(d.c.g);
   s.SetColor(before);

@@ -10,7 +10,9 @@ void Fatal(const Status& s, std::string_view procedure) {
   ErrorKind kind = s.code() == Code::corrupt     ? ErrorKind::corrupt
                    : s.code() == Code::not_found ? ErrorKind::missing_file
                                                  : ErrorKind::io;
-  throw FatalError(kind, s.message(), "", std::string(procedure));
+  FatalError e(kind, s.message(), "", std::string(procedure));
+  e.AddContext(s);
+  throw e;
 }
 
 std::vector<rules::ChartAccount> Chart(ReportContext& c, std::string_view procedure) {
