@@ -290,7 +290,7 @@ std::string LastDocumentNumber(data::MemFileSystem& mem, const std::string& jour
   for (uint32_t r = 1; r <= table.record_count(); ++r) {
     EXPECT_TRUE(table.Read(r, rec.data()).ok());
     std::string_view number = Trim(std::string_view(rec.data() + beleg.offset, beleg.length));
-    if (rec[0] != '*' && !number.empty()) last = number;
+    if (!data::IsDeleted(rec.data()) && !number.empty()) last = number;
   }
   return last;
 }
