@@ -161,7 +161,8 @@ class BookingsScreen {
     const Money chart = ChartAmount();
     if (chart == b_.counted) {
       s.Say(22, 2,
-            "Betrag in Zeile " + std::to_string(r_.line) + Column() + ": " +
+            (several() ? "Konten der Zeile " : "Konto " + accounts_[0].kontonr + " in Zeile ") +
+                std::to_string(r_.line) + Column() + ": " +
                 std::string(Trim(rules::Amount13(b_.counted))) + Currency(c_.g));
     } else {
       // The chart's balances were not posted from these lines: the balance
@@ -231,6 +232,13 @@ std::vector<Entry> Entries(const EuerOfYear& e, const rules::FormRow& r) {
   }
   if (all.size() > 1) {
     out.push_back({Pad(Dos("Alle Konten der Zeile"), 48) + "  " + rules::Amount13(total), all});
+  }
+  // The part the asset register gives the line has no bookings of its own
+  // on the line's accounts.
+  auto reg = e.figures.inputs.from_register.find(r.kz);
+  if (reg != e.figures.inputs.from_register.end() && !reg->second.IsZero()) {
+    out.push_back(
+        {Pad(Dos("Aus dem Anlagenverzeichnis"), 48) + "  " + rules::Amount13(reg->second), {}});
   }
   return out;
 }
@@ -307,9 +315,14 @@ void LineAccounts(ReportContext& c, const EuerOfYear& e, const rules::FormRow& r
     const int key = screen::Warte(s);
     if (key == screen::K_ESC) break;
     if (Move(key, cursor, top, count, kWindowRows)) continue;
-    if (key == screen::K_RETURN) {
-      LineBookings(c, e, r, entries[static_cast<size_t>(cursor)].accounts);
+    if (key != screen::K_RETURN) continue;
+    const Entry& entry = entries[static_cast<size_t>(cursor)];
+    if (entry.accounts.empty()) {
+      screen::Warnung(s, Dos("Dieser Betrag stammt aus dem Anlagenverzeichnis;"),
+                      Dos("die Anlagegüter zeigt die Anlage AVEÜR"));
+      continue;
     }
+    LineBookings(c, e, r, entry.accounts);
   }
   screen::Menurest(s, saved);
 }

@@ -80,6 +80,11 @@ class EuerBookingsScreenTest : public testing::DemoYearTest {
     for (const FormBooking& l : s.b.lines) s.texts.push_back(*TextsOf(**j, l));
     return s;
   }
+  // What the asset register gives line `kz`.
+  static Money Register(const EuerOfYear& e, const std::string& kz) {
+    auto found = e.figures.inputs.from_register.find(kz);
+    return found == e.figures.inputs.from_register.end() ? Money() : found->second;
+  }
   static std::string Utf8(std::string_view cp437) { return cp437::ToUtf8(cp437); }
   static std::string Amount(Money m) { return std::string(Trim(rules::Amount13(m))); }
   static bool Has(const std::string& screen, std::string_view text) {
@@ -106,11 +111,13 @@ TEST_F(EuerBookingsScreenTest, TheFootOfEveryAccountAndLineIsItsAmountOnTheForm)
       const std::string what = "line " + std::to_string(r.line) + " entry " + std::to_string(entry);
       EXPECT_TRUE(Has(screen, all ? ": alle Konten der Zeile" : "Konto " + shown[0].kontonr))
           << what << screen;
-      const Money amount = all ? RowAmount(e.figures, r) : expected.b.per_account[0];
+      const Money amount =
+          all ? RowAmount(e.figures, r) - Register(e, r.kz) : expected.b.per_account[0];
       const bool tax = !all && shown[0].tax_account;
-      EXPECT_TRUE(Has(screen, "Betrag in Zeile " + std::to_string(r.line) +
-                                  (tax ? " (Spalte Steuer): " : " (Spalte Netto): ") +
-                                  Amount(amount) + " EUR"))
+      EXPECT_TRUE(Has(
+          screen, (all ? "Konten der Zeile " : "Konto " + shown[0].kontonr + " in Zeile ") +
+                      std::to_string(r.line) + (tax ? " (Spalte Steuer): " : " (Spalte Netto): ") +
+                      Amount(amount) + " EUR"))
           << what << screen;
       EXPECT_EQ(expected.b.counted, amount) << what;
       EXPECT_TRUE(Has(screen, "Summe: " + std::to_string(expected.b.lines.size()) + " Buchung"))
@@ -209,7 +216,7 @@ TEST_F(EuerBookingsScreenTest, AChartThatDisagreesWithTheJournalIsShown) {
           ->balances.saldo,
       rules::Period::Year());
   EXPECT_TRUE(Has(screen, "Kontensaldo " + Amount(chart) + " weicht ab")) << screen;
-  EXPECT_FALSE(Has(screen, "Betrag in Zeile")) << screen;
+  EXPECT_FALSE(Has(screen, "in Zeile 15")) << screen;
 }
 
 // An expense account put on the input-tax line beside the input-tax
@@ -223,11 +230,33 @@ TEST_F(EuerBookingsScreenTest, ALineOfATaxAccountAndAnotherAccount) {
   const std::vector<FormAccount> accounts = AccountsOfLine(e.figures, e.chart, "25.185");
   ASSERT_EQ(accounts.size(), 2u);
   const std::string screen = WhileWaiting(ToBookings(e, "25.185", 2));
-  EXPECT_TRUE(Has(screen, "Betrag in Zeile " + std::to_string(r.line) + ": " +
+  EXPECT_TRUE(Has(screen, "Konten der Zeile " + std::to_string(r.line) + ": " +
                               Amount(RowAmount(e.figures, r)) + " EUR"))
       << screen;
   EXPECT_EQ(Bookings(accounts).b.counted, RowAmount(e.figures, r));
   EXPECT_NE(RowAmount(e.figures, r), RowAmount(before.figures, r));
+}
+
+// A line fed by the asset register as well: the register's part is an
+// entry of its own without bookings, the accounts keep theirs.
+TEST_F(EuerBookingsScreenTest, TheAssetRegistersPartOfALineHasNoBookings) {
+  EuerOfYear e = Expected();
+  rules::RegisterFeed feed;
+  feed.by_kz["25.130"] = Money::FromInt(250);
+  feed.depreciation_account = "480";
+  e.figures = ComputeEuer(e.figures.form, e.chart, e.assignment, &feed);
+  const rules::FormRow& r = RowOf(e, "25.130");
+  t_.Keys({screen::K_END, screen::K_RETURN});
+  try {
+    LineAccounts(c_, e, r);
+    ADD_FAILURE() << "the window did not wait";
+  } catch (const screen::ScriptExhausted&) {
+  }
+  const std::string screen = Screen();
+  EXPECT_TRUE(Has(screen, "Aus dem Anlagenverzeichnis")) << screen;
+  EXPECT_TRUE(Has(screen, "250.00")) << screen;
+  EXPECT_TRUE(Has(screen, "stammt aus dem Anlagenverzeichnis")) << screen;
+  EXPECT_FALSE(Has(screen, "Buchungen der Zeile")) << screen;
 }
 
 // A sum line has no accounts of its own; a line without accounts says so.
