@@ -9,7 +9,9 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "booking/demo.h"
 #include "booking/posting_store.h"
+#include "master/year.h"
 #include "reports/ui/reports_test_support.h"
 #include "screen/keys.h"
 
@@ -257,6 +259,50 @@ TEST_F(EuerBookingsScreenTest, TheAssetRegistersPartOfALineHasNoBookings) {
   EXPECT_TRUE(Has(screen, "250.00")) << screen;
   EXPECT_TRUE(Has(screen, "stammt aus dem Anlagenverzeichnis")) << screen;
   EXPECT_FALSE(Has(screen, "Buchungen der Zeile")) << screen;
+}
+
+// The client's next year with bookings of its own on the same accounts:
+// the drill-down of each year shows only its own, and its foot the amount
+// of its own form.
+TEST_F(EuerBookingsScreenTest, EachYearShowsOnlyItsOwnBookings) {
+  ASSERT_TRUE(dirs_.Cd("../.."));
+  ASSERT_TRUE(master::CreateFreshYear(dirs_, "01", "2027", "DATEV-03").ok());
+  ASSERT_TRUE(dirs_.Cd("01/2027"));
+  {
+    Result<std::unique_ptr<booking::BatchBooking>> batch =
+        booking::BatchBooking::Open(dirs_, "DATEV-03");
+    ASSERT_TRUE(batch.ok()) << batch.status().ToString();
+    for (int m = 1; m <= 3; ++m) {
+      booking::EnteredBooking b{Date::Ymd(2027, m, 5),    "8400", "1200", "", "Folgejahr",
+                                Money::FromInt(1000 * m), 1,      true};
+      ASSERT_TRUE((*batch)->Book(b).ok());
+    }
+    ASSERT_TRUE((*batch)->Finish().ok());
+  }
+  struct Case {
+    const char* jahr;
+    bool folgejahr;
+  } cases[] = {{"2027", true}, {"2026", false}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(session_.CloseAll().ok());
+    ASSERT_TRUE(dirs_.Cd("../" + std::string(c.jahr)));
+    g_.kal_jahr = c.jahr;
+    OpenChart();
+    const EuerOfYear e = Expected();
+    const std::string screen = WhileWaiting(ToBookings(e, "20.112", 1));
+    EXPECT_TRUE(Has(screen, std::string("Anlage EÜR ") + c.jahr + ", Zeile")) << screen;
+    EXPECT_EQ(Has(screen, "Folgejahr"), c.folgejahr) << screen;
+    EXPECT_TRUE(Has(screen, "Konto 8400 in Zeile")) << screen;
+    const Money amount = Bookings({{"8400", false}}).b.counted;
+    EXPECT_TRUE(Has(screen, ": " + Amount(amount) + " EUR")) << screen;
+    Money chart;
+    for (const rules::ChartAccount& a : e.chart) {
+      if (Trim(a.kontonr) == "8400")
+        chart = rules::PeriodSum(a.balances.saldo, rules::Period::Year());
+    }
+    EXPECT_EQ(amount, chart) << c.jahr;
+    EXPECT_FALSE(Has(screen, "weicht ab")) << screen;
+  }
 }
 
 // A sum line has no accounts of its own; a line without accounts says so.
