@@ -34,7 +34,7 @@
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
+#include "screen_data/work_area_list.h"
 
 namespace {
 
@@ -106,10 +106,10 @@ double ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
   auto run = [&](const KeySeq& k) {
     HeadlessTerminal term;
     Screen screen(term);
-    WorkAreaSource src(area, session.scope());
+    screen_data::WorkAreaSource src(area, session.scope());
     ListSpec spec;
     spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
-    spec.line = LineOf(
+    spec.line = screen_data::LineOf(
         "substr(dtoc(datum),1,5)+'  '+beleg+'  '+kontonr+' '+text+'  '+str(restwert,14,2)+' '+"
         "gebucht+'   '+gegen",
         src.env());

@@ -23,9 +23,9 @@
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/mask.h"
 #include "screen_data/mask_variables.h"
+#include "screen_data/work_area_list.h"
 
 namespace {
 
@@ -53,12 +53,12 @@ double ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
     HeadlessTerminal term;
     Screen screen(term);
     screen.SetColor("W/B+,W/R+");
-    WorkAreaSource src(area, session.scope());
+    screen_data::WorkAreaSource src(area, session.scope());
     ListSpec spec;
     spec.yo = 4, spec.xo = 1, spec.yu = 21, spec.xu = 78;
-    spec.line =
-        LineOf("dtoc(datum)+'  '+beleg+'  '+kontonr+'  '+substr(text,1,30)+'  '+str(betrag,14,2)",
-               src.env());
+    spec.line = screen_data::LineOf(
+        "dtoc(datum)+'  '+beleg+'  '+kontonr+'  '+substr(text,1,30)+'  '+str(betrag,14,2)",
+        src.env());
     spec.choice = [](ListState& st, int mode, int, int) {
       return mode == kListKey && st.screen.input().LastKey() == K_ESC ? 0 : 1;
     };

@@ -23,7 +23,7 @@
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
+#include "screen_data/work_area_list.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ Times PerKey(WorkArea& area, Session& session, const std::function<std::string()
     HeadlessTerminal term;
     Screen screen(term);
     screen.SetColor("W/B+,W/R+");
-    WorkAreaSource src(area, session.scope());
+    screen_data::WorkAreaSource src(area, session.scope());
     ListSpec spec;
     spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
     spec.line = line;

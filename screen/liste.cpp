@@ -3,10 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/cp437.h"
-#include "base/error.h"
 #include "base/text.h"
-#include "data/expr/expr.h"
 #include "screen/keys.h"
 
 namespace vx::screen {
@@ -505,57 +502,6 @@ int ListState::Pfeil() const {
 bool Liste(Screen& screen, RecordSource& source, const ListSpec& spec) {
   ListRun run(screen, source, spec);
   return run.Run();
-}
-
-bool Liste(Screen& screen, RecordSource& source, int yo, int xo, int yu, int xu,
-           std::string_view inhalt, std::string_view ufunct, std::string_view indexbed,
-           std::string_view zusatzbe, bool ganzzeig, bool uvoreing,
-           const expr::Registry& registry) {
-  ListSpec spec;
-  spec.yo = yo, spec.xo = xo, spec.yu = yu, spec.xu = xu;
-  spec.line = LineOf(inhalt, source.env());
-  spec.choice = ChoiceByName(registry, std::string(ufunct), source.env());
-  spec.prefix = std::string(indexbed);
-  spec.condition = ConditionOf(zusatzbe, source.env());
-  spec.whole_window = ganzzeig;
-  spec.notify_moves = uvoreing;
-  return Liste(screen, source, spec);
-}
-
-std::function<std::string()> LineOf(std::string_view text, expr::Environment& env) {
-  expr::ExpressionPtr e = expr::Compile(text);
-  return [e, &env] {
-    expr::Value v = e->Eval(env);
-    return v.is_character() ? v.str() : expr::DisplayText(v);
-  };
-}
-
-std::function<bool()> ConditionOf(std::string_view text, expr::Environment& env) {
-  std::string_view t = Trim(text);
-  if (t.empty() || EqualsNoCase(t, ".T.")) return {};
-  expr::ExpressionPtr e = expr::Compile(t);
-  return [e, &env] {
-    expr::Value v = e->Eval(env);
-    if (!v.is_logical()) {
-      throw FatalError(ErrorKind::type, Dos("Bedingung ergibt keinen logischen Wert"), e->text());
-    }
-    return v.logical();
-  };
-}
-
-ChoiceFunction ChoiceByName(const expr::Registry& registry, std::string name,
-                            expr::Environment& env) {
-  return [&registry, name = std::move(name), &env](ListState& st, int mode, int zeilen, int pfeil) {
-    const expr::Value args[] = {expr::Value::Int(mode),  expr::Value::Int(zeilen),
-                                expr::Value::Int(pfeil), expr::Value::Int(st.yo),
-                                expr::Value::Int(st.xo), expr::Value::Int(st.yu),
-                                expr::Value::Int(st.xu)};
-    expr::Value r = registry.Call(name, args, env);
-    if (!r.is_numeric()) {
-      throw FatalError(ErrorKind::type, Dos("Auswahlfunktion liefert keine Zahl"), name);
-    }
-    return static_cast<int>(r.number().Truncated());
-  };
 }
 
 bool JumpByLetter(RecordSource& source, int key, const std::function<std::string()>& name) {

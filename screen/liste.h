@@ -16,8 +16,6 @@
 #include <string>
 #include <string_view>
 
-#include "data/expr/environment.h"
-#include "data/expr/registry.h"
 #include "screen/cell_grid.h"
 #include "screen/colors.h"
 #include "screen/screen.h"
@@ -48,8 +46,6 @@ class RecordSource {
   virtual bool Seek(std::string_view key, bool soft) = 0;
   // The controlling index key of the current record, as text.
   virtual std::string Key() = 0;
-  // The scope the list line and the condition are evaluated in.
-  virtual expr::Environment& env() = 0;
 };
 
 // The state of one LISTE call, seen by its choice function (the list's
@@ -110,28 +106,6 @@ struct ListSpec {
 // REQUIRES: 0 <= yo <= yu < 25, 1 <= xo < xu <= 79, spec.line and
 // spec.choice set.
 bool Liste(Screen& screen, RecordSource& source, const ListSpec& spec);
-
-// The line and condition of a list given as expression texts, evaluated in
-// the source's scope. A line that is not character text shows as its
-// display text. Throws FatalError (syntax) for a bad text. The scope must
-// outlive the functions (as the registry and scope must for ChoiceByName).
-std::function<std::string()> LineOf(std::string_view text, expr::Environment& env);
-// ".T." or an empty text gives an empty function (every record).
-std::function<bool()> ConditionOf(std::string_view text, expr::Environment& env);
-// A choice function named by a string: the registered procedure is called
-// with (MODUS, ZEILEN, PFEIL, L_YO, L_XO, L_YU, L_XU) and its numeric result
-// is the answer. Throws FatalError (undefined) when the name is not
-// registered, at the first call.
-ChoiceFunction ChoiceByName(const expr::Registry& registry, std::string name,
-                            expr::Environment& env);
-
-// LISTE as the dialogues write it: the line, the choice function (by its
-// registered name), the key prefix and the condition (".T." for none) as
-// texts, evaluated in the source's scope. Throws FatalError for a text that
-// does not compile and, at its first call, for an unknown choice function.
-bool Liste(Screen& screen, RecordSource& source, int yo, int xo, int yu, int xu,
-           std::string_view inhalt, std::string_view ufunct, std::string_view indexbed,
-           std::string_view zusatzbe, bool ganzzeig, bool uvoreing, const expr::Registry& registry);
 
 // The letter search of the lists ordered by a name: `key` is the typed
 // character, `name` the current record's name. When the current name starts

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "data/expr/environment.h"
 #include "screen/liste.h"
 
 namespace vx::screen::testing {
@@ -68,7 +67,6 @@ class FakeSource : public RecordSource {
     return found;
   }
   std::string Key() override { return CurrentKey(); }
-  expr::Environment& env() override { return env_; }
 
  private:
   std::vector<std::string> keys_;
@@ -77,7 +75,6 @@ class FakeSource : public RecordSource {
   std::vector<size_t> where_;  // record index -> position
   size_t pos_ = 0;
   bool bof_ = false;
-  expr::EmptyEnvironment env_;
 };
 
 }  // namespace vx::screen::testing

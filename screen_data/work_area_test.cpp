@@ -10,8 +10,8 @@
 #include "data/table.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
-#include "screen/liste_work_area.h"
 #include "screen_data/mask_variables.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::screen_data {
 namespace {
@@ -112,6 +112,38 @@ TEST_F(WorkAreaListTest, ListByTextsAndARegisteredChoiceFunction) {
   EXPECT_THROW(
       Liste(screen, src, 5, 3, 8, 40, "name", "unbekannt", "", ".T.", true, false, registry),
       FatalError);
+}
+
+TEST_F(WorkAreaListTest, LinesAndConditionsOfEveryTypeOfExpression) {
+  ASSERT_TRUE(area->Goto(2).ok());  // Maier
+  struct Row {
+    const char* text;
+    const char* line;
+  };
+  for (const Row& r : std::vector<Row>{{"name", "Maier               "},
+                                       {"betrag", "      1.00"},
+                                       {"betrag > 0", ".T."},
+                                       {"ctod('01.03.26')", "01.03.26"}}) {
+    EXPECT_EQ(LineOf(r.text, session.scope())(), r.line) << r.text;
+  }
+  for (const char* none : {"", " .T. ", ".t."}) EXPECT_FALSE(ConditionOf(none, session.scope()));
+  EXPECT_TRUE(ConditionOf("betrag = 1", session.scope())());
+  EXPECT_FALSE(ConditionOf("name = 'Abel'", session.scope())());
+  EXPECT_THROW(ConditionOf("betrag", session.scope())(), FatalError);  // no logical value
+  EXPECT_THROW(LineOf("name +", session.scope()), FatalError);
+  expr::Registry registry;
+  registry.Register("TEXT_STATT_ZAHL",
+                    [](std::span<const Value>, expr::Environment&) { return Value::Char("1"); });
+  WorkAreaSource src(*area, session.scope());
+  ListState st{.screen = screen,
+               .source = src,
+               .yo = 5,
+               .xo = 3,
+               .yu = 8,
+               .xu = 40,
+               .prefix = {},
+               .rows = {}};
+  EXPECT_THROW(ChoiceByName(registry, "TEXT_STATT_ZAHL", session.scope())(st, 0, 0, 0), FatalError);
 }
 
 TEST_F(WorkAreaListTest, MaskEditsTheFieldsOfTheCurrentRecord) {

@@ -14,11 +14,11 @@
 #include "data/files.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/suchen.h"
 #include "screen/window.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -148,7 +148,7 @@ void RunList(ListRun& run, data::WorkArea& chart) {
   s.Say(7, 2, ListHeader(kind.kind));
   s.Say(8, 0, "\xC3" + std::string(78, '\xC4') + "\xB4");
   s.input().Keyboard(screen::KeySeq{K_ENTER});
-  screen::WorkAreaSource source(*ctx.journal, ctx.session.scope());
+  screen_data::WorkAreaSource source(*ctx.journal, ctx.session.scope());
   screen::ListSpec spec;
   spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
   spec.line = [&ctx, &chart, k = kind.kind] { return ListLine(k, *ctx.journal, chart); };
@@ -159,7 +159,7 @@ void RunList(ListRun& run, data::WorkArea& chart) {
       return OpListe(run.ctx, run.entry, run.erster_sat, mode);
     };
   } else if (ctx.registry != nullptr && ctx.registry->Contains(kind.choice)) {
-    spec.choice = screen::ChoiceByName(*ctx.registry, kind.choice, ctx.session.scope());
+    spec.choice = screen_data::ChoiceByName(*ctx.registry, kind.choice, ctx.session.scope());
   } else {
     spec.choice = BrowseOnly;
   }

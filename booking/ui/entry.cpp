@@ -15,12 +15,12 @@
 #include "screen/keys.h"
 #include "screen/liste.h"
 #include "screen/liste_awahl.h"
-#include "screen/liste_work_area.h"
 #include "screen/message.h"
 #include "screen/message_table.h"
 #include "screen/native.h"
 #include "screen/window.h"
 #include "screen_data/mask_variables.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -399,7 +399,7 @@ void AccountList(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
   ctx.g.l_buch = false;
   Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F10});
   screen::GetKeyAus(s);
-  screen::WorkAreaSource source(chart, ctx.session.scope());
+  screen_data::WorkAreaSource source(chart, ctx.session.scope());
   screen::ListSpec spec;
   spec.yo = 14, spec.xo = 27, spec.yu = 20, spec.xu = 75;
   spec.line = [&chart, by_number] {

@@ -9,13 +9,13 @@
 #include "data/files.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/message_table.h"
 #include "screen/native.h"
 #include "screen/window.h"
 #include "screen_data/mask_variables.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -94,7 +94,7 @@ void AccountList(BookingContext& ctx, data::WorkArea& chart, bool by_number, boo
   screen::Nachricht(s, 1, Dos("Bitte wählen Sie ein Konto  <F1>=Hilfe"));
   {
     screen::MaskKeysOff off(s);
-    screen::WorkAreaSource source(chart, ctx.session.scope());
+    screen_data::WorkAreaSource source(chart, ctx.session.scope());
     screen::ListSpec spec;
     spec.yo = 15, spec.xo = 36, spec.yu = 20, spec.xu = 70;
     spec.line = [&chart, by_number] {
@@ -171,7 +171,7 @@ void CodeList(BookingContext& ctx, data::WorkArea& steuer) {
   screen::Nachricht(s, 1, Dos("Bitte wählen Sie einen Steuersatz  <F1>=Hilfe"));
   screen::MaskKeysOff off(s);
   CheckIo(steuer.GoTop(), stx::kFile, "MAKRO_ST");
-  screen::WorkAreaSource source(steuer, ctx.session.scope());
+  screen_data::WorkAreaSource source(steuer, ctx.session.scope());
   screen::ListSpec spec;
   spec.yo = 15, spec.xo = 35, spec.yu = 20, spec.xu = 73;
   spec.line = [&steuer] {
@@ -384,10 +384,10 @@ void RunMacroList(MacroList& l) {
   screen::Nachricht(s, 1, l.ctx.g.std_nr1);
   s.Say(7, 2, "Konto       Standardbuchungs-Text              Betrag    Steuer    Geldkonto");
   s.Say(8, 0, "\xC3" + std::string(78, '\xC4') + "\xB4");
-  screen::WorkAreaSource source(l.makro, l.ctx.session.scope());
+  screen_data::WorkAreaSource source(l.makro, l.ctx.session.scope());
   screen::ListSpec spec;
   spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
-  spec.line = screen::LineOf(
+  spec.line = screen_data::LineOf(
       "kontonr+'      '+text+'   '+str(round(betrag,2))+'      '+steuersatz+'        '+gegen",
       l.ctx.session.scope());
   spec.choice = [&l](screen::ListState&, int mode, int, int) { return MakroWahl(l, mode); };
@@ -442,7 +442,7 @@ std::optional<booking::Macro> ChooseMacro(BookingContext& ctx, data::WorkArea& m
   {
     screen::MaskKeysOff off(s);
     CheckIo(makro.GoTop(), mk::kFile, "MAKROTEXT");
-    screen::WorkAreaSource source(makro, ctx.session.scope());
+    screen_data::WorkAreaSource source(makro, ctx.session.scope());
     screen::ListSpec spec;
     spec.yo = 14, spec.xo = 30, spec.yu = 20, spec.xu = 76;
     spec.line = [&makro] {

@@ -12,7 +12,6 @@
 #include "screen/keys.h"
 #include "screen/liste.h"
 #include "screen/liste_awahl.h"
-#include "screen/liste_work_area.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/message_table.h"
@@ -20,6 +19,7 @@
 #include "screen/suchen.h"
 #include "screen/window.h"
 #include "screen_data/mask_variables.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -152,7 +152,7 @@ int Teilpruef(PaymentState& ps, screen::MaskState& mask, const std::string& kont
     s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
     screen::Nachricht(s, 1, Dos("Bitte wählen Sie ein Konto"));
     screen::GetKeyAus(s);
-    screen::WorkAreaSource source(chart, ctx.session.scope());
+    screen_data::WorkAreaSource source(chart, ctx.session.scope());
     screen::ListSpec spec;
     spec.yo = 14, spec.xo = 27, spec.yu = 20, spec.xu = 75;
     spec.line = [&chart, by_name] {

@@ -9,11 +9,11 @@
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/message.h"
 #include "screen/message_table.h"
 #include "screen/window.h"
 #include "screen_data/field_values.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -129,7 +129,7 @@ int AbListe(BookingContext& ctx) {
   const int kal_jahr = std::atoi(ctx.g.kal_jahr.c_str());
   ctx.g.neu_datum = Date::Ymd(kal_jahr > 0 ? kal_jahr : ctx.g.kbr_dat.year(), 1, 1);
   ctx.session.Select(chart.number());
-  screen::WorkAreaSource source(chart, ctx.session.scope());
+  screen_data::WorkAreaSource source(chart, ctx.session.scope());
   screen::ListSpec spec;
   spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
   spec.line = [&chart] { return AbLine(chart); };

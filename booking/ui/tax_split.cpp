@@ -10,11 +10,11 @@
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/message.h"
 #include "screen/native.h"
 #include "screen/window.h"
 #include "screen_data/field_values.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -68,7 +68,7 @@ void ShowCodeList(BookingContext& ctx, screen::MaskState& mask, data::WorkArea& 
   s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
   screen::Nachricht(s, 1, Dos("Bitte wählen Sie einen Steuersatz!"));
   screen::GetKeyAus(s);
-  screen::WorkAreaSource source(steuer, ctx.session.scope());
+  screen_data::WorkAreaSource source(steuer, ctx.session.scope());
   screen::ListSpec spec;
   spec.yo = 14, spec.xo = 36, spec.yu = 20, spec.xu = 75;
   spec.line = [&steuer] {
@@ -81,8 +81,8 @@ void ShowCodeList(BookingContext& ctx, screen::MaskState& mask, data::WorkArea& 
   // the code of the current work area; without a registry the call fails
   // like any undefined procedure.
   static const expr::Registry kNoProcedures;
-  spec.choice = screen::ChoiceByName(ctx.registry != nullptr ? *ctx.registry : kNoProcedures,
-                                     "ST_1", ctx.session.scope());
+  spec.choice = screen_data::ChoiceByName(ctx.registry != nullptr ? *ctx.registry : kNoProcedures,
+                                          "ST_1", ctx.session.scope());
   const int selected = ctx.session.selected();
   ctx.session.Select(steuer.number());
   screen::Liste(s, source, spec);

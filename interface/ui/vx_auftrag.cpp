@@ -11,13 +11,13 @@
 #include "interface/transfer.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/mask.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/native.h"
 #include "screen/window.h"
 #include "screen_data/mask_variables.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::interface::ui {
 namespace {
@@ -423,7 +423,7 @@ int Schnittste(BookingContext& ctx) {
     screen::MaskKeysOff keys_off(s);
     const screen::ColorSpec before = s.color();
     s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
-    screen::WorkAreaSource source(vxauf, ctx.session.scope());
+    screen_data::WorkAreaSource source(vxauf, ctx.session.scope());
     screen::ListSpec spec;
     spec.yo = 17, spec.xo = 1, spec.yu = 22, spec.xu = 78;
     spec.line = [&vxauf] { return LineOf(vxauf); };

@@ -10,10 +10,10 @@
 #include "master/chart.h"
 #include "master/ui/chart_screen.h"
 #include "screen/keys.h"
-#include "screen/liste_work_area.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/native.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::master::ui {
 namespace {
@@ -294,7 +294,7 @@ void RunList(Context& c, data::WorkArea& chart, int top, std::function<std::stri
   screen::Screen& s = c.s;
   int before = c.session.selected();
   Fail(c.session.Select(chart.number()), chart, "LISTE");
-  screen::WorkAreaSource source(chart, c.session.scope());
+  screen_data::WorkAreaSource source(chart, c.session.scope());
   screen::ListSpec spec;
   spec.yo = top;
   spec.xo = 1;
@@ -322,7 +322,7 @@ void KontoListOpen(Context& c, data::WorkArea& chart, std::string_view datei) {
                     "<LEERTASTE>=Markieren  <RETURN>=Weitere Bearbeitung  <F1>=Hilfe  <ESC>=Ende");
   std::string text = std::string("markiert+' '+kontonr+'       '+konto+'           '+") +
                      "art+'               '+negativ";
-  RunList(c, chart, 7, screen::LineOf(text, c.session.scope()),
+  RunList(c, chart, 7, screen_data::LineOf(text, c.session.scope()),
           [&c, &chart](screen::ListState& l, int mode, int, int) {
             return Kontenwahl(c, chart, l, mode);
           });
@@ -481,7 +481,7 @@ void KtoMand(Context& c) {
   s.Say(8, 0, FrameLine('\xC3', '\xC4', '\xB4'));
   NumberOrder(*chart);
   Fail(chart->GoTop(), *chart, "KTO_MAND");
-  auto first = screen::LineOf(
+  auto first = screen_data::LineOf(
       "'   '+kontonr+'    '+konto+'       '+art+'          '+str(round(eb,2))", c.session.scope());
   std::string currency = c.g.b_waehrung;
   RunList(

@@ -12,10 +12,10 @@
 #include "master/ui/chart_screen.h"
 #include "master/ui/statistik.h"
 #include "screen/keys.h"
-#include "screen/liste_work_area.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/window.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::master::ui {
 namespace {
@@ -158,14 +158,14 @@ void RunList(Context& c, data::WorkArea& kr) {
   s.Clear({5, 1, 22, 78});  // nothing of the screen below shows beside the list
   s.Say(4, 0, FrameLine('\xC3', '\xC4', '\xB4'));
   Check(c.session.Select(kr.number()), kFile, "RAHMEN_LIS");
-  screen::WorkAreaSource source(kr, c.session.scope());
+  screen_data::WorkAreaSource source(kr, c.session.scope());
   screen::ListSpec spec;
   spec.yo = 8;
   spec.xo = 3;
   spec.yu = 11;
   spec.xu = 27;
   spec.whole_window = false;  // the window grows with the records
-  spec.line = screen::LineOf("'       '+rahmname", c.session.scope());
+  spec.line = screen_data::LineOf("'       '+rahmname", c.session.scope());
   spec.choice = [&c, &kr](screen::ListState& l, int mode, int zeilen, int) {
     return Rahmenwahl(c, kr, l, mode, zeilen);
   };

@@ -14,10 +14,10 @@
 #include "master/working.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/window.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::master::ui {
 namespace {
@@ -352,7 +352,7 @@ std::string ClientLine(data::WorkArea& a) {
 }
 
 void RunList(ClientDialog& d) {
-  WorkAreaSource source(d.mandant, d.c.session.scope());
+  screen_data::WorkAreaSource source(d.mandant, d.c.session.scope());
   ListSpec spec;
   spec.yo = 5, spec.xo = 1, spec.yu = 12, spec.xu = 78;
   spec.line = [&d] { return ClientLine(d.mandant); };

@@ -7,10 +7,10 @@
 #include "master/ui/chart_screen.h"
 #include "screen/field_editor.h"
 #include "screen/keys.h"
-#include "screen/liste_work_area.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/window.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::master::ui {
 namespace {
@@ -156,13 +156,13 @@ void StListe(Context& c) {
   s.Say(4, 0, FrameLine('\xC3', '\xC4', '\xB4'));
   SteuerWin(s);
   s.Say(3, 2, Dos("Code   %-Satz   Bemerkung                 Änderung am           %-Satz (neu)"));
-  screen::WorkAreaSource source(*match, c.session.scope());
+  screen_data::WorkAreaSource source(*match, c.session.scope());
   screen::ListSpec spec;
   spec.yo = 5;
   spec.xo = 1;
   spec.yu = 18;
   spec.xu = 78;
-  spec.line = screen::LineOf(kLine, c.session.scope());
+  spec.line = screen_data::LineOf(kLine, c.session.scope());
   spec.choice = [&c, match](screen::ListState& l, int mode, int, int) {
     return StWahl(c, *match, l, mode);
   };

@@ -10,9 +10,9 @@
 #include "master/working.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/message.h"
 #include "screen/window.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::master::ui {
 namespace {
@@ -134,7 +134,7 @@ void Waehlen(Context& c) {
   } else {
     Nachricht(s, 1, Dos("Bitte wählen Sie einen Mandanten  <ESC>=Ende"));
     s.SetColor(s.colors.f_menuhell + "," + s.colors.f_menubalk);
-    WorkAreaSource source(mandant, c.session.scope());
+    screen_data::WorkAreaSource source(mandant, c.session.scope());
     ListSpec spec;
     spec.yo = 5, spec.xo = 3, spec.yu = 8, spec.xu = 76;
     spec.whole_window = false;  // the window grows with the records

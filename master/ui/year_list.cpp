@@ -14,12 +14,12 @@
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/native.h"
 #include "screen/window.h"
 #include "screen_data/field_values.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::master::ui {
 namespace {
@@ -139,7 +139,7 @@ void Rahmen(YearDialog& d) {
   data::WorkArea& kr = OpenMaster(d.c.session, d.c.dirs, data::TableId::kr, d.c.g.s_netz);
   ColorSpec before = d.s().color();
   d.s().SetColor(d.c.s.colors.f_menudunk + "," + d.c.s.colors.f_menubalk);
-  WorkAreaSource source(kr, d.c.session.scope());
+  screen_data::WorkAreaSource source(kr, d.c.session.scope());
   bool done = false;
   ListSpec spec;
   spec.yo = 9, spec.xo = 22, spec.yu = 11, spec.xu = 39;
@@ -438,7 +438,7 @@ void JahrListe(Context& c, std::string_view nummer) {
   if (go) {
     ColorSpec before = s.color();
     s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
-    WorkAreaSource source(jahrgang, c.session.scope());
+    screen_data::WorkAreaSource source(jahrgang, c.session.scope());
     ListSpec spec;
     spec.yo = 6, spec.xo = 4, spec.yu = 9, spec.xu = 22;
     spec.whole_window = false;  // the window grows with the records

@@ -7,10 +7,10 @@
 #include "print/sequences.h"
 #include "screen/field_editor.h"
 #include "screen/keys.h"
-#include "screen/liste_work_area.h"
 #include "screen/message.h"
 #include "screen/native.h"
 #include "screen/window.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::print::ui {
 namespace {
@@ -220,7 +220,7 @@ void DruWahl(SetupContext& c) {
   } else {
     data::WorkArea& drupara = **opened;
     (void)drupara.GoTop();
-    screen::WorkAreaSource source(drupara, c.session.scope());
+    screen_data::WorkAreaSource source(drupara, c.session.scope());
     screen::ListSpec spec;
     spec.yo = 11;
     spec.xo = 11;

@@ -6,9 +6,9 @@
 #include "reports/sources.h"
 #include "reports/ui/report_support.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/message.h"
 #include "screen/window.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::reports::ui {
 namespace {
@@ -78,7 +78,7 @@ void MaktVerae(ReportContext& c, rules::Period p) {
     return VeraendLi(ls, mode, chart);
   };
   s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
-  screen::WorkAreaSource source(chart, c.session.scope());
+  screen_data::WorkAreaSource source(chart, c.session.scope());
   screen::Liste(s, source, spec);
   s.SetColor(s.colors.f_hinterdu);
   st = chart.SetOrder(1);

@@ -7,12 +7,12 @@
 #include "reports/ui/period.h"
 #include "reports/ui/report_support.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "booking/posting_store.h"
 #include "screen/field_editor.h"
 #include "screen/message.h"
 #include "screen/window.h"
 #include "screen_data/field_values.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::reports::ui {
 namespace {
@@ -188,7 +188,7 @@ void MJournal(ReportContext& c, rules::Period month) {
         return static_cast<int>(screen::kListGoOn);
       };
       c.s.SetColor(c.s.colors.f_hinterdu + "," + c.s.colors.f_menubalk);
-      screen::WorkAreaSource source(area, c.session.scope());
+      screen_data::WorkAreaSource source(area, c.session.scope());
       screen::Liste(c.s, source, spec);
       c.s.SetColor(c.s.colors.f_hinterdu);
     }
@@ -293,7 +293,7 @@ void KtomJourn(ReportContext& c, rules::Period month) {
         return static_cast<int>(screen::kListGoOn);
       };
       s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
-      screen::WorkAreaSource source(area, c.session.scope());
+      screen_data::WorkAreaSource source(area, c.session.scope());
       screen::Liste(s, source, spec);
       s.SetColor(s.colors.f_hinterdu);
     }

@@ -8,9 +8,9 @@
 #include "reports/ui/report_support.h"
 #include "screen/field_editor.h"
 #include "screen/liste.h"
-#include "screen/liste_work_area.h"
 #include "screen/message.h"
 #include "screen_data/field_values.h"
+#include "screen_data/work_area_list.h"
 
 namespace vx::reports::ui {
 namespace {
@@ -105,7 +105,7 @@ void AktEinzel(ReportContext& c) {
     return static_cast<int>(screen::kListGoOn);
   };
   s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
-  screen::WorkAreaSource source(chart, c.session.scope());
+  screen_data::WorkAreaSource source(chart, c.session.scope());
   screen::Liste(s, source, spec);
   s.SetColor(s.colors.f_hinterdu);
   Mandohne(c);
