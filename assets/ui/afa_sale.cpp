@@ -9,9 +9,9 @@
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/message.h"
-#include "screen/message_table.h"
 #include "screen/native.h"
 #include "screen_data/field_values.h"
+#include "screen_data/message_table.h"
 
 namespace vx::assets::ui {
 namespace {
@@ -20,7 +20,7 @@ using expr::Value;
 
 // After a deletion or sale: the last record, Esc queued when none is left.
 void ToLast(AssetContext& ctx, std::string_view procedure) {
-  CheckIo(screen::SatzEnd1(ctx.b.s, Register(ctx)), data::anlagen::kFile, procedure);
+  CheckIo(screen_data::SatzEnd1(ctx.b.s, Register(ctx)), data::anlagen::kFile, procedure);
 }
 
 void SaleWindow(AssetContext& ctx, const Asset& a) {

@@ -10,7 +10,7 @@
 #include "data/files.h"
 #include "screen/keys.h"
 #include "screen/message.h"
-#include "screen/message_table.h"
+#include "screen_data/message_table.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -288,7 +288,7 @@ int JlLoesche(BookingContext& ctx) {
   } else {
     Delete(ctx, chart);
     const uint32_t remembered = j.RecNo();
-    CheckIo(screen::SatzEnd1(s, j), bu::kFile, "JL_LOESCHE");
+    CheckIo(screen_data::SatzEnd1(s, j), bu::kFile, "JL_LOESCHE");
     if (!j.Eof()) CheckIo(j.Goto(remembered), bu::kFile, "JL_LOESCHE");
   }
   screen::Nachricht(s, 1, ctx.g.std_nr2);

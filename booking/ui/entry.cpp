@@ -16,10 +16,10 @@
 #include "screen/liste.h"
 #include "screen/liste_awahl.h"
 #include "screen/message.h"
-#include "screen/message_table.h"
 #include "screen/native.h"
 #include "screen/window.h"
 #include "screen_data/mask_variables.h"
+#include "screen_data/message_table.h"
 #include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
@@ -549,7 +549,7 @@ void RemoveNew(BookingContext& ctx, uint32_t recno) {
   Check(j.Goto(recno), bu::kFile, "JL_BUCHEN");
   if (!j.Deleted()) Check(j.Delete(), bu::kFile, "JL_BUCHEN");
   Check(j.Skip(-1), bu::kFile, "JL_BUCHEN");
-  Check(screen::SatzEnd1(ctx.s, j), bu::kFile, "JL_BUCHEN");
+  Check(screen_data::SatzEnd1(ctx.s, j), bu::kFile, "JL_BUCHEN");
 }
 
 void LowerIfAutomatic(BookingContext& ctx) { LowerCounters(ctx.g.nummer); }
@@ -570,7 +570,7 @@ int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_vie
   if (!miteingabe) {
     if (ctx.journal->Deleted()) {
       Check(ctx.journal->Skip(-1), bu::kFile, "B_MASKE");
-      Check(screen::SatzEnd1(s, *ctx.journal), bu::kFile, "B_MASKE");
+      Check(screen_data::SatzEnd1(s, *ctx.journal), bu::kFile, "B_MASKE");
       LowerIfAutomatic(ctx);
     }
   } else if (!st.erlaubt) {
@@ -641,7 +641,7 @@ int JlBuchen(BookingContext& ctx, EntryState& st) {
     st.erlaubt = false;
     FailedWork(ctx, e);
     Check(j.GoBottom(), bu::kFile, "JL_BUCHEN");
-    Check(screen::SatzEnd1(ctx.s, j), bu::kFile, "JL_BUCHEN");
+    Check(screen_data::SatzEnd1(ctx.s, j), bu::kFile, "JL_BUCHEN");
   }
   return 0;
 }

@@ -11,10 +11,10 @@
 #include "screen/liste.h"
 #include "screen/menu.h"
 #include "screen/message.h"
-#include "screen/message_table.h"
 #include "screen/native.h"
 #include "screen/window.h"
 #include "screen_data/mask_variables.h"
+#include "screen_data/message_table.h"
 #include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
@@ -291,7 +291,7 @@ screen::MaskSpec MacroMask(BookingContext& ctx, MacroMaskState& st, bool miteing
 
 void StepBack(BookingContext& ctx, data::WorkArea& makro) {
   CheckIo(makro.Skip(-1), mk::kFile, "MAKRO_MASK");
-  CheckIo(screen::SatzEnd1(ctx.s, makro), mk::kFile, "MAKRO_MASK");
+  CheckIo(screen_data::SatzEnd1(ctx.s, makro), mk::kFile, "MAKRO_MASK");
 }
 
 // MAKRO_MASK: the mask on the current macro.

@@ -14,11 +14,11 @@
 #include "screen/liste_awahl.h"
 #include "screen/menu.h"
 #include "screen/message.h"
-#include "screen/message_table.h"
 #include "screen/native.h"
 #include "screen/suchen.h"
 #include "screen/window.h"
 #include "screen_data/mask_variables.h"
+#include "screen_data/message_table.h"
 #include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
@@ -502,7 +502,7 @@ void OpTeilsum(BookingContext& ctx) {
     Check(a.Delete(), "OP_TEILSUM");
     Check(a.Flush(), "OP_TEILSUM");
     Check(a.Goto(item->recno), "OP_TEILSUM");
-    if (!confirmed) Check(screen::SatzEnd1(s, a), "OP_TEILSUM");
+    if (!confirmed) Check(screen_data::SatzEnd1(s, a), "OP_TEILSUM");
     SaveNummer(ctx);
     return;
   }
@@ -573,7 +573,7 @@ void OpLoesche(BookingContext& ctx) {
   screen::Bittewarte(s, Dos("Offener Posten wird in VX-KBR gelöscht ..."));
   ctx.session.Select(a.number());
   Check(DeleteItem(a, item->satznummer), "OP_LOESCHE");
-  Check(screen::SatzEnd1(s, a), "OP_LOESCHE");
+  Check(screen_data::SatzEnd1(s, a), "OP_LOESCHE");
 }
 
 void OpTabelle(BookingContext& ctx) {

@@ -10,9 +10,9 @@
 #include "screen/keys.h"
 #include "screen/liste.h"
 #include "screen/message.h"
-#include "screen/message_table.h"
 #include "screen/window.h"
 #include "screen_data/field_values.h"
+#include "screen_data/message_table.h"
 #include "screen_data/work_area_list.h"
 
 namespace vx::booking::ui {
@@ -141,7 +141,7 @@ int AbListe(BookingContext& ctx) {
   screen::Liste(s, source, spec);
   s.SetColor(colour);
   ctx.g.neu_datum = ctx.g.kbr_dat;
-  CheckIo(screen::SatzEnd1(s, chart), "RAHMEN", "AB_LISTE");
+  CheckIo(screen_data::SatzEnd1(s, chart), "RAHMEN", "AB_LISTE");
   if (!alt_s.empty()) s.hot_keys().SetKey(screen::K_ALT_S, alt_s);
   screen::Nachricht(s, 1, ctx.g.std_nr1);
   screen::Nachricht(s, 24, ctx.g.std_nr3);

@@ -12,13 +12,13 @@ namespace vx::data {
 class WorkArea;
 }
 
-namespace vx::screen {
+namespace vx::screen_data {
 
 // SATZ_END1: goes to the last record of `area`; when the table shows no
 // record, puts Esc into the keyboard buffer so that the following dialogue
 // ends at once. Errors: those of moving the record pointer (the buffer is
 // then left alone).
-Status SatzEnd1(Screen& screen, data::WorkArea& area);
+Status SatzEnd1(screen::Screen& screen, data::WorkArea& area);
 
 // ISTDATEI: whether a name taken from a variable denotes a field. A name
 // without "->" is looked up among the fields of `current` (false without a
@@ -26,4 +26,4 @@ Status SatzEnd1(Screen& screen, data::WorkArea& area);
 // "M->" (any case), which names a memory variable.
 bool Istdatei(std::string_view s_varname, const data::WorkArea* current);
 
-}  // namespace vx::screen
+}  // namespace vx::screen_data

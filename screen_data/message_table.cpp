@@ -1,14 +1,14 @@
-#include "screen/message_table.h"
+#include "screen_data/message_table.h"
 
 #include "base/text.h"
 #include "data/work_area.h"
 #include "screen/keys.h"
 
-namespace vx::screen {
+namespace vx::screen_data {
 
-Status SatzEnd1(Screen& screen, data::WorkArea& area) {
+Status SatzEnd1(screen::Screen& screen, data::WorkArea& area) {
   VX_RETURN_IF_ERROR(area.GoBottom());
-  if (area.Bof()) screen.input().Keyboard(KeySeq{K_ESC});
+  if (area.Bof()) screen.input().Keyboard(screen::KeySeq{screen::K_ESC});
   return Status::Ok();
 }
 
@@ -18,4 +18,4 @@ bool Istdatei(std::string_view s_varname, const data::WorkArea* current) {
   return current != nullptr && current->FieldIndex(name) >= 0;
 }
 
-}  // namespace vx::screen
+}  // namespace vx::screen_data

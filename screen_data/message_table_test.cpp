@@ -1,4 +1,4 @@
-#include "screen/message_table.h"
+#include "screen_data/message_table.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,10 @@
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 
-namespace vx::screen {
+namespace vx::screen_data {
 namespace {
+
+using namespace vx::screen;
 
 class MessageTableTest : public ::testing::Test {
  protected:
@@ -73,4 +75,4 @@ TEST_F(MessageTableTest, IstdateiTellsFieldsFromMemoryVariables) {
 }
 
 }  // namespace
-}  // namespace vx::screen
+}  // namespace vx::screen_data
