@@ -10,6 +10,8 @@
 #include "base/cp437.h"
 #include "screen/headless_terminal.h"
 #include "screen/native.h"
+#include "screen/screen_dump.h"
+#include "tests/support/golden.h"
 #include "tests/support/temp_dir.h"
 
 namespace vx::app {
@@ -50,24 +52,28 @@ class MainMenuTest : public ::testing::Test {
   screen::CellGrid seen_;
 };
 
-TEST_F(MainMenuTest, StandardScreenInItsColours) {
+// The start screen in its colours, then the main menu waiting on its bar
+// and with the pull-down of "Buchen" open, each as the user sees it.
+TEST_F(MainMenuTest, StartScreenGolden) {
   s_.Flush();
-  const screen::CellGrid& g = t_.shown();
-  EXPECT_EQ(g.Text(0, 2, 11), "VX-KBR 1.36");
-  EXPECT_EQ(g.Text(0, 68, 10), "05.03.2026");
-  for (int col : {0, 2, 68, 79}) EXPECT_EQ(g.at(0, col).attr, 0x70) << col;
-  EXPECT_EQ(g.at(1, 40).attr, 0x70);
-  EXPECT_EQ(g.at(24, 0).attr, 0x70);
-  EXPECT_EQ(g.at(2, 0).ch, 0xDA);
-  EXPECT_EQ(g.at(23, 79).ch, 0xD9);
-  EXPECT_EQ(g.at(2, 0).attr, 0x1F);
-  EXPECT_EQ(g.at(10, 40).attr, 0x1F);
-  std::string title = Dos("V X - K B R   Einnahme - Überschuss - Rechnung");
-  int col = (80 - static_cast<int>(title.size())) / 2;
-  EXPECT_EQ(g.Text(5, col, static_cast<int>(title.size())), title);
-  EXPECT_EQ(g.at(5, col).attr, 0x1E);
-  EXPECT_EQ(g.Text(6, 34, 12), "Version 1.36");
-  EXPECT_EQ(g.Text(20, 34, 10), "<F1> Hilfe");
+  EXPECT_TRUE(vx::testing::MatchesGolden("screens/start.txt", screen::ScreenDump(t_.shown())));
+}
+
+TEST_F(MainMenuTest, MenuBarAndPullDownGolden) {
+  struct Row {
+    const char* golden;
+    screen::KeySeq keys;  // the menu then waits
+  };
+  const Row rows[] = {
+      {"screens/main_menu.txt", {}},
+      {"screens/main_menu_buchen.txt", screen::KeysOf("b")},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.golden);
+    t_.Keys(r.keys);
+    EXPECT_THROW(Hauptmenu(p_), screen::ScriptExhausted);
+    EXPECT_TRUE(vx::testing::MatchesGolden(r.golden, screen::ScreenDump(t_.shown())));
+  }
 }
 
 TEST_F(MainMenuTest, LeavingAsksAndOnlyJOrReturnEnds) {
@@ -106,10 +112,6 @@ TEST_F(MainMenuTest, BarKeyLineAndFooter) {
     SCOPED_TRACE(titles[i]);
     EXPECT_EQ(g.Text(2, cols[i], static_cast<int>(strlen(titles[i]))), titles[i]);
   }
-  EXPECT_EQ(g.at(2, 64).attr, 0x1C);  // hot letter E in F_HOTOBEN
-  EXPECT_EQ(g.at(2, 65).attr, 0x1F);
-  EXPECT_EQ(g.at(3, 0).ch, 0xDA);
-  EXPECT_EQ(g.at(3, 79).ch, 0xBF);
   EXPECT_EQ(g.RowText(1), screen::CellGrid().RowText(1).replace(
                               2, 76,
                               "<PFEILE>/<RETURN>=Auswahl   <F1>=Hilfe   <F5>=DOS-Shell   "

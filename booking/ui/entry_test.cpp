@@ -13,6 +13,8 @@
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
+#include "screen/screen_dump.h"
+#include "tests/support/golden.h"
 
 namespace vx::booking::ui {
 namespace {
@@ -603,39 +605,35 @@ TEST_F(EntryTest, AssetBookingOnOtherAccountsIsRefused) {
 namespace vx::booking::ui {
 namespace {
 
-// The list and the mask as they stand when the first booking starts.
-TEST_F(EntryTest, ListAndMaskLayout) {
-  std::string mask_rows;
-  s_.hot_keys().BindDirect(screen::K_F12, [&] {
-    for (int row : {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 24}) {
-      mask_rows += screen::RowUtf8(s_.grid(), row) + "\n";
-    }
-  });
-  RunList(KeySeq{'j', screen::K_F12, K_ESC});
-  const char* want[] = {
-      "  Datum  Beleg     Konto  Buchungs-Text                    Betrag     Geldkto",
-      "├──────────────────────────────────────────────────────────────────────────────┤",
-      "       ╔═════════════════════════════════════════════════╗",
-      "       ║ Konto .......                                   ║",
-      "       ║ Datum .......   .  .                            ║",
-      "       ║ Beleg-Nr ....                                   ║",
-      "       ║ Text  .......                                   ║",
-      "       ║ Betrag ...... 0,00                              ║",
-      "       ║ Steuercode ..                                   ║",
-      "       ║ Geldkonto ...                                   ║",
-      "       ╚═════════════════════════════════════════════════╝",
-      "  Geschäftsbuchungen │ <ALT>+<B>=Brutto  <ALT>+<N>=Netto  │ Buchungsart: Brutto",
+// The mask of the first booking over the empty list, and the list with two
+// bookings (one with its tax line), as the user sees them.
+TEST_F(EntryTest, MaskAndListGolden) {
+  struct Row {
+    const char* golden;
+    KeySeq before;  // typed before the screen is taken
+    KeySeq after;   // from there out of the list
   };
-  // Compare each row up to the end of what is expected (the shadow and the
-  // list behind the mask are not part of the layout).
-  std::vector<std::string> got;
-  size_t at = 0;
-  for (size_t nl; (nl = mask_rows.find('\n', at)) != std::string::npos; at = nl + 1) {
-    got.push_back(mask_rows.substr(at, nl - at));
+  KeySeq two = KeysOf("j");
+  for (const Typed& b : {Typed{"4210", "100326", "Miete", "119", "1", "1200"},
+                         Typed{"8300", "120326", "Verkauf Kasse", "53.50", "0", "1000"}}) {
+    KeySeq k = Booking(b);
+    two.insert(two.end(), k.begin(), k.end());
   }
-  ASSERT_EQ(got.size(), std::size(want));
-  for (size_t i = 0; i < got.size(); ++i) {
-    EXPECT_EQ(got[i].substr(0, std::string(want[i]).size()), want[i]) << "row " << i;
+  two.push_back(K_ESC);  // the third booking's mask: back to the list's menu
+  two.push_back(K_ESC);  // the menu: the list waits
+  const Row rows[] = {
+      {"screens/booking_mask.txt", KeysOf("j"), {K_ESC}},
+      {"screens/booking_list.txt", two, {K_ESC}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.golden);
+    std::string dump;
+    s_.hot_keys().BindDirect(screen::K_F12, [&] { dump = screen::ScreenDump(s_.grid()); });
+    KeySeq keys = r.before;
+    keys.push_back(screen::K_F12);
+    keys.insert(keys.end(), r.after.begin(), r.after.end());
+    RunList(keys);
+    EXPECT_TRUE(vx::testing::MatchesGolden(r.golden, dump));
   }
 }
 

@@ -3,6 +3,8 @@
 #include "base/cp437.h"
 #include "master/ui/client_test_support.h"
 #include "screen/keys.h"
+#include "screen/screen_dump.h"
+#include "tests/support/golden.h"
 
 namespace vx::master::ui {
 namespace {
@@ -25,6 +27,30 @@ class ClientListTest : public DialogTest {
     EXPECT_EQ(t_.pending(), 0u);
   }
 };
+
+// The client list of two clients, and the year list of the first with two
+// years, waiting for a key, as the user sees them.
+TEST_F(ClientListTest, ClientAndYearListsGolden) {
+  AddClient("01", "Muster GmbH");
+  AddClient("02", Dos("Bäckerei Schäfer").c_str());
+  AddYear("01", "2025");
+  AddYear("01", "2026");
+  struct Row {
+    const char* golden;
+    KeySeq keys;  // the list then waits
+  };
+  const Row rows[] = {
+      {"screens/client_list.txt", {}},
+      {"screens/year_list.txt", {K_ENTER, 'j'}},  // the client's menu, "Jahrgänge"
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.golden);
+    t_.Keys(r.keys);
+    EXPECT_THROW(MandListe(c_), ScriptExhausted);
+    EXPECT_TRUE(vx::testing::MatchesGolden(r.golden, ScreenDump(t_.shown())));
+    ASSERT_TRUE(session_.CloseAll().ok());
+  }
+}
 
 TEST_F(ClientListTest, TheFirstClientIsAskedForAndStoredWithItsDirectory) {
   g_.kal_jahr = "2026";

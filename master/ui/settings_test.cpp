@@ -5,6 +5,8 @@
 #include "master/password.h"
 #include "master/ui/chart_test_support.h"
 #include "screen/keys.h"
+#include "screen/screen_dump.h"
+#include "tests/support/golden.h"
 
 namespace vx::master::ui {
 namespace {
@@ -100,8 +102,15 @@ TEST_F(SettingsTest, PlaceholderRevealsNothing) {
   t.Key(K_ESC);
   EXPECT_THROW(StdEinste(c), screen::ScriptExhausted);  // stops at the question
   EXPECT_EQ(Row(11).substr(30, 8), "********");
-  screen::Attr pass = screen::ParseColor(s.colors.f_passfarb).normal;
-  EXPECT_EQ(s.grid().at(11, 30).attr, pass);
+}
+
+// The settings mask waiting in its first field, a password set (shown as
+// its placeholder in the password colour), as the user sees it.
+TEST_F(SettingsTest, MaskGolden) {
+  g.p_pass = HashPassword("abc");
+  SetField("PARAM01.DBF", "BELEG_NR", g.p_pass);
+  EXPECT_THROW(StdEinste(c), screen::ScriptExhausted);
+  EXPECT_TRUE(vx::testing::MatchesGolden("screens/settings.txt", screen::ScreenDump(t.shown())));
 }
 
 TEST_F(SettingsTest, ClearedFieldRemovesPassword) {

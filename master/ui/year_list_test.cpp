@@ -8,6 +8,8 @@
 #include "master/ui/client_test_support.h"
 #include "screen/keys.h"
 #include "screen/message.h"
+#include "screen/screen_dump.h"
+#include "tests/support/golden.h"
 
 namespace vx::master::ui {
 namespace {
@@ -58,14 +60,12 @@ TEST_F(YearListTest, TheFirstYearIsTheWorkingDatesWithTheChosenChart) {
   EXPECT_EQ(g_.d_budbf, fs::path("01") / "2026" / "BUCHEN.DBF");
 }
 
-TEST_F(YearListTest, TheEmptyYearWindowKeepsItsFrameJoins) {
+// The empty year window keeps its frame joins while the first year is
+// typed.
+TEST_F(YearListTest, TheEmptyYearWindowWhileTheFirstYearIsTypedGolden) {
   t_.Type("j");  // "Anlegen": the empty window stands while the year is typed
   EXPECT_THROW(MandListe(c_), ScriptExhausted);
-  // The window of rows 6 to 6 has its frame from row 5 to 6.
-  EXPECT_EQ(s_.grid().at(5, 3).ch, 0xCC);   // ╠ under the title
-  EXPECT_EQ(s_.grid().at(5, 23).ch, 0xB9);  // ╣
-  EXPECT_EQ(s_.grid().at(6, 3).ch, 0xC8);   // ╚
-  EXPECT_EQ(s_.grid().at(6, 23).ch, 0xBC);  // ╝
+  EXPECT_TRUE(vx::testing::MatchesGolden("screens/year_list_first.txt", ScreenDump(t_.shown())));
 }
 
 TEST_F(YearListTest, DecliningTheFirstYearGivesTheClientListItsLineBack) {
