@@ -165,6 +165,31 @@ TEST_F(WorkAreaListTest, MaskEditsTheFieldsOfTheCurrentRecord) {
   EXPECT_THROW(vars.Get("NOFIELD"), FatalError);
 }
 
+TEST_F(WorkAreaListTest, MaskCheckedByARegisteredProcedure) {
+  ASSERT_TRUE(area->Goto(1).ok());
+  EnvironmentVariables vars(session.scope(), SessionFieldWriter(session));
+  expr::Registry registry;
+  std::vector<std::string> calls;
+  registry.Register("PRUEF", [&](std::span<const Value> a, expr::Environment&) {
+    calls.push_back(std::to_string(a[0].number().Truncated()) + " " + a[1].str());
+    return Value::Int(a[0].number().Truncated() == kCheckAfter ? 1 : 3);
+  });
+  registry.Register("KEINE_ZAHL", [](std::span<const Value>, expr::Environment&) {
+    return Value::Logical(true);
+  });
+  MaskSpec spec;
+  spec.text = {"Name"};
+  spec.fields = {{1, 10, "kunden->name", "", true}};
+  spec.yo = 5, spec.xo = 2, spec.yu = 5, spec.xu = 60;
+  spec.check = CheckByName(registry, "PRUEF", session.scope());
+  term.Keys(KeysOf("Abt\r"));
+  Getmaske(screen, vars, spec);
+  EXPECT_EQ(calls, (std::vector<std::string>{"1 KUNDEN->NAME", "2 KUNDEN->NAME"}));
+  EXPECT_EQ(area->Get("NAME")->str(), "Abtder              ");
+  spec.check = CheckByName(registry, "KEINE_ZAHL", session.scope());
+  EXPECT_THROW(Getmaske(screen, vars, spec), FatalError);
+}
+
 // Memory variables for the session's scope.
 class Memvars : public expr::Environment {
  public:
