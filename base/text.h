@@ -1,6 +1,8 @@
 // Small text routines on cp437 byte strings (bytes = screen cells).
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,6 +38,18 @@ inline std::string_view TrimRight(std::string_view s) {
   size_t n = s.size();
   while (n > 0 && s[n - 1] == ' ') --n;
   return s.substr(0, n);
+}
+// A text of at most eight bytes as one word: its bytes in memory order
+// followed by blanks up to eight bytes. Texts without trailing blanks map
+// one to one to words, and a field keeps its word when it is trimmed, so
+// fixed-width fields and trimmed numbers are compared as words.
+// REQUIRES: s.size() <= 8.
+inline uint64_t BlankPaddedWord(std::string_view s) {
+  char bytes[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  std::memcpy(bytes, s.data(), s.size());
+  uint64_t w;
+  std::memcpy(&w, bytes, 8);
+  return w;
 }
 std::string_view TrimLeft(std::string_view s);  // xBase LTRIM
 std::string_view Trim(std::string_view s);      // xBase ALLTRIM

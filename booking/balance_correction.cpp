@@ -215,10 +215,7 @@ void DecodeRange(const JournalFields& f, const rules::RebuildAccumulator& acc,
     const char* rec = records.record(i);
     d.deleted = data::IsDeleted(rec);
     if (d.deleted) continue;
-    d.readable = ReadLine(f, rec, &d.view);
-    if (!d.readable) continue;
-    d.own = acc.Find(d.view.account);
-    d.money = acc.Find(d.view.money_account);
+    d.readable = ReadLine(f, rec, acc, &d.view, &d.own, &d.money);
   }
 }
 

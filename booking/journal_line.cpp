@@ -13,6 +13,13 @@ namespace bu = data::buchen;
 
 // The tax code of a journal line: its whole number, 0 when there is none.
 int TaxCode(std::string_view bytes) {
+  if (bytes.size() == 2) {  // as the field is stored: "  ", " 1", "12"
+    const unsigned tens = static_cast<unsigned char>(bytes[0]) - unsigned{'0'};
+    const unsigned ones = static_cast<unsigned char>(bytes[1]) - unsigned{'0'};
+    if (ones <= 9 && bytes[0] == ' ') return static_cast<int>(ones);
+    if (ones <= 9 && tens <= 9) return static_cast<int>(tens * 10 + ones);
+    if (bytes[0] == ' ' && bytes[1] == ' ') return 0;
+  }
   int code = 0;
   bool digits = false;
   for (char c : bytes) {
@@ -42,13 +49,20 @@ bool ReadLine(const JournalFields& f, const char* rec, rules::LineView* out) {
   if (!f.datum.Month(rec, &out->month)) return false;
   out->account = f.kontonr.Trimmed(rec);
   out->money_account = f.gegen.Trimmed(rec);
-  std::string_view beleg = f.beleg.Raw(rec);
-  out->main_line = !IsBlank(beleg);
-  out->opening_balance = rules::IsOpeningBalanceDocument(beleg);
+  out->main_line = !f.beleg.Blank(rec);
+  out->opening_balance = out->main_line && rules::IsOpeningBalanceDocument(f.beleg.Raw(rec));
   out->opening_text = f.text.Holds(rec, bu::kOpeningBalanceText);
   out->tax_code = TaxCode(f.steuersatz.Raw(rec));
   return f.betrag.Read(rec, &out->gross) && f.betrag_s.Read(rec, &out->tax) &&
          f.betrag_n.Read(rec, &out->net);
+}
+
+bool ReadLine(const JournalFields& f, const char* rec, const rules::RebuildAccumulator& acc,
+              rules::LineView* out, int* own, int* money) {
+  if (!ReadLine(f, rec, out)) return false;
+  *own = f.kontonr.Short() ? acc.FindWord(f.kontonr.Word(rec)) : acc.Find(out->account);
+  *money = f.gegen.Short() ? acc.FindWord(f.gegen.Word(rec)) : acc.Find(out->money_account);
+  return true;
 }
 
 }  // namespace vx::booking

@@ -9,6 +9,10 @@
 #include "data/table.h"
 #include "rules/journal_line.h"
 
+namespace vx::rules {
+class RebuildAccumulator;
+}  // namespace vx::rules
+
 namespace vx::booking {
 
 // The fields of a journal record that the passes read.
@@ -23,5 +27,9 @@ Result<JournalFields> JournalFieldsOf(const data::Table& journal);
 // The line of record `rec` (texts pointing into it). False when a number
 // or the date is not readable (the caller names the record).
 bool ReadLine(const JournalFields& f, const char* rec, rules::LineView* out);
+// ReadLine with the line's account and money account looked up in `acc`
+// (`*own`, `*money` as acc.Find gives them), the fields read as words.
+bool ReadLine(const JournalFields& f, const char* rec, const rules::RebuildAccumulator& acc,
+              rules::LineView* out, int* own, int* money);
 
 }  // namespace vx::booking

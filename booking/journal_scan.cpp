@@ -35,10 +35,11 @@ Result<rules::Ledger> RebuildFromJournal(data::FileSystem& fs, const std::string
         data::RecordScanner scan(t, first, last);
         rules::RebuildAccumulator& acc = accs[k];
         rules::LineView line;
+        int own = -1, money = -1;
         return scan.ForEach(
             [&](uint32_t, const char* rec) {
-              if (!ReadLine(*f, rec, &line)) return false;
-              acc.Add(line);
+              if (!ReadLine(*f, rec, acc, &line, &own, &money)) return false;
+              acc.AddResolved(line, own, money);
               return true;
             },
             &bad[k]);

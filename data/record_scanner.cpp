@@ -11,76 +11,35 @@ namespace vx::data {
 namespace {
 
 constexpr uint64_t kBlanks = 0x2020202020202020ull;
-constexpr int64_t kPow10[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
-
-// The value of eight ASCII digits, the first in the lowest byte; bytes of
-// 0 count as leading zeros.
-uint64_t EightDigits(uint64_t v) {
-  v = (v & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
-  v = (v & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
-  return (v & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32;
-}
-
-// The number of ASCII digits that end the eight bytes of `w` (in memory
-// order, the lowest byte first).
-int TrailingDigits(uint64_t w) {
-  const uint64_t t = w ^ 0x3030303030303030ull;
-  const uint64_t other = (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | t) &
-                         0x8080808080808080ull;
-  return other == 0 ? 8 : std::countl_zero(other) / 8;
-}
-
-// Reads the usual shape of a stored number: blanks, an optional minus and
-// one to eight digits filling the `whole` bytes before the point, then the
-// point and `decimals` digits. False for any other bytes.
-// REQUIRES: whole >= 8, decimals <= 6, a little-endian machine.
-bool ReadShaped(const char* p, int whole, int decimals, Money* out) {
-  const int prefix = whole - 8;  // bytes before the last eight: blanks
-  if (prefix >= 8) {
-    for (int i = 0; i < prefix; ++i) {
-      if (p[i] != ' ') return false;
-    }
-  } else if (prefix > 0) {
-    uint64_t u;
-    std::memcpy(&u, p, 8);
-    const uint64_t mask = (uint64_t{1} << (8 * prefix)) - 1;
-    if ((u & mask) != (kBlanks & mask)) return false;
-  }
-  uint64_t w;
-  std::memcpy(&w, p + whole - 8, 8);
-  const int digits = TrailingDigits(w);
-  if (digits == 0) return false;
-  bool neg = false;
-  if (digits < 8) {
-    const int lead = 8 - digits;  // bytes before the digits
-    const uint64_t mask = (uint64_t{1} << (8 * lead)) - 1;
-    uint64_t rest = w & mask;
-    const int sign = 8 * (lead - 1);
-    if (((rest >> sign) & 0xFF) == '-') {
-      neg = true;
-      rest = (rest & ~(uint64_t{0xFF} << sign)) | (uint64_t{' '} << sign);
-    }
-    if (rest != (kBlanks & mask)) return false;
-    w &= ~mask;  // zero bytes read as leading zeros
-  }
-  int64_t frac = 0;
-  const char* f = p + whole + (decimals > 0 ? 1 : 0);
-  for (int i = 0; i < decimals; ++i) {
-    const unsigned c = static_cast<unsigned char>(f[i]) - unsigned{'0'};
-    if (c > 9) return false;
-    frac = frac * 10 + c;
-  }
-  const int64_t micros =
-      static_cast<int64_t>(EightDigits(w)) * kPow10[6] + frac * kPow10[6 - decimals];
-  *out = Money::FromMicros(neg ? -micros : micros);
-  return true;
-}
 
 }  // namespace
 
-std::string_view TextView::Trimmed(const char* record) const { return TrimRight(Raw(record)); }
+TextView::TextView(const Field& f, size_t record_length)
+    : offset_(f.offset),
+      length_(f.length),
+      whole_word_(std::endian::native == std::endian::little && f.length <= 8 &&
+                  static_cast<size_t>(f.offset) + 8 <= record_length) {
+  keep_ = f.length <= 0 ? 0 : f.length >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * f.length)) - 1;
+  pad_ = kBlanks & ~keep_;
+}
 
-bool TextView::Holds(const char* record, std::string_view text) const {
+bool DateView::Month(const char* record, int* month) const {
+  const char* p = record + offset_;
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  // Eight digits: no byte below '0' (borrow) or above '9' (carry).
+  if ((((w - 0x3030303030303030ull) | (w + 0x4646464646464646ull)) & 0x8080808080808080ull) == 0) {
+    const int m = (p[4] - '0') * 10 + (p[5] - '0'), d = (p[6] - '0') * 10 + (p[7] - '0');
+    // Every month has its 1st to 28th; year 0000 is no date.
+    if (m >= 1 && m <= 12 && d >= 1 && d <= 28 && std::memcmp(p, "0000", 4) != 0) {
+      *month = m;
+      return true;
+    }
+  }
+  return ParseMonth(std::string_view(p, 8), month);
+}
+
+bool TextView::HoldsText(const char* record, std::string_view text) const {
   std::string_view raw = Raw(record);
   if (text.empty() || raw.empty() || raw[0] != text[0] || !raw.starts_with(text)) {
     return text.empty() && raw.find_first_not_of(' ') == std::string_view::npos;
@@ -91,14 +50,27 @@ bool TextView::Holds(const char* record, std::string_view text) const {
   return true;
 }
 
-bool NumericView::Read(const char* record, Money* out) const {
-  const char* p = record + offset_;
+NumericView::NumericView(const Field& f)
+    : offset_(f.offset), length_(f.length), decimals_(f.decimals) {
   const int whole = length_ - (decimals_ > 0 ? decimals_ + 1 : 0);
-  if constexpr (std::endian::native == std::endian::little) {
-    if (whole >= 8 && decimals_ <= 6 && (decimals_ == 0 || p[whole] == '.') &&
-        ReadShaped(p, whole, decimals_, out)) {
-      return true;
-    }
+  shaped_ =
+      std::endian::native == std::endian::little && whole >= 8 && decimals_ >= 0 && decimals_ <= 6;
+  prefix_ = whole - 8;
+  prefix_mask_ = prefix_ <= 0 ? 0 : prefix_ >= 8 ? 0 : (uint64_t{1} << (8 * prefix_)) - 1;
+  narrow_ = shaped_ && decimals_ >= 1 && length_ >= 9 && length_ <= 17;
+  const int before = length_ - 9;
+  narrow_mask_ = before <= 0 ? 0 : before >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * before)) - 1;
+}
+
+bool NumericView::ReadOther(const char* record, Money* out) const {
+  using Shaped = bool (*)(const char*, int, int, uint64_t, Money*);
+  static constexpr Shaped kShaped[] = {
+      number_shape::Read<0>, number_shape::Read<1>, number_shape::Read<2>, number_shape::Read<3>,
+      number_shape::Read<4>, number_shape::Read<5>, number_shape::Read<6>};
+  const char* p = record + offset_;
+  // Two decimals: Read() has tried the short paths.
+  if (shaped_ && decimals_ != 2 && kShaped[decimals_](p, length_, prefix_, prefix_mask_, out)) {
+    return true;
   }
   return ParseNumeric(std::string_view(p, static_cast<size_t>(length_)), out);
 }
@@ -145,9 +117,10 @@ uint32_t SliceCount(uint32_t n, uint32_t min_per_slice) {
   return std::clamp<uint32_t>(n / std::max<uint32_t>(1, min_per_slice), 1, Task::Workers());
 }
 
-Status ForEachSlice(uint32_t n, uint32_t min_per_slice,
-                    const std::function<Status(uint32_t slice, uint32_t first, uint32_t last)>& scan,
-                    uint32_t* slices) {
+Status ForEachSlice(
+    uint32_t n, uint32_t min_per_slice,
+    const std::function<Status(uint32_t slice, uint32_t first, uint32_t last)>& scan,
+    uint32_t* slices) {
   const uint32_t parts = SliceCount(n, min_per_slice);
   *slices = parts;
   std::vector<Status> results(parts);

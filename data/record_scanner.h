@@ -5,7 +5,9 @@
 // these, never through the bytes of the record layout.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "base/date.h"
 #include "base/money.h"
 #include "base/status.h"
+#include "base/text.h"
 #include "data/dbf_field.h"
 #include "data/fs.h"
 #include "data/order.h"
@@ -34,30 +37,183 @@ bool IsBlankRecord(std::string_view record);
 class TextView {
  public:
   TextView() = default;
-  explicit TextView(const Field& f) : offset_(f.offset), length_(f.length) {}
+  // With the table's `record_length` a field of up to eight bytes that has
+  // eight bytes of the record from its start is read as one word (Word).
+  explicit TextView(const Field& f, size_t record_length = 0);
   std::string_view Raw(const char* record) const {
     return std::string_view(record + offset_, static_cast<size_t>(length_));
   }
-  std::string_view Trimmed(const char* record) const;  // trailing blanks removed
+  // Trailing blanks removed.
+  std::string_view Trimmed(const char* record) const {
+    if (whole_word_) {
+      // The bytes up to the last one that is no blank.
+      const uint64_t other = Word(record) ^ 0x2020202020202020ull;
+      const size_t n = other == 0 ? 0 : static_cast<size_t>(71 - std::countl_zero(other)) / 8;
+      return std::string_view(record + offset_, n);
+    }
+    return TrimRight(Raw(record));
+  }
+  // Whether the field holds blanks only.
+  bool Blank(const char* record) const {
+    return whole_word_ ? Word(record) == 0x2020202020202020ull : IsBlank(Raw(record));
+  }
   // Whether the field holds `text` followed by blanks only.
-  bool Holds(const char* record, std::string_view text) const;
+  bool Holds(const char* record, std::string_view text) const {
+    if (!text.empty() && length_ > 0 && record[offset_] != text[0]) return false;
+    return HoldsText(record, text);
+  }
+
+  // Whether the field has at most eight bytes (Word).
+  bool Short() const { return length_ <= 8; }
+  // BlankPaddedWord(Raw(record)), equally that of Trimmed(record).
+  // REQUIRES: Short().
+  uint64_t Word(const char* record) const {
+    if (whole_word_) {
+      uint64_t w;
+      std::memcpy(&w, record + offset_, 8);
+      return (w & keep_) | pad_;
+    }
+    return BlankPaddedWord(Raw(record));
+  }
 
  private:
+  bool HoldsText(const char* record, std::string_view text) const;
   int offset_ = 0, length_ = 0;
+  bool whole_word_ = false;  // Word() loads eight bytes and masks the rest
+  uint64_t keep_ = 0, pad_ = 0;
 };
 
+// The short path of NumericView: stored numbers of the usual shape read
+// as a few words.
+namespace number_shape {
+
+constexpr int64_t Pow10(int n) { return n == 0 ? 1 : 10 * Pow10(n - 1); }
+
+// The value of eight ASCII digits, the first in the lowest byte; bytes of
+// 0 count as leading zeros.
+inline uint64_t EightDigits(uint64_t v) {
+  v = (v & 0x0F0F0F0F0F0F0F0Full) * 2561 >> 8;
+  v = (v & 0x00FF00FF00FF00FFull) * 6553601 >> 16;
+  return (v & 0x0000FFFF0000FFFFull) * 42949672960001ull >> 32;
+}
+
+// 0x80 in every byte of `w` that is no ASCII digit, 0 in the others.
+inline uint64_t NonDigits(uint64_t w) {
+  const uint64_t t = w ^ 0x3030303030303030ull;
+  return (((t & 0x7F7F7F7F7F7F7F7Full) + 0x7676767676767676ull) | t) & 0x8080808080808080ull;
+}
+
+// Reads the usual shape of a stored number: blanks, an optional minus and
+// one to eight digits filling the `whole` bytes before the point, then the
+// point and D digits. False for any other bytes. The bytes are read as
+// three words: the first eight (the blanks before the last eight of the
+// whole part), the last eight of the whole part and the last eight of the
+// field (point and decimals).
+// REQUIRES: whole >= 8, a little-endian machine.
+template <int D>
+[[gnu::always_inline]] inline bool Read(const char* p, int length, int prefix, uint64_t prefix_mask,
+                                        Money* out) {
+  static_assert(D >= 0 && D <= 6);
+  uint64_t u, w, e;
+  std::memcpy(&u, p, 8);
+  std::memcpy(&w, p + prefix, 8);
+  std::memcpy(&e, p + length - 8, 8);
+  if (prefix >= 8) {
+    for (int i = 0; i < prefix; ++i) {
+      if (p[i] != ' ') return false;
+    }
+  }
+  // 0xFF on the bytes before the digits: they come first, and there are
+  // digits.
+  const uint64_t lead = (NonDigits(w) >> 7) * 0xFF;
+  bool ok = (u & prefix_mask) == (0x2020202020202020ull & prefix_mask) &&
+            (lead & (lead + 1)) == 0 && lead != ~uint64_t{0};
+  // Blanks before the digits, the last of them may be a minus.
+  const uint64_t rest = w & lead, blanks = 0x2020202020202020ull & lead;
+  const bool neg = rest != blanks;
+  ok &= !neg || rest == (blanks ^ ((lead ^ (lead >> 8)) & 0x0D0D0D0D0D0D0D0Dull));  // ' ' ^ '-'
+  int64_t v = static_cast<int64_t>(EightDigits((w ^ 0x3030303030303030ull) & ~lead));
+  if constexpr (D > 0) {
+    constexpr int dot = 7 - D;  // the byte of the point in e
+    constexpr uint64_t decimals = ~uint64_t{0} << (8 * (dot + 1));
+    ok &= ((e >> (8 * dot)) & 0xFF) == '.' && (NonDigits(e) & decimals) == 0;
+    const uint64_t f = (e ^ 0x3030303030303030ull) >> (8 * (dot + 1));
+    int64_t frac = 0;
+    for (int i = 0; i < D; ++i) frac = frac * 10 + static_cast<int64_t>((f >> (8 * i)) & 0xFF);
+    v = v * Pow10(D) + frac;
+  }
+  if (!ok) return false;
+  v *= Pow10(6 - D);
+  *out = Money::FromMicros(neg ? -v : v);
+  return true;
+}
+
+// The short path for amounts below 10^(8-D): the last 8-D bytes before the
+// point and the D decimals read as one word of eight digits, the value in
+// units of 10^-D; the `length` - 9 bytes before them must be blanks. False
+// leaves the number to Read<D>.
+// REQUIRES: 1 <= D <= 6, 9 <= length <= 17, a little-endian machine.
+template <int D>
+[[gnu::always_inline]] inline bool ReadNarrow(const char* p, int length, uint64_t blanks_mask,
+                                              Money* out) {
+  static_assert(D >= 1 && D <= 6);
+  uint64_t u, c, e;
+  std::memcpy(&u, p, 8);
+  std::memcpy(&c, p + length - 9, 8);  // ends before the last decimal
+  std::memcpy(&e, p + length - 8, 8);  // ends with it
+  constexpr int dot = 7 - D;           // the byte of the point in e
+  constexpr uint64_t decimals = ~uint64_t{0} << (8 * (dot + 1));
+  const uint64_t x = (c & ~decimals) | (e & decimals);  // the point left out
+  const uint64_t lead = (NonDigits(x) >> 7) * 0xFF;
+  // The bytes before the digits come first and leave a digit before the
+  // point; blanks, the last of them may be a minus.
+  bool ok = (u & blanks_mask) == (0x2020202020202020ull & blanks_mask) &&
+            ((e >> (8 * dot)) & 0xFF) == '.' && (lead & (lead + 1)) == 0 &&
+            (lead >> (8 * dot)) == 0;
+  const uint64_t rest = x & lead, blanks = 0x2020202020202020ull & lead;
+  const bool neg = rest != blanks;
+  ok &= !neg || rest == (blanks ^ ((lead ^ (lead >> 8)) & 0x0D0D0D0D0D0D0D0Dull));  // ' ' ^ '-'
+  if (!ok) return false;
+  const int64_t v =
+      static_cast<int64_t>(EightDigits((x ^ 0x3030303030303030ull) & ~lead)) * Pow10(6 - D);
+  *out = Money::FromMicros(neg ? -v : v);
+  return true;
+}
+
+}  // namespace number_shape
+
 // A numeric field: the value of a record's bytes, as ParseNumeric reads
-// them; stored numbers of the usual shape are read eight bytes at a time.
+// them; stored numbers of the usual shape are read as a few words.
 class NumericView {
  public:
   NumericView() = default;
-  explicit NumericView(const Field& f)
-      : offset_(f.offset), length_(f.length), decimals_(f.decimals) {}
+  explicit NumericView(const Field& f);
   // False when the bytes are no number.
-  bool Read(const char* record, Money* out) const;
+  bool Read(const char* record, Money* out) const {
+    // Amounts, stored with two decimals, on the inline paths.
+    if (shaped_ && decimals_ == 2) {
+      const char* p = record + offset_;
+      if ((narrow_ && number_shape::ReadNarrow<2>(p, length_, narrow_mask_, out)) ||
+          number_shape::Read<2>(p, length_, prefix_, prefix_mask_, out)) {
+        return true;
+      }
+    }
+    return ReadOther(record, out);
+  }
 
  private:
+  bool ReadOther(const char* record, Money* out) const;
   int offset_ = 0, length_ = 0, decimals_ = 0;
+  // The short path: at least eight bytes before the point, at most six
+  // decimals; `prefix_` bytes before the last eight of the whole part,
+  // `prefix_mask_` the first of them (up to seven) in a word.
+  bool shaped_ = false;
+  int prefix_ = 0;
+  uint64_t prefix_mask_ = 0;
+  // ReadNarrow: the field has at most 17 bytes; `narrow_mask_` its first
+  // length - 9 bytes in a word.
+  bool narrow_ = false;
+  uint64_t narrow_mask_ = 0;
 };
 
 // A date field.
@@ -69,9 +225,8 @@ class DateView {
     return ParseDate(std::string_view(record + offset_, 8), out);
   }
   // The month (0 for the empty date); false when the bytes are no date.
-  bool Month(const char* record, int* month) const {
-    return ParseMonth(std::string_view(record + offset_, 8), month);
-  }
+  // As ParseMonth; the digits of a date up to the 28th are read as a word.
+  bool Month(const char* record, int* month) const;
 
  private:
   int offset_ = 0;
@@ -82,7 +237,9 @@ class DateView {
 class FieldLookup {
  public:
   explicit FieldLookup(const Table& table) : table_(table) {}
-  TextView Text(std::string_view name) { return TextView(Find(name, FieldType::character)); }
+  TextView Text(std::string_view name) {
+    return TextView(Find(name, FieldType::character), table_.record_length());
+  }
   NumericView Number(std::string_view name) { return NumericView(Find(name, FieldType::numeric)); }
   DateView Day(std::string_view name) { return DateView(Find(name, FieldType::date)); }
   const Status& status() const { return status_; }
@@ -191,9 +348,10 @@ class OrderedRecords {
 // least `min_per_slice` records and runs scan(slice, first, last) for
 // each, the first on the caller's thread, the others on threads of their
 // own; the slices' number is `*slices`. The first failure in slice order.
-Status ForEachSlice(uint32_t n, uint32_t min_per_slice,
-                    const std::function<Status(uint32_t slice, uint32_t first, uint32_t last)>& scan,
-                    uint32_t* slices);
+Status ForEachSlice(
+    uint32_t n, uint32_t min_per_slice,
+    const std::function<Status(uint32_t slice, uint32_t first, uint32_t last)>& scan,
+    uint32_t* slices);
 
 // The number of slices ForEachSlice makes of n records.
 uint32_t SliceCount(uint32_t n, uint32_t min_per_slice);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/task.h"
+#include "base/text.h"
 #include "data/mem_fs.h"
 
 namespace vx::data {
@@ -42,6 +43,137 @@ TEST(RecordScannerTest, NumericViewReadsAsParseNumeric) {
     ASSERT_EQ(NumericView(f).Read(rec.data(), &fast), ok) << '"' << bytes << '"';
     if (ok) {
       ASSERT_EQ(fast, general) << '"' << bytes << "\" N " << f.length << "," << f.decimals;
+    }
+  }
+}
+
+// The stored shapes of amounts in fields of two decimals, as the short
+// paths see them: below a million on the narrow one, up to the widest
+// whole part on the wide one, everything else through the general reader.
+TEST(RecordScannerTest, NumericViewReadsAmountsOfTwoDecimals) {
+  struct Case {
+    int length;
+    const char* bytes;  // the field, `length` bytes
+    bool ok;
+    int64_t micros;
+  };
+  const Case cases[] = {
+      {14, "          0.00", true, 0},
+      {14, "         -0.00", true, 0},
+      {14, "         -0.01", true, -10000},
+      {14, "         37.73", true, 37730000},
+      {14, "        -37.73", true, -37730000},
+      {14, "     999999.99", true, 999999990000},  // the widest on the narrow path
+      {14, "    -999999.99", true, -999999990000},
+      {14, "    1000000.00", true, 1000000000000},  // on the wide path
+      {14, "   -1234567.89", true, -1234567890000},
+      {14, "   12345678.90", true, 12345678900000},  // eight whole digits
+      {14, "  -12345678.90", true, -12345678900000},
+      {14, "99999999999.99", true, 99999999999990000},  // every byte a digit
+      {14, "-9999999999.99", true, -9999999999990000},
+      {14, "              ", true, 0},        // blank: zero
+      {14, "          5.5 ", true, 5500000},  // as the general reader has it
+      {14, "           .50", true, 500000},
+      {14, "         -5.-5", false, 0},
+      {14, "        - 5.50", true, -5500000},  // a blank after the minus, as before
+      {14, "        --5.50", false, 0},
+      {14, "        5 5.50", false, 0},
+      {14, "        5-5.50", false, 0},
+      {14, "         5,50 ", false, 0},
+      {14, "    **********", false, 0},  // an overflow other tools wrote
+      {14, "         12.3x", false, 0},
+      {14, "       -.     ", false, 0},
+      {11, "99999999.99", true, 99999999990000},  // no blank before the digits
+      {11, "-9999999.99", true, -9999999990000},
+      {11, "      -0.01", true, -10000},
+      {9, "999999.99", true, 999999990000},           // too narrow for the short paths
+      {17, "        999999.99", true, 999999990000},  // eight blanks before the narrow part
+      {17, "     -99999999.99", true, -99999999990000},
+      {17, "x       999999.99", false, 0},
+      {20, "          1234567.89", true, 1234567890000},  // wider than the narrow path
+      {20, "               -1.00", true, -1000000},
+  };
+  for (const Case& c : cases) {
+    Field f;
+    f.type = FieldType::numeric;
+    f.length = c.length;
+    f.decimals = 2;
+    f.offset = 3;
+    const std::string bytes(c.bytes);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(c.length)) << '"' << c.bytes << '"';
+    // The field amid other bytes, at the end of the record and inside it.
+    for (const std::string& after : {std::string(), std::string("99.99")}) {
+      const std::string rec = "*7." + bytes + after;
+      Money m, general;
+      ASSERT_EQ(NumericView(f).Read(rec.data(), &m), c.ok) << '"' << c.bytes << '"';
+      ASSERT_EQ(ParseNumeric(bytes, &general), c.ok) << '"' << c.bytes << '"';
+      if (c.ok) {
+        EXPECT_EQ(m.micros(), c.micros) << '"' << c.bytes << '"';
+        EXPECT_EQ(m, general) << '"' << c.bytes << '"';
+      }
+    }
+  }
+}
+
+// The month of a date field as ParseMonth reads the bytes: month ends, the
+// leap day, the empty date and bytes that are no date.
+TEST(RecordScannerTest, DateViewMonthAsParseMonth) {
+  struct Case {
+    const char* bytes;
+    bool ok;
+    int month;
+  };
+  const Case cases[] = {
+      {"20260101", true, 1},  {"20260128", true, 1},  {"20260131", true, 1},
+      {"20260228", true, 2},  {"20260229", false, 0}, {"20240229", true, 2},
+      {"21000229", false, 0}, {"20000229", true, 2},  {"20260430", true, 4},
+      {"20260431", false, 0}, {"20261231", true, 12}, {"20261232", false, 0},
+      {"20261301", false, 0}, {"20260001", false, 0}, {"20260100", false, 0},
+      {"00000101", false, 0}, {"00000000", true, 0},  {"        ", true, 0},
+      {"2026 101", false, 0}, {"2026-1-1", false, 0}, {"20260l01", false, 0},
+      {"99991231", true, 12}, {"00010101", true, 1},
+  };
+  Field f;
+  f.type = FieldType::date;
+  f.length = 8;
+  f.offset = 1;
+  for (const Case& c : cases) {
+    const std::string rec = std::string(" ") + c.bytes;
+    int month = -1, general = -1;
+    ASSERT_EQ(DateView(f).Month(rec.data(), &month), c.ok) << c.bytes;
+    ASSERT_EQ(ParseMonth(std::string_view(rec).substr(1), &general), c.ok) << c.bytes;
+    if (c.ok) {
+      EXPECT_EQ(month, c.month) << c.bytes;
+      EXPECT_EQ(general, c.month) << c.bytes;
+    }
+  }
+}
+
+// Text fields of up to eight bytes read as one word, trimmed and tested for
+// blanks the same wherever the field lies in the record.
+TEST(RecordScannerTest, ShortTextFieldsAsWordsAndTrimmed) {
+  const char* texts[] = {"", "1", "161", "4210", "0420", " 161", "12345678", "1 2", "\xC4\xC4"};
+  for (int length : {1, 3, 6, 8}) {
+    for (const char* text : texts) {
+      const std::string_view t(text);
+      if (t.size() > static_cast<size_t>(length)) continue;
+      std::string field(t);
+      field.resize(static_cast<size_t>(length), ' ');
+      // At the end of the record (the word read byte by byte) and with
+      // bytes after it (read as eight bytes and masked).
+      for (const std::string& after : {std::string(), std::string("XXXXXXXX")}) {
+        const std::string rec = "Z" + field + after;
+        Field f;
+        f.type = FieldType::character;
+        f.length = length;
+        f.offset = 1;
+        const TextView v(f, rec.size());
+        ASSERT_TRUE(v.Short());
+        EXPECT_EQ(v.Word(rec.data()), BlankPaddedWord(t)) << '"' << text << "\" " << length;
+        EXPECT_EQ(v.Trimmed(rec.data()), TrimRight(t)) << '"' << text << "\" " << length;
+        EXPECT_EQ(v.Blank(rec.data()), IsBlank(t)) << '"' << text << "\" " << length;
+        EXPECT_EQ(v.Holds(rec.data(), t), true) << '"' << text << "\" " << length;
+      }
     }
   }
 }
@@ -97,7 +229,8 @@ TEST_F(ScannerTableTest, ForEachVisitsTheLiveRecordsInOrderAcrossBlocks) {
   EXPECT_EQ(stopped, 0u);
   EXPECT_EQ(expected, 2501u);
   RecordScanner part(*table_, 1000, 2000);
-  ASSERT_TRUE(part.ForEach([](uint32_t recno, const char*) { return recno < 1500; }, &stopped).ok());
+  ASSERT_TRUE(
+      part.ForEach([](uint32_t recno, const char*) { return recno < 1500; }, &stopped).ok());
   EXPECT_EQ(stopped, 1500u);
 }
 

@@ -4,9 +4,18 @@
 
 namespace vx::rules {
 
+namespace {
+
+// Round(2); amounts read from fields of two decimals are already rounded.
+Money Cents(Money m) { return m.micros() % 10000 == 0 ? m : m.Round(2); }
+
+}  // namespace
+
 RebuildAccumulator::RebuildAccumulator(const std::vector<ChartAccount>& chart,
                                        std::string input_tax_account)
-    : input_tax_account_(std::move(input_tax_account)) {
+    : input_tax_account_(std::move(input_tax_account)),
+      statistics_(kDenseCodes),
+      used_codes_(kDenseCodes, false) {
   size_t size = 16;
   while (size < 2 * chart.size()) {
     size *= 2;
@@ -18,11 +27,11 @@ RebuildAccumulator::RebuildAccumulator(const std::vector<ChartAccount>& chart,
     const int id = static_cast<int>(accounts_.size());
     numbers_.push_back(c.account);
     accounts_.push_back({c.kind, {}, Money(), false});
-    uint64_t key;
-    if (!Pack(c.account, &key)) {
+    if (!Packable(c.account)) {
       long_.emplace(c.account, id);
       continue;
     }
+    const uint64_t key = BlankPaddedWord(c.account) * kMix;
     for (size_t i = SlotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
       if (slots_[i].account < 0) {
         slots_[i] = {key, id};
@@ -30,26 +39,13 @@ RebuildAccumulator::RebuildAccumulator(const std::vector<ChartAccount>& chart,
       }
     }
   }
-}
-
-bool RebuildAccumulator::Pack(std::string_view account, uint64_t* key) {
-  if (account.size() > 7) return false;
-  uint64_t k = account.size();
-  for (char c : account) k = (k << 8) | static_cast<uint8_t>(c);
-  *key = k * 0x9E3779B97F4A7C15ull;  // a bijection whose top bits mix every byte
-  return true;
+  input_tax_ = Find(input_tax_account_);
 }
 
 int RebuildAccumulator::Find(std::string_view account) const {
-  uint64_t key;
-  if (!Pack(account, &key)) {
-    auto it = long_.find(account);
-    return it == long_.end() ? -1 : it->second;
-  }
-  for (size_t i = SlotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
-    if (slots_[i].account < 0) return -1;
-    if (slots_[i].key == key) return slots_[i].account;
-  }
+  if (Packable(account)) return FindWord(BlankPaddedWord(account));
+  auto it = long_.find(account);
+  return it == long_.end() ? -1 : it->second;
 }
 
 void RebuildAccumulator::Add(const LineView& l) {
@@ -67,7 +63,7 @@ void RebuildAccumulator::AddResolved(const LineView& l, int own, int money) {
   const int m = l.month - 1;
   const bool income = own >= 0 && accounts_[own].kind == AccountKind::income;
   if (!l.opening_balance) {
-    Money net = l.net.Round(2);
+    Money net = Cents(l.net);
     if (own >= 0) accounts_[own].saldo[m] += net;
     if (own >= 0 && money >= 0 && accounts_[money].kind == AccountKind::money) {
       accounts_[money].saldo[m] += income ? net : -net;
@@ -76,13 +72,14 @@ void RebuildAccumulator::AddResolved(const LineView& l, int own, int money) {
   if (!l.main_line) return;
   ++main_lines_;
   if (l.tax_code != 0) {
-    TaxStatistics& s = statistics_[l.tax_code];
-    (income ? s.verk : s.eink)[m] += l.gross.Round(2);
-    (income ? s.ust : s.vst)[m] += l.tax.Round(2);
+    TaxStatistics& s = StatisticsOf(l.tax_code);
+    (income ? s.verk : s.eink)[m] += Cents(l.gross);
+    (income ? s.ust : s.vst)[m] += Cents(l.tax);
     ++coded_main_lines_;
     ++tax_main_lines_;
-  } else if (l.account == input_tax_account_) {
-    statistics_[2].vst[m] += l.gross.Round(2);
+  } else if (input_tax_ >= 0 ? own == input_tax_ : own < 0 && l.account == input_tax_account_) {
+    // (an account of the chart equals the input-tax account when its number does)
+    StatisticsOf(2).vst[m] += Cents(l.gross);
     ++tax_main_lines_;
   }
 }
@@ -112,15 +109,20 @@ void RebuildAccumulator::Merge(const RebuildAccumulator& later) {
       a.has_opening = true;
     }
   }
-  for (const auto& [code, b] : later.statistics_) {
-    TaxStatistics& a = statistics_[code];
+  auto add = [](TaxStatistics& a, const TaxStatistics& b) {
     for (int m = 0; m < 12; ++m) {
       a.vst[m] += b.vst[m];
       a.ust[m] += b.ust[m];
       a.eink[m] += b.eink[m];
       a.verk[m] += b.verk[m];
     }
+  };
+  for (int code = 0; code < kDenseCodes; ++code) {
+    if (later.used_codes_[static_cast<size_t>(code)]) {
+      add(StatisticsOf(code), later.statistics_[static_cast<size_t>(code)]);
+    }
   }
+  for (const auto& [code, b] : later.other_statistics_) add(other_statistics_[code], b);
   main_lines_ += later.main_lines_;
   coded_main_lines_ += later.coded_main_lines_;
   tax_main_lines_ += later.tax_main_lines_;
@@ -140,7 +142,12 @@ Ledger RebuildAccumulator::Finish() const {
     }
     b.eb = b.ab[0] + b.umsatz;
   }
-  for (const auto& [code, s] : statistics_) ledger.statistics[code] = s;
+  for (int code = 0; code < kDenseCodes; ++code) {
+    if (used_codes_[static_cast<size_t>(code)]) {
+      ledger.statistics[code] = statistics_[static_cast<size_t>(code)];
+    }
+  }
+  for (const auto& [code, s] : other_statistics_) ledger.statistics[code] = s;
   return ledger;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/money.h"
+#include "base/text.h"
 #include "rules/journal_line.h"
 #include "rules/posting.h"
 
@@ -44,6 +45,15 @@ class RebuildAccumulator {
   // The accumulator's number of an account of the chart, -1 for others.
   // Only reads: threads may look accounts up while nobody adds.
   int Find(std::string_view account) const;
+  // Find() of the account whose BlankPaddedWord is `word` (a text field of
+  // up to eight bytes read as a word, see data::TextView::Word).
+  int FindWord(uint64_t word) const {
+    const uint64_t key = word * kMix;
+    for (size_t i = SlotOf(key);; i = (i + 1) & (slots_.size() - 1)) {
+      if (slots_[i].account < 0) return -1;
+      if (slots_[i].key == key) return slots_[i].account;
+    }
+  }
 
   // Lines seen of each kind the rewrite counts.
   int64_t main_lines() const { return main_lines_; }
@@ -58,14 +68,30 @@ class RebuildAccumulator {
     Money opening;
     bool has_opening = false;
   };
-  // Account numbers of up to seven bytes (the field holds six), packed with
-  // their length into a word, are found in an open-addressing table without
-  // hashing a string; longer ones go through `long_`.
-  static bool Pack(std::string_view account, uint64_t* key);
+  // Account numbers of up to eight bytes without trailing blanks (the
+  // field holds six), as their BlankPaddedWord, are found in an
+  // open-addressing table without hashing a string; others go through
+  // `long_`. The key is the word times an odd constant: a bijection whose
+  // top bits, the slot, mix every byte.
+  static constexpr uint64_t kMix = 0x9E3779B97F4A7C15ull;
+  static bool Packable(std::string_view account) {
+    return account.size() <= 8 && (account.empty() || account.back() != ' ');
+  }
   struct Slot {
     uint64_t key = 0;
     int account = -1;
   };
+  // Tax codes 0..kDenseCodes-1 (the field has two digits) are summed in
+  // an array, others in `other_statistics_`; a code is in the ledger once a
+  // line has counted for it.
+  static constexpr int kDenseCodes = 100;
+  TaxStatistics& StatisticsOf(int code) {
+    if (code >= 0 && code < kDenseCodes) {
+      used_codes_[static_cast<size_t>(code)] = true;
+      return statistics_[static_cast<size_t>(code)];
+    }
+    return other_statistics_[code];
+  }
 
   // Looked up by string_view without building a string.
   struct Hash {
@@ -80,7 +106,10 @@ class RebuildAccumulator {
   int slot_shift_ = 60;      // 64 - log2(slots_.size())
   std::unordered_map<std::string, int, Hash, std::equal_to<>> long_;
   std::string input_tax_account_;
-  std::unordered_map<int, TaxStatistics> statistics_;
+  int input_tax_ = -1;                     // Find(input_tax_account_)
+  std::vector<TaxStatistics> statistics_;  // kDenseCodes
+  std::vector<bool> used_codes_;           // kDenseCodes
+  std::unordered_map<int, TaxStatistics> other_statistics_;
   int64_t main_lines_ = 0, coded_main_lines_ = 0, tax_main_lines_ = 0, opening_lines_ = 0;
 };
 

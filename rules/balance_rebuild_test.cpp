@@ -80,49 +80,107 @@ Ledger Reference(const std::vector<ChartAccount>& chart, const std::vector<Journ
 
 // The rebuild, fed one line at a time, in one piece or in consecutive
 // parts merged in order (as the threads of the journal scans do), against
-// the reference model on random journals.
+// the reference model on random journals: with the input-tax account in
+// the chart and without it, with tax codes beyond two digits, and with
+// account numbers no journal field holds (longer than eight bytes, ending
+// in a blank).
 TEST(BalanceRebuildTest, EqualsTheReferenceOnRandomJournals) {
+  struct Setup {
+    std::vector<ChartAccount> chart;
+    std::string input_tax_account;
+    std::vector<std::string> accounts;  // of the journal lines
+    std::vector<int> tax_codes;
+  };
   const std::vector<ChartAccount> chart = {
       {"161", AccountKind::expense}, {"171", AccountKind::income},   {"1000", AccountKind::money},
       {"1200", AccountKind::money},  {"4930", AccountKind::expense}, {"8400", AccountKind::income},
       {"0420", AccountKind::asset}};
-  const char* accounts[] = {"161", "171", "1000", "1200", "4930", "8400", "0420", "9999", ""};
-  for (uint64_t seed = 1; seed <= 20; ++seed) {
-    std::mt19937_64 rng(seed);
-    std::vector<JournalLine> journal;
-    for (int i = 0; i < 300; ++i) {
-      JournalLine l;
-      l.month = static_cast<int>(rng() % 14);  // 0 and 13 lie outside the year
-      l.account = accounts[rng() % 9];
-      l.money_account = accounts[rng() % 9];
-      l.main_line = rng() % 4 != 0;
-      l.opening_balance = rng() % 10 == 0;
-      l.opening_text = rng() % 10 == 0;
-      l.tax_code = static_cast<int>(rng() % 4);
-      l.gross = Money::FromMicros(static_cast<int64_t>(rng() % 10000000000) - 3000000000);
-      l.tax = Money::FromMicros(static_cast<int64_t>(rng() % 1000000000));
-      l.net = Money::FromMicros(static_cast<int64_t>(rng() % 10000000000) - 3000000000);
-      journal.push_back(l);
+  std::vector<ChartAccount> odd = chart;
+  odd.push_back({"123456789", AccountKind::money});
+  odd.push_back({"8401 ", AccountKind::income});
+  odd.push_back({"", AccountKind::expense});
+  odd.push_back({"1200", AccountKind::income});  // a second 1200: the first counts
+  const std::vector<std::string> accounts = {"161",  "171",  "1000", "1200", "4930",
+                                             "8400", "0420", "9999", ""};
+  std::vector<std::string> odd_accounts = accounts;
+  for (const char* a : {"123456789", "8401 ", "8401", "12345678", "0420 "})
+    odd_accounts.push_back(a);
+  const Setup setups[] = {
+      {chart, "161", accounts, {0, 1, 2, 3}},
+      {chart, "1571", accounts, {0, 1, 2, 3}},  // input tax outside the chart
+      {chart, "9999", accounts, {0, 2, 99, 100, 250, -1}},
+      {odd, "161", odd_accounts, {0, 1, 2, 99, 100}},
+      {odd, "123456789", odd_accounts, {0, 2, 17}},
+  };
+  for (const Setup& setup : setups) {
+    const std::string& tax_account = setup.input_tax_account;
+    for (uint64_t seed = 1; seed <= 20; ++seed) {
+      SCOPED_TRACE("input tax " + tax_account + ", seed " + std::to_string(seed));
+      std::mt19937_64 rng(seed);
+      std::vector<JournalLine> journal;
+      for (int i = 0; i < 300; ++i) {
+        JournalLine l;
+        l.month = static_cast<int>(rng() % 14);  // 0 and 13 lie outside the year
+        l.account = setup.accounts[rng() % setup.accounts.size()];
+        l.money_account = setup.accounts[rng() % setup.accounts.size()];
+        l.main_line = rng() % 4 != 0;
+        l.opening_balance = rng() % 10 == 0;
+        l.opening_text = rng() % 10 == 0;
+        l.tax_code = setup.tax_codes[rng() % setup.tax_codes.size()];
+        // Amounts of two decimals (as stored) and of more (as computed).
+        const int64_t unit = rng() % 2 == 0 ? 10000 : 1;
+        l.gross = Money::FromMicros((static_cast<int64_t>(rng() % 10000000000) - 3000000000) /
+                                    unit * unit);
+        l.tax = Money::FromMicros(static_cast<int64_t>(rng() % 1000000000) / unit * unit);
+        l.net = Money::FromMicros((static_cast<int64_t>(rng() % 10000000000) - 3000000000) / unit *
+                                  unit);
+        journal.push_back(l);
+      }
+      RebuildAccumulator acc(setup.chart, tax_account);
+      for (const JournalLine& l : journal) acc.Add(l);
+      Ledger got = acc.Finish(), want = Reference(setup.chart, journal, tax_account);
+      EXPECT_EQ(got.accounts, want.accounts);
+      EXPECT_EQ(got.statistics, want.statistics);
+      EXPECT_EQ(Rebuild(setup.chart, journal, tax_account).accounts, want.accounts);
+      // The journal summed in three consecutive parts and merged in order,
+      // as the threads of the rebuild do.
+      const size_t cut1 = rng() % journal.size(), cut2 = cut1 + rng() % (journal.size() - cut1);
+      std::vector<RebuildAccumulator> parts(3, RebuildAccumulator(setup.chart, tax_account));
+      for (size_t i = 0; i < journal.size(); ++i)
+        parts[i < cut1 ? 0 : i < cut2 ? 1 : 2].Add(journal[i]);
+      parts[0].Merge(parts[1]);
+      parts[0].Merge(parts[2]);
+      Ledger merged = parts[0].Finish();
+      EXPECT_EQ(merged.accounts, want.accounts) << "merged";
+      EXPECT_EQ(merged.statistics, want.statistics) << "merged";
+      EXPECT_EQ(parts[0].main_lines(), acc.main_lines());
+      EXPECT_EQ(parts[0].opening_text_lines(), acc.opening_text_lines());
     }
-    RebuildAccumulator acc(chart, "161");
-    for (const JournalLine& l : journal) acc.Add(l);
-    Ledger got = acc.Finish(), want = Reference(chart, journal, "161");
-    EXPECT_EQ(got.accounts, want.accounts) << "seed " << seed;
-    EXPECT_EQ(got.statistics, want.statistics) << "seed " << seed;
-    EXPECT_EQ(Rebuild(chart, journal, "161").accounts, want.accounts) << "seed " << seed;
-    // The journal summed in three consecutive parts and merged in order,
-    // as the threads of the rebuild do.
-    const size_t cut1 = rng() % journal.size(), cut2 = cut1 + rng() % (journal.size() - cut1);
-    std::vector<RebuildAccumulator> parts(3, RebuildAccumulator(chart, "161"));
-    for (size_t i = 0; i < journal.size(); ++i)
-      parts[i < cut1 ? 0 : i < cut2 ? 1 : 2].Add(journal[i]);
-    parts[0].Merge(parts[1]);
-    parts[0].Merge(parts[2]);
-    Ledger merged = parts[0].Finish();
-    EXPECT_EQ(merged.accounts, want.accounts) << "seed " << seed << " merged";
-    EXPECT_EQ(merged.statistics, want.statistics) << "seed " << seed << " merged";
-    EXPECT_EQ(parts[0].main_lines(), acc.main_lines()) << "seed " << seed;
-    EXPECT_EQ(parts[0].opening_text_lines(), acc.opening_text_lines()) << "seed " << seed;
+  }
+}
+
+// An account is found alike by its number and by the word of a journal
+// field holding it (the field trimmed); numbers that no field of eight
+// bytes holds are found by their number only.
+TEST(BalanceRebuildTest, AccountsFoundByNumberAndByFieldWord) {
+  const std::vector<ChartAccount> chart = {
+      {"161", AccountKind::expense},     {"0420", AccountKind::asset},
+      {"420", AccountKind::asset},       {"12345678", AccountKind::money},
+      {"123456789", AccountKind::money}, {"8400 ", AccountKind::income},
+      {"", AccountKind::expense},        {"161", AccountKind::income}};
+  RebuildAccumulator acc(chart, "161");
+  struct Case {
+    std::string number;
+    int found;  // the number of the chart account, -1 for none
+  };
+  const Case cases[] = {{"161", 0},       {"0420", 1},  {"420", 2},   {"12345678", 3},
+                        {"123456789", 4}, {"8400 ", 5}, {"8400", -1}, {"", 6},
+                        {"16", -1},       {"1610", -1}, {" 161", -1}, {"1234567", -1}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(acc.Find(c.number), c.found) << '"' << c.number << '"';
+    if (c.number.size() <= 8 && (c.number.empty() || c.number.back() != ' ')) {
+      EXPECT_EQ(acc.FindWord(BlankPaddedWord(c.number)), c.found) << '"' << c.number << '"';
+    }
   }
 }
 
