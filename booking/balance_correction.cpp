@@ -327,7 +327,7 @@ Status BalanceCorrection::CleanUp() {
   VX_RETURN_IF_ERROR(ReadChart());
   data::FileSystem& fs = dirs_.fs();
   const std::string pending = Path(kPendingJournalBackup);
-  std::vector<rules::ChartAccount> kinds;
+  std::vector<rules::RebuildAccount> kinds;
   for (const ChartEntry& e : chart_) kinds.push_back({e.kontonr, e.kind});
   rules::RebuildAccumulator acc(kinds, input_tax_account_);
   std::vector<uint32_t> remove;

@@ -113,7 +113,7 @@ inline rules::Ledger StoredLedger(data::Session& session, data::WorkArea& chart,
 // The ledger rebuilt from the visible journal lines.
 inline rules::Ledger RebuiltLedger(data::WorkArea& chart, data::WorkArea& j) {
   namespace bu = data::buchen;
-  std::vector<rules::ChartAccount> accounts;
+  std::vector<rules::RebuildAccount> accounts;
   const uint32_t recno = chart.RecNo();
   for (Status s = chart.GoTop(); !chart.Eof(); s = chart.Skip(1)) {
     rules::AccountKind k = rules::AccountKind::expense;

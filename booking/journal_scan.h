@@ -17,7 +17,7 @@ namespace vx::booking {
 // The chart as the correction sees it: the accounts with their kinds (in
 // record order) and the account of chart record 1.
 struct ChartKinds {
-  std::vector<rules::ChartAccount> accounts;
+  std::vector<rules::RebuildAccount> accounts;
   std::string input_tax_account;
 };
 

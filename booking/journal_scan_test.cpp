@@ -170,11 +170,11 @@ TEST_F(JournalScanTest, LinesReadWithTheirAccounts) {
   std::vector<Record> records;
   for (const Case& c : cases) records.push_back(c.record);
   Write(records);
-  const std::vector<rules::ChartAccount> chart = {{"161", AccountKind::expense},
-                                                  {"1200", AccountKind::money},
-                                                  {"4210", AccountKind::expense},
-                                                  {"8400", AccountKind::income},
-                                                  {"1000", AccountKind::money}};
+  const std::vector<rules::RebuildAccount> chart = {{"161", AccountKind::expense},
+                                                    {"1200", AccountKind::money},
+                                                    {"4210", AccountKind::expense},
+                                                    {"8400", AccountKind::income},
+                                                    {"1000", AccountKind::money}};
   const rules::RebuildAccumulator acc(chart, "161");
   data::TableOptions options;
   options.read_only = true;

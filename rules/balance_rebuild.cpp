@@ -11,7 +11,7 @@ Money Cents(Money m) { return m.micros() % 10000 == 0 ? m : m.Round(2); }
 
 }  // namespace
 
-RebuildAccumulator::RebuildAccumulator(const std::vector<ChartAccount>& chart,
+RebuildAccumulator::RebuildAccumulator(const std::vector<RebuildAccount>& chart,
                                        std::string input_tax_account)
     : input_tax_account_(std::move(input_tax_account)),
       statistics_(kDenseCodes),
@@ -22,7 +22,7 @@ RebuildAccumulator::RebuildAccumulator(const std::vector<ChartAccount>& chart,
     --slot_shift_;
   }
   slots_.resize(size);
-  for (const ChartAccount& c : chart) {
+  for (const RebuildAccount& c : chart) {
     if (Find(c.account) >= 0) continue;  // the first of equal numbers counts
     const int id = static_cast<int>(accounts_.size());
     numbers_.push_back(c.account);
@@ -159,7 +159,7 @@ bool IsOpeningBalanceDocument(std::string_view beleg) {
   return t == "-- AB --" || t == kBox;
 }
 
-Ledger Rebuild(const std::vector<ChartAccount>& chart, const std::vector<JournalLine>& journal,
+Ledger Rebuild(const std::vector<RebuildAccount>& chart, const std::vector<JournalLine>& journal,
                const std::string& input_tax_account) {
   RebuildAccumulator acc(chart, input_tax_account);
   for (const JournalLine& l : journal) acc.Add(l);

@@ -19,7 +19,8 @@
 
 namespace vx::rules {
 
-struct ChartAccount {
+// An account of the chart as the rebuild reads it: its number and kind.
+struct RebuildAccount {
   std::string account;
   AccountKind kind;
 };
@@ -30,7 +31,7 @@ struct ChartAccount {
 // Rebuild for the rules).
 class RebuildAccumulator {
  public:
-  RebuildAccumulator(const std::vector<ChartAccount>& chart, std::string input_tax_account);
+  RebuildAccumulator(const std::vector<RebuildAccount>& chart, std::string input_tax_account);
 
   void Add(const LineView& line);
   void Add(const JournalLine& line);
@@ -128,7 +129,7 @@ bool IsOpeningBalanceDocument(std::string_view beleg);
 //   input-tax account into the input tax of code 2.
 // `input_tax_account` is the account of chart record 1. The GEBUCHT marks
 // and the noted rates are not part of a rebuild and stay false / 0.
-Ledger Rebuild(const std::vector<ChartAccount>& chart, const std::vector<JournalLine>& journal,
+Ledger Rebuild(const std::vector<RebuildAccount>& chart, const std::vector<JournalLine>& journal,
                const std::string& input_tax_account);
 
 }  // namespace vx::rules

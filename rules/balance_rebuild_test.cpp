@@ -63,11 +63,11 @@ void Statistics(const KindMap& kinds, const std::vector<JournalLine>& journal,
   }
 }
 
-Ledger Reference(const std::vector<ChartAccount>& chart, const std::vector<JournalLine>& journal,
+Ledger Reference(const std::vector<RebuildAccount>& chart, const std::vector<JournalLine>& journal,
                  const std::string& input_tax_account) {
   KindMap kinds;
   Ledger ledger;
-  for (const ChartAccount& c : chart) {
+  for (const RebuildAccount& c : chart) {
     kinds.emplace(c.account, c.kind);
     ledger.accounts[c.account];
   }
@@ -86,16 +86,16 @@ Ledger Reference(const std::vector<ChartAccount>& chart, const std::vector<Journ
 // in a blank).
 TEST(BalanceRebuildTest, EqualsTheReferenceOnRandomJournals) {
   struct Setup {
-    std::vector<ChartAccount> chart;
+    std::vector<RebuildAccount> chart;
     std::string input_tax_account;
     std::vector<std::string> accounts;  // of the journal lines
     std::vector<int> tax_codes;
   };
-  const std::vector<ChartAccount> chart = {
+  const std::vector<RebuildAccount> chart = {
       {"161", AccountKind::expense}, {"171", AccountKind::income},   {"1000", AccountKind::money},
       {"1200", AccountKind::money},  {"4930", AccountKind::expense}, {"8400", AccountKind::income},
       {"0420", AccountKind::asset}};
-  std::vector<ChartAccount> odd = chart;
+  std::vector<RebuildAccount> odd = chart;
   odd.push_back({"123456789", AccountKind::money});
   odd.push_back({"8401 ", AccountKind::income});
   odd.push_back({"", AccountKind::expense});
@@ -163,7 +163,7 @@ TEST(BalanceRebuildTest, EqualsTheReferenceOnRandomJournals) {
 // field holding it (the field trimmed); numbers that no field of eight
 // bytes holds are found by their number only.
 TEST(BalanceRebuildTest, AccountsFoundByNumberAndByFieldWord) {
-  const std::vector<ChartAccount> chart = {
+  const std::vector<RebuildAccount> chart = {
       {"161", AccountKind::expense},     {"0420", AccountKind::asset},
       {"420", AccountKind::asset},       {"12345678", AccountKind::money},
       {"123456789", AccountKind::money}, {"8400 ", AccountKind::income},

@@ -141,10 +141,10 @@ TEST(PostingTest, ReversalIsTheExactMirror) {
 }
 
 struct RandomBooks {
-  std::vector<ChartAccount> chart = {{"161", AccountKind::expense}, {"171", AccountKind::income},
-                                     {"480", AccountKind::expense}, {"1000", AccountKind::money},
-                                     {"1200", AccountKind::money},  {"4000", AccountKind::expense},
-                                     {"8400", AccountKind::income}, {"0400", AccountKind::asset}};
+  std::vector<RebuildAccount> chart = {
+      {"161", AccountKind::expense}, {"171", AccountKind::income}, {"480", AccountKind::expense},
+      {"1000", AccountKind::money},  {"1200", AccountKind::money}, {"4000", AccountKind::expense},
+      {"8400", AccountKind::income}, {"0400", AccountKind::asset}};
   struct Entry {
     PostingPlan plan;
     std::vector<JournalLine> lines;
@@ -161,7 +161,7 @@ struct RandomBooks {
     static const char* const kRates[] = {"0", "19", "7", "0", "0"};
     Booking b;
     b.account = kAccounts[Pick(5)];
-    for (const ChartAccount& c : chart)
+    for (const RebuildAccount& c : chart)
       if (c.account == b.account) b.kind = c.kind;
     b.chart_record = b.account == "161" ? 1 : 9;
     b.month = 1 + Pick(12);
@@ -207,9 +207,9 @@ struct RandomBooks {
 // account, on chart record 1 (the input-tax account itself), 2 or another
 // record, with and without a code and a rate.
 TEST(BalanceRebuildTest, PostingAndRebuildAgreeOnEveryKindOfLine) {
-  const std::vector<ChartAccount> chart = {
-      {"161", AccountKind::income},  {"171", AccountKind::income}, {"1000", AccountKind::money},
-      {"1200", AccountKind::money},  {"4000", AccountKind::expense}, {"8400", AccountKind::income},
+  const std::vector<RebuildAccount> chart = {
+      {"161", AccountKind::income}, {"171", AccountKind::income},   {"1000", AccountKind::money},
+      {"1200", AccountKind::money}, {"4000", AccountKind::expense}, {"8400", AccountKind::income},
       {"0400", AccountKind::asset}};
   struct Row {
     AccountKind kind;
@@ -231,13 +231,12 @@ TEST(BalanceRebuildTest, PostingAndRebuildAgreeOnEveryKindOfLine) {
     b.chart_record = r.record;
     Ledger posted;
     Apply(PlanPosting(b), posted);
-    std::vector<JournalLine> lines = {
-        {b.month, b.account, b.money_account, true, false, false, b.tax_code, b.gross, b.tax,
-         b.net}};
+    std::vector<JournalLine> lines = {{b.month, b.account, b.money_account, true, false, false,
+                                       b.tax_code, b.gross, b.tax, b.net}};
     if (!b.rate.IsZero()) {
       const char* tax_acc = r.kind == AccountKind::income ? "171" : "161";
-      lines.push_back({b.month, tax_acc, b.money_account, false, false, false, 0, b.tax, Money(),
-                       b.tax});
+      lines.push_back(
+          {b.month, tax_acc, b.money_account, false, false, false, 0, b.tax, Money(), b.tax});
     }
     Ledger rebuilt = Rebuild(chart, lines, "161");
     const std::string row = std::string(r.account) + " code " + std::to_string(r.code);
@@ -281,10 +280,10 @@ TEST(BalanceRebuildTest, IncrementalPostingsEqualTheRebuild) {
 }
 
 TEST(BalanceRebuildTest, OpeningBalanceAndMoneyAccount) {
-  std::vector<ChartAccount> chart = {{"161", AccountKind::expense},
-                                     {"171", AccountKind::income},
-                                     {"1000", AccountKind::money},
-                                     {"8400", AccountKind::income}};
+  std::vector<RebuildAccount> chart = {{"161", AccountKind::expense},
+                                       {"171", AccountKind::income},
+                                       {"1000", AccountKind::money},
+                                       {"8400", AccountKind::income}};
   std::vector<JournalLine> j = {
       {1, "1000", "", true, true, true, 0, M("500"), Money(), M("500")},
       {3, "1000", "9000", true, false, false, 0, M("100"), Money(), M("100")},
