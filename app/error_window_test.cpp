@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "screen/headless_terminal.h"
+#include "screen/screen_dump.h"
+#include "tests/support/golden.h"
 
 namespace vx::app {
 namespace {
@@ -58,6 +62,22 @@ TEST(ErrorWindow, GrowsForAReasonThatNeedsMoreRows) {
   for (int row = 0; row < 25; ++row) all += " " + g.Text(row, 13, 57) + " ";
   for (int i = 0; i < 20; ++i)
     EXPECT_NE(all.find(" Grund" + std::to_string(i) + " "), std::string::npos) << i;
+}
+
+// The window of a disk that filled up while a booking updated an index:
+// the five lines, then where it happened in the user's terms.
+TEST(ErrorWindow, FailedIndexUpdateWhileBookingGolden) {
+  screen::HeadlessTerminal t;
+  screen::Screen s(t, false);
+  Status st = Status::Io(
+      "/home/kbr/vxkbr/01/2026/BUCHEN.NTX: Schreiben fehlgeschlagen (Festplatte voll)");
+  st.AddContext("beim Aktualisieren von BUCHEN.NTX");
+  FatalError e = StatusError(st, "BUCHEN.DBF", "B_MASKE");
+  e.SetOsError(ENOSPC);
+  e.AddContext("beim Buchen von Beleg 4711");
+  DrawErrorWindow(s, ErrorWindowLines(e));
+  EXPECT_TRUE(vx::testing::MatchesGolden("screens/error_window_booking.txt",
+                                         screen::ScreenDump(t.shown())));
 }
 
 }  // namespace

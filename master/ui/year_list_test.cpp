@@ -129,6 +129,47 @@ TEST_F(YearListTest, TheSuccessorYearCarriesItemsAssetsAndBalancesOver) {
   EXPECT_EQ(journal, (std::vector<Row>{{{"KONTONR", "1000"}, {"BETRAG", "100.00"}}}));
 }
 
+// A year whose creation fails on a missing file says which year it was
+// creating, for the first year of a client and for a successor.
+TEST_F(YearListTest, AFailedCreationNamesTheYear) {
+  struct Row {
+    const char* what;
+    bool successor;
+    KeySeq keys;  // the first row's come after the fixture's into the year list
+  };
+  const Row rows[] = {
+      {"the first year, its chart gone from the program directory", false,
+       {'j', K_ENTER, K_ENTER}},
+      // The client's year list again, its menu, "Jahrgang neu anlegen",
+      // "mit den Beständen übernehmen".
+      {"the successor, the previous year's chart gone", true,
+       {K_ENTER, 'j', K_ENTER, K_ENTER, 'j'}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    if (r.successor) {
+      AddYear("01", "2025");
+      fs::remove(y2025_ / "DATEV-03.DBF");
+    } else {
+      fs::rename(prog_ / "DATEV-03.DBF", prog_ / "DATEV-03.SAV");
+    }
+    t_.Keys(r.keys);
+    g_.mnummer = "01";
+    g_.kal_jahr = "2026";
+    try {
+      MandListe(c_);
+      ADD_FAILURE() << "the creation went on without its chart";
+    } catch (const FatalError& e) {
+      EXPECT_EQ(ContextText(e.context()), "beim Anlegen des Jahres 2026") << e.what();
+    } catch (const ScriptExhausted& e) {
+      ADD_FAILURE() << e.what();
+    }
+    ASSERT_TRUE(session_.CloseAll().ok());
+    if (!r.successor) fs::rename(prog_ / "DATEV-03.SAV", prog_ / "DATEV-03.DBF");
+    while (t_.pending() > 0) t_.Read(0);
+  }
+}
+
 TEST_F(YearListTest, TheFourthYearFollowsTheThirdAndLeavesItsBooksAlone) {
   AddClient("02", "Andere");
   AddYear("01", "2025");
