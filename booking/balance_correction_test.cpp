@@ -434,11 +434,12 @@ Status RunCorrection(data::Dirs& dirs, bool abort) {
   return run.DeleteBackups();
 }
 
-// A power cut at any write of a balance correction, then the next entry
-// into the year (which removes the work files and runs an interrupted
-// correction to its end): each table is as before the run or as a
-// completed run leaves it, never a mixture.
-TEST_F(BalanceCorrectionTest, PowerCutAtAnyWriteLeavesEachTableOldOrCorrected) {
+// A disk that fails at any write of a balance correction, as a full disk
+// does (the run reports the failure) or followed by a power cut, then the
+// next entry into the year (which removes the work files and runs an
+// interrupted correction to its end): each table is as before the run or
+// as a completed run leaves it, never a mixture.
+TEST_F(BalanceCorrectionTest, FailureAtAnyWriteLeavesEachTableOldOrCorrected) {
   Book({Entry(3, "4210", "1200", 11900, 1), Entry(5, "8400", "1000", 23800, 1)});
   RawLines("TNTx");  // a booking without its tax line, removed by the clean-up
   SetSaldo("4210", 3, Cents(99999));
@@ -457,18 +458,26 @@ TEST_F(BalanceCorrectionTest, PowerCutAtAnyWriteLeavesEachTableOldOrCorrected) {
   ASSERT_NE(before["DATEV-03.DBF"], after["DATEV-03.DBF"]);
   // In CI every third write is tried.
   const uint64_t step = std::getenv("CI") != nullptr ? 3 : 1;
-  for (bool abort : {false, true}) {
+  for (const auto& [abort, crash] : {std::pair{false, true}, std::pair{true, true},
+                                     std::pair{false, false}, std::pair{true, false}}) {
     bool completed = false;
     for (uint64_t n = 1; !completed && n < 5000; n += step) {
       SCOPED_TRACE(::testing::Message()
-                   << (abort ? "aborted" : "completed") << " run, write " << n);
+                   << (abort ? "aborted" : "completed") << " run, "
+                   << (crash ? "power cut" : "disk full") << " at write " << n);
       std::unique_ptr<data::MemFileSystem> mem = InMemory(year);
       data::Dirs dirs(*mem, "p");
       ASSERT_TRUE(dirs.Cd("01/2026"));
       mem->FailWriteAt(n);
-      completed = RunCorrection(dirs, abort).ok();
+      const Status run = RunCorrection(dirs, abort);
+      completed = run.ok();
       mem->FailWriteAt(0);
-      mem->Crash();
+      if (crash) {
+        mem->Crash();
+      } else if (!completed) {
+        EXPECT_EQ(run.code(), Code::io) << run.ToString();
+        EXPECT_NE(run.message().find("fehlgeschlagen"), std::string::npos) << run.message();
+      }
       Result<WorkFiles> w = CleanWorkFiles(dirs, "DATEV-03");
       ASSERT_TRUE(w.ok()) << w.status().ToString();
       const YearState now = StateOf(*mem);
