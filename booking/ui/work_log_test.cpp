@@ -108,6 +108,22 @@ class WorkLogTest : public ::testing::Test {
     return true;
   }
 
+  // Runs the list in a new program run over `keys` up to where the program
+  // next waits (keys left by a run before are dropped); returns the writes
+  // it took.
+  uint64_t TypeUntilWait(const KeySeq& keys) {
+    Run run(mem_);
+    const uint64_t start = mem_.writes();
+    while (t_.pending() > 0) t_.Read(0);
+    t_.Keys(keys);
+    BookingContext ctx{g_, s_, run.session, run.dirs, nullptr};
+    try {
+      BListe(ctx);
+    } catch (const screen::ScriptExhausted&) {
+    }
+    return mem_.writes() - start;
+  }
+
   // Books an expense of 119.00 at 19 % into the empty journal.
   bool BookOnce(Run& run) {
     KeySeq k = KeysOf("j");
@@ -326,24 +342,10 @@ TEST_F(WorkLogTest, FailedSaveNamesTheDocumentAndTheFailingFile) {
        {"4210", "\r", "10.03.26", "\r", "\r", "Miete", "\r", "119.00", "\r", "1", "\r", "1200"}) {
     for (int c : KeysOf(Dos(part))) typed.push_back(c);
   }
-  // Runs the list over `keys` up to where the program next waits; returns
-  // the writes it took.
-  auto type = [&](const KeySeq& keys) {
-    Run run(mem_);
-    const uint64_t start = mem_.writes();
-    while (t_.pending() > 0) t_.Read(0);  // keys left by the run before
-    t_.Keys(keys);
-    BookingContext ctx{g_, s_, run.session, run.dirs, nullptr};
-    try {
-      BListe(ctx);
-    } catch (const screen::ScriptExhausted&) {
-    }
-    return mem_.writes() - start;
-  };
   // The mask is filled in, its last field not yet left: the writes up to
   // here come before the booking has its document number.
   Reset();
-  const uint64_t before_save = type(typed);
+  const uint64_t before_save = TypeUntilWait(typed);
   KeySeq confirmed = typed;
   confirmed.push_back('\r');
   std::set<std::string> named;  // the files whose failure was told
@@ -351,7 +353,7 @@ TEST_F(WorkLogTest, FailedSaveNamesTheDocumentAndTheFailingFile) {
     SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(ref.writes));
     Reset();
     mem_.FailWriteAt(n, 1);
-    type(confirmed);
+    TypeUntilWait(confirmed);
     const std::string failed = data::BaseName(mem_.first_failed());
     mem_.FailWriteAt(0);
     if (failed.empty()) continue;  // this run ended before its n-th write
@@ -369,6 +371,63 @@ TEST_F(WorkLogTest, FailedSaveNamesTheDocumentAndTheFailingFile) {
   }
   for (const char* file : {"BUCHEN.DBF", "BUCHEN.NTX", "MAND_ST.DBF"}) {
     EXPECT_TRUE(named.count(file)) << file << " failing was never told";
+  }
+}
+
+// A change or a deletion that fails at any of its writes names the
+// booking's document number and the file whose write failed.
+TEST_F(WorkLogTest, FailedChangeAndDeletionNameTheDocumentAndTheFailingFile) {
+  {
+    Run run(mem_);
+    ASSERT_TRUE(BookOnce(run));
+  }
+  for (const std::string& f : Files()) pristine_[f] = mem_.Contents(year_ + f);
+  const std::string beleg = LastDocumentNumber(mem_, year_ + "BUCHEN.DBF");
+  ASSERT_FALSE(beleg.empty());
+  // The list opens with its menu on the tax line: Esc closes the menu, Up
+  // goes to the booking, Return opens the menu again.
+  const KeySeq menu = {K_ESC, screen::K_UP, screen::K_ENTER};
+  KeySeq change = menu;
+  change.push_back(0x84);  // "Ändern"
+  for (int field = 1; field <= 7; ++field) {
+    if (field == 5) {
+      for (int c : KeysOf("107")) change.push_back(c);
+    }
+    change.push_back(screen::K_ENTER);
+  }
+  change.push_back('j');
+  KeySeq deletion = menu;
+  deletion.push_back('l');
+  deletion.push_back('j');
+  struct Row {
+    const char* what;
+    KeySeq keys;
+    std::string frame;
+  };
+  const Row rows[] = {
+      {"change", change, Dos("beim Ändern von Beleg ") + beleg},
+      {"deletion", deletion, Dos("beim Löschen von Beleg ") + beleg},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    Reset();
+    const uint64_t writes = TypeUntilWait(r.keys);
+    ASSERT_GT(writes, 0u);
+    int told = 0;
+    for (uint64_t n = 1; n <= writes; ++n) {
+      SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes));
+      Reset();
+      mem_.FailWriteAt(n, 1);
+      TypeUntilWait(r.keys);
+      const std::string failed = data::BaseName(mem_.first_failed());
+      mem_.FailWriteAt(0);
+      const std::string shown = ScreenText(t_.shown(), 8, 19);
+      if (failed.empty() || shown.find("Speichern fehlgeschlagen") == std::string::npos) continue;
+      EXPECT_NE(shown.find(failed), std::string::npos) << failed << ": " << shown;
+      EXPECT_NE(shown.find(r.frame), std::string::npos) << shown;
+      ++told;
+    }
+    EXPECT_GT(told, 0) << "no failure of the work was told";
   }
 }
 
