@@ -51,10 +51,7 @@ void OfferRepairs(Program& p) {
 namespace {
 
 void RegisterOwnProcedures(Program& p) {
-  p.registry.Register("FREI_SPEIC", [&p](std::span<const expr::Value>, expr::Environment&) {
-    FreiSpeic(p.s);
-    return expr::Value::Int(0);
-  });
+  p.registry.RegisterAction("FREI_SPEIC", [&p] { FreiSpeic(p.s); });
 }
 
 FatalError NoDirectory(const std::filesystem::path& dir, const std::error_code& ec) {

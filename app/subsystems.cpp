@@ -63,23 +63,17 @@ void RegisterBooking(Program& p) {
       assets::ui::AssetContext{ctx, {}, p.print, [&p] { p.Mandohne(); }});
   p.contexts.push_back(assets);
   assets::ui::RegisterAssetProcedures(p.registry, *assets);
-  auto add = [&p](const char* name, std::function<int()> f) {
-    p.registry.Register(
-        name, [f](std::span<const Value>, expr::Environment&) { return Value::Int(f()); });
-  };
-  add("JL_AENDERN", [&ctx] { return booking::ui::JlAendern(ctx); });
-  add("JL_LOESCHE", [&ctx] { return booking::ui::JlLoesche(ctx); });
-  add("AB_LISTE", [&ctx] { return booking::ui::AbListe(ctx); });
-  add("EA_MAKRO", [&ctx] { return booking::ui::EaMakro(ctx); });
-  add("MAKROTEXT", [&ctx] {
-    booking::ui::Makrotext(ctx);
-    return 0;
-  });
-  add("SALDO_KORR", [&p] {
+  expr::Registry& r = p.registry;
+  r.RegisterAction("JL_AENDERN", [&ctx] { booking::ui::JlAendern(ctx); });
+  r.RegisterAction("JL_LOESCHE", [&ctx] { booking::ui::JlLoesche(ctx); });
+  r.RegisterAction("AB_LISTE", [&ctx] { booking::ui::AbListe(ctx); });
+  r.RegisterAction("EA_MAKRO", [&ctx] { booking::ui::EaMakro(ctx); });
+  r.RegisterAction("MAKROTEXT", [&ctx] { booking::ui::Makrotext(ctx); });
+  r.RegisterAction("SALDO_KORR", [&p] {
     booking::ui::CorrectionContext run{p.g, p.s, p.session, p.dirs, {}, {}, false};
     run.hilfe_zu = [&p] { CallIfPresent(p, "HILFE_ZU"); };
     run.hilfe_auf = [&p] { CallIfPresent(p, "HILFE_AUF"); };
-    return booking::ui::SaldoKorr(run);
+    booking::ui::SaldoKorr(run);
   });
 }
 

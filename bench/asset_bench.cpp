@@ -114,7 +114,7 @@ double ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
         "gebucht+'   '+gegen",
         src.env());
     spec.choice = [](ListState& st, int mode, int, int) {
-      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? 0 : 1;
+      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? kListClose : kListGoOn;
     };
     term.Keys(k);
     term.Key(K_ESC);

@@ -60,7 +60,7 @@ double ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
         "dtoc(datum)+'  '+beleg+'  '+kontonr+'  '+substr(text,1,30)+'  '+str(betrag,14,2)",
         src.env());
     spec.choice = [](ListState& st, int mode, int, int) {
-      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? 0 : 1;
+      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? kListClose : kListGoOn;
     };
     term.Keys(k);
     term.Key(K_ESC);
@@ -91,7 +91,7 @@ double MaskPerKey(Session& session, int rounds, size_t* keys_per_round) {
   spec.komma = true;
   spec.pivot = Date::Ymd(1994, 6, 1);
   spec.check = [](MaskState&, int status, const std::string& var) {
-    return status == kCheckAfter && var == "GEGEN" ? 1 : 3;
+    return status == kCheckAfter && var == "GEGEN" ? kMaskEnd : kMaskGoOn;
   };
   const KeySeq round = KeysOf("4400\r150394\rR4711\rBuchungstext der Runde\r1234,56\r2\r1200\r");
   *keys_per_round = round.size();

@@ -117,7 +117,7 @@ Times PerKey(WorkArea& area, Session& session, const std::function<std::string()
     spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
     spec.line = line;
     spec.choice = [](ListState& st, int mode, int, int) {
-      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? 0 : 1;
+      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? kListClose : kListGoOn;
     };
     term.Keys(k);
     term.Key(K_ESC);

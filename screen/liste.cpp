@@ -55,7 +55,7 @@ class ListRun {
   void ShowBar();
   void HideBar() { WriteRow(st_.bar, st_.normal); }
   void ScrollRows(int dir);
-  int CallChoice(int mode);
+  ListResult CallChoice(int mode);
   bool Redraw();
   bool PageEmpty() const { return st_.rows[st_.bar].recno == 0; }
 
@@ -66,7 +66,7 @@ class ListRun {
   void PageDown(int key);
   void ClearHeldKey(int key);
   bool HandleKey(int key);
-  bool AfterChoice(int result);
+  bool AfterChoice(ListResult result);
   void KeyLoop();
 
   ListState st_;
@@ -293,7 +293,7 @@ void ListRun::ScrollRows(int dir) {
   }
 }
 
-int ListRun::CallChoice(int mode) {
+ListResult ListRun::CallChoice(int mode) {
   ColorSpec before = screen().color();
   ColorSpec list = before;
   list.normal = st_.normal;
@@ -301,7 +301,7 @@ int ListRun::CallChoice(int mode) {
   screen().SetColor(list);
   int saved_len = st_.list_len;
   st_.list_len = 100;
-  int result = spec_.choice(st_, mode, st_.Zeilen(), st_.Pfeil());
+  ListResult result = spec_.choice(st_, mode, st_.Zeilen(), st_.Pfeil());
   st_.list_len = saved_len;
   screen().SetColor(before);
   screen().SetCursorPos(st_.yo + st_.bar, st_.xo);
@@ -432,7 +432,7 @@ bool ListRun::HandleKey(int key) {
 }
 
 // Returns false when the list ends.
-bool ListRun::AfterChoice(int result) {
+bool ListRun::AfterChoice(ListResult result) {
   if (result == kListClose) return false;
   // A function that moved the pointer without saying so still gets a page
   // that shows where the pointer is.
@@ -502,6 +502,11 @@ int ListState::Pfeil() const {
 bool Liste(Screen& screen, RecordSource& source, const ListSpec& spec) {
   ListRun run(screen, source, spec);
   return run.Run();
+}
+
+ListResult ListResultOf(int number) {
+  if (number == kListClose) return kListClose;
+  return number == kListRedraw ? kListRedraw : kListGoOn;
 }
 
 bool JumpByLetter(RecordSource& source, int key, const std::function<std::string()>& name) {

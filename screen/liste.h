@@ -84,9 +84,13 @@ enum ListMode { kListDraw = 0, kListKey = 1, kListMoved = 2 };
 // Results of a choice function.
 enum ListResult { kListClose = 0, kListGoOn = 1, kListRedraw = 2 };
 
-// A choice function: (state, MODUS, ZEILEN, PFEIL) -> 0 close, 1 go on,
-// 2 rebuild. The key of mode 1 is state.screen.input().LastKey().
-using ChoiceFunction = std::function<int(ListState&, int mode, int zeilen, int pfeil)>;
+// The result a choice function written in the expression language answers
+// with its number: 0 closes, 2 rebuilds, any other number goes on.
+ListResult ListResultOf(int number);
+
+// A choice function: (state, MODUS, ZEILEN, PFEIL) -> close, go on or
+// rebuild. The key of mode 1 is state.screen.input().LastKey().
+using ChoiceFunction = std::function<ListResult(ListState&, int mode, int zeilen, int pfeil)>;
 
 struct ListSpec {
   int yo = 0, xo = 0, yu = 0, xu = 0;

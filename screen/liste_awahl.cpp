@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kTop = 14, kLeft = 27, kRight = 75;
 
-int Answer(ListState& st, const AWahl1Options& o, int mode, int zeilen) {
+ListResult Answer(ListState& st, const AWahl1Options& o, int mode, int zeilen) {
   Screen& screen = st.screen;
   if (mode == kListDraw) {
     screen.Clear({kTop, kLeft, kTop + zeilen, kRight});
@@ -38,7 +38,7 @@ ChoiceFunction AWahl1(AWahl1Options options) {
     Screen& screen = st.screen;
     const ColorSpec before = screen.color();
     screen.SetColor(screen.colors.f_hinterhe);
-    int result = Answer(st, o, mode, zeilen);
+    ListResult result = Answer(st, o, mode, zeilen);
     Pfeile(screen, true, kTop, kLeft, kTop + zeilen, o.s_ret, pfeil);
     screen.SetColor(before);
     return result;

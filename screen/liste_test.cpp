@@ -44,9 +44,9 @@ class ListTest : public ::testing::Test {
       calls.push_back({mode, zeilen, pfeil});
       if (on_call) {
         int r = on_call(st, mode);
-        if (r >= 0) return r;
+        if (r >= 0) return ListResultOf(r);
       }
-      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? 0 : 1;
+      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? kListClose : kListGoOn;
     };
     return spec;
   }

@@ -70,9 +70,9 @@ class MaskRun {
   const MaskField& Field(int i) const { return spec_.fields[i - 1]; }
   bool Editable(int i) const { return i >= 1 && i <= count_ && Field(i).editable; }
   int height() const { return st_.yu - spec_.yo + 1; }
-  int Check(int status) { return spec_.check(st_, status, VarName(st_.field().name)); }
-  static bool Ends(int result) { return result < kMaskStayHere || result > kMaskRedisplay; }
-  void End(int result);
+  MaskResult Check(int status) { return spec_.check(st_, status, VarName(st_.field().name)); }
+  static bool Ends(MaskResult result) { return result == kMaskRestore || result == kMaskEnd; }
+  void End(MaskResult result);
   void Redisplay() { GetAusschn(st_, st_.zeile1); }
   void ScrollToField();
   void EditCurrent();
@@ -212,7 +212,7 @@ void MaskRun::EditCurrent() {
   }
 }
 
-void MaskRun::End(int result) {
+void MaskRun::End(MaskResult result) {
   if (result != kMaskRestore) return;
   for (int i = 1; i <= count_; ++i) st_.vars.PutValue(Field(i).name, st_.merk[i - 1]);
 }
@@ -234,7 +234,7 @@ void MaskRun::Run() {
   for (;;) {
     st_.getstatus = kMaskNext;
     if (spec_.scroll) ScrollToField();
-    int r = Check(kCheckBefore);
+    MaskResult r = Check(kCheckBefore);
     if (Ends(r)) {
       End(r);
       break;
@@ -255,9 +255,22 @@ void MaskRun::Run() {
 
 }  // namespace
 
+MaskResult MaskResultOf(int number) {
+  switch (number) {
+    case kMaskRestore:
+    case kMaskEnd:
+    case kMaskStayHere:
+    case kMaskGoOn:
+    case kMaskRedisplay:
+      return static_cast<MaskResult>(number);
+    default:
+      return kMaskEnd;
+  }
+}
+
 const MaskField& MaskState::field() const { return spec.fields[getaktiv - 1]; }
 
-int Getmaske(Screen& screen, FieldStore& vars, const MaskSpec& spec, MaskState* outer) {
+void Getmaske(Screen& screen, FieldStore& vars, const MaskSpec& spec, MaskState* outer) {
   const ColorSpec before = screen.color();
   MaskState st{.screen = screen, .vars = vars, .spec = spec, .merk = {}};
   MaskColours(spec, before, st.label_attr, st.field_attr);
@@ -269,7 +282,6 @@ int Getmaske(Screen& screen, FieldStore& vars, const MaskSpec& spec, MaskState* 
   run.Run();
   if (outer) outer->getstatus = kMaskStay;
   screen.SetColor(before);
-  return 0;
 }
 
 void GetKeyEin(MaskState& state) {

@@ -66,6 +66,11 @@ enum MaskResult {
   kMaskRedisplay = 4  // show all visible fields again, then move
 };
 
+// The result a check function written in the expression language answers
+// with its number: 0 to 4 as above, any other number ends the mask keeping
+// the values.
+MaskResult MaskResultOf(int number);
+
 struct MaskSpec;
 
 // The state of one GETMASKE call, seen by its check function (the mask's
@@ -90,8 +95,8 @@ struct MaskState {
   const MaskField& field() const;
 };
 
-// A check function: (state, STATUS, VARNAME in capitals) -> MaskResult.
-using CheckFunction = std::function<int(MaskState&, int status, const std::string& varname)>;
+// A check function: (state, STATUS, VARNAME in capitals) -> its answer.
+using CheckFunction = std::function<MaskResult(MaskState&, int status, const std::string& varname)>;
 
 struct MaskSpec {
   std::vector<MaskField> fields;
@@ -108,12 +113,12 @@ struct MaskSpec {
   Date pivot;            // the working date, for two-digit years
 };
 
-// GETMASKE: runs the mask and returns 0. `outer` is the state of a mask
+// GETMASKE: runs the mask. `outer` is the state of a mask
 // this one runs inside (from its check function or a hot key); it is told
 // to stay on its field at the end. The screen's colour setting is restored.
 // REQUIRES: the area lies on the screen; spec.check set when a field is
 // editable.
-int Getmaske(Screen& screen, FieldStore& vars, const MaskSpec& spec, MaskState* outer = nullptr);
+void Getmaske(Screen& screen, FieldStore& vars, const MaskSpec& spec, MaskState* outer = nullptr);
 
 // GETKEYEIN / GETKEYAUS: bind the seven navigation keys to the mask's
 // GETWASNUN, or remove those bindings (around dialogues a check function

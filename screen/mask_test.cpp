@@ -63,14 +63,14 @@ class MaskTest : public ::testing::Test {
       zeile1.push_back(st.zeile1);
       if (policy) {
         int r = policy(st, status, var);
-        if (r >= 0) return r;
+        if (r >= 0) return MaskResultOf(r);
       }
-      if (status == kCheckEscChanged) return 0;
-      if (status == kCheckEsc) return 1;
+      if (status == kCheckEscChanged) return kMaskRestore;
+      if (status == kCheckEsc) return kMaskEnd;
       if (status == kCheckAfter && st.getaktiv == n && st.screen.input().LastKey() == K_ENTER) {
-        return end_on_last ? 1 : 3;
+        return end_on_last ? kMaskEnd : kMaskGoOn;
       }
-      return 3;
+      return kMaskGoOn;
     };
     return spec;
   }
@@ -238,8 +238,8 @@ TEST_F(MaskTest, EachPictureKindInOneMask) {
   spec.komma = true;
   spec.pivot = Date::Ymd(2026, 6, 1);
   spec.check = [](MaskState& st, int status, const std::string& var) {
-    if (status == kCheckAfter && var == "MENGE") return 1;
-    return status == kCheckEsc || status == kCheckEscChanged ? 1 : 3;
+    if (status == kCheckAfter && var == "MENGE") return kMaskEnd;
+    return status == kCheckEsc || status == kCheckEscChanged ? kMaskEnd : kMaskGoOn;
   };
   vars.vars = {{"KONTONR", Value::Char("1200  ")}, {"BETRAG", Value::Number(Money(), 2, 9)},
                {"DATUM", Value::FromDate(Date())}, {"BEZAHLT", Value::Logical(false)},
@@ -319,10 +319,10 @@ TEST_F(MaskTest, AccountListOpenedFromTheCheckTypesItsChoiceIntoTheField) {
   int lists = 0;
   spec.check = [&](MaskState& st, int status, const std::string& var) {
     log.push_back({status, var});
-    if (status == kCheckEsc || status == kCheckEscChanged) return 1;
-    if (status != kCheckAfter) return 3;
-    if (var == "TEXT") return 1;
-    if (!IsBlank(st.vars.GetValue(var).str())) return 3;
+    if (status == kCheckEsc || status == kCheckEscChanged) return kMaskEnd;
+    if (status != kCheckAfter) return kMaskGoOn;
+    if (var == "TEXT") return kMaskEnd;
+    if (!IsBlank(st.vars.GetValue(var).str())) return kMaskGoOn;
     ++lists;
     GetKeyAus(st.screen);
     ListSpec list;
@@ -332,7 +332,7 @@ TEST_F(MaskTest, AccountListOpenedFromTheCheckTypesItsChoiceIntoTheField) {
     st.screen.SetColor("N/W,W/R+");
     Liste(st.screen, accounts, list);
     GetKeyEin(st);
-    return 2;
+    return kMaskStayHere;
   };
   Run(spec, Keys({{K_ENTER, K_DOWN, K_ENTER}, KeysOf("Miete\r")}));
   EXPECT_EQ(lists, 1);

@@ -9,7 +9,7 @@
 
 namespace vx::screen {
 
-int Suchen(Screen& screen, const SearchInputs& inputs) {
+void Suchen(Screen& screen, const SearchInputs& inputs) {
   const MenuEntries entries = {
       Dos("Suchen nach - #Datum"),        Dos("            - #Kontonummer"),
       Dos("            - #Belegnummer"),  Dos("            - B#etrag"),
@@ -21,13 +21,12 @@ int Suchen(Screen& screen, const SearchInputs& inputs) {
   int choice = Auswahl(screen, entries, true, 10, 5);
   if (choice < 1 || choice > 5) {
     Nachricht(screen, key_line);
-    return 0;
+    return;
   }
   const std::function<void()>& run = *runs[choice - 1];
   assert(run);
   GetFenste(screen);
   run();
-  return 0;
 }
 
 }  // namespace vx::screen

@@ -22,7 +22,7 @@ struct SearchInputs {
 
 // Shows the menu at row 10, column 5 with its key line in row 1; a choice
 // draws the input frame (GET_FENSTE) and runs its input; Esc does nothing
-// and gives row 1 back. Returns 0. REQUIRES: every input is set.
-int Suchen(Screen& screen, const SearchInputs& inputs);
+// and gives row 1 back. REQUIRES: every input is set.
+void Suchen(Screen& screen, const SearchInputs& inputs);
 
 }  // namespace vx::screen

@@ -35,7 +35,7 @@ TEST(Suchen, RunsTheChosenSearchInItsFrame) {
     };
     SearchInputs in{input("datum"), input("konto"), input("beleg"), input("betrag"), input("text")};
     term.Keys(r.keys);
-    EXPECT_EQ(Suchen(screen, in), 0);
+    Suchen(screen, in);
     EXPECT_EQ(ran, r.ran) << KeyName(r.keys[0]);
     if (*r.ran) {
       EXPECT_TRUE(frame_drawn) << r.ran;

@@ -23,7 +23,7 @@ screen::CheckFunction CheckByName(const expr::Registry& registry, std::string na
     if (!r.is_numeric()) {
       throw FatalError(ErrorKind::type, Dos("Prüffunktion liefert keine Zahl"), name);
     }
-    return static_cast<int>(r.number().Truncated());
+    return screen::MaskResultOf(static_cast<int>(r.number().Truncated()));
   };
 }
 

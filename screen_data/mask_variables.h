@@ -34,8 +34,8 @@ class MaskVariables : public screen::FieldStore {
 };
 
 // A check function named by a string: the registered procedure gets
-// (STATUS, VARNAME); its numeric result is the answer. The registry and
-// the scope must outlive the function.
+// (STATUS, VARNAME); its numeric result is the answer (MaskResultOf). The
+// registry and the scope must outlive the function.
 screen::CheckFunction CheckByName(const expr::Registry& registry, std::string name,
                                   expr::Environment& env);
 

@@ -85,7 +85,7 @@ screen::ChoiceFunction ChoiceByName(const expr::Registry& registry, std::string 
     if (!r.is_numeric()) {
       throw FatalError(ErrorKind::type, Dos("Auswahlfunktion liefert keine Zahl"), name);
     }
-    return static_cast<int>(r.number().Truncated());
+    return screen::ListResultOf(static_cast<int>(r.number().Truncated()));
   };
 }
 

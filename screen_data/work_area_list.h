@@ -54,8 +54,8 @@ std::function<std::string()> LineOf(std::string_view text, expr::Environment& en
 std::function<bool()> ConditionOf(std::string_view text, expr::Environment& env);
 // A choice function named by a string: the registered procedure is called
 // with (MODUS, ZEILEN, PFEIL, L_YO, L_XO, L_YU, L_XU) and its numeric result
-// is the answer. Throws FatalError (undefined) when the name is not
-// registered, at the first call.
+// is the answer (ListResultOf). Throws FatalError (undefined) when the name
+// is not registered, at the first call.
 screen::ChoiceFunction ChoiceByName(const expr::Registry& registry, std::string name,
                                     expr::Environment& env);
 

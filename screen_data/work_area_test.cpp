@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/text.h"
 #include "data/mem_fs.h"
 #include "data/table.h"
 #include "screen/headless_terminal.h"
@@ -64,7 +65,7 @@ TEST_F(WorkAreaListTest, ListsTheVisibleRecordsOfThePrefixInIndexOrder) {
   std::vector<int> zeilen;
   spec.choice = [&](ListState& st, int mode, int z, int) {
     if (mode == kListDraw) zeilen.push_back(z);
-    return mode == kListKey && st.screen.input().LastKey() == K_ESC ? 0 : 1;
+    return mode == kListKey && st.screen.input().LastKey() == K_ESC ? kListClose : kListGoOn;
   };
   term.Keys({K_DOWN, K_DOWN, K_DOWN, K_ESC});
   EXPECT_TRUE(Liste(screen, src, spec));
@@ -84,9 +85,9 @@ TEST_F(WorkAreaListTest, ConditionTextAndLetterSearch) {
   auto name = [&] { return area->Get("NAME")->str(); };
   spec.choice = [&](ListState& st, int mode, int, int) {
     int key = st.screen.input().LastKey();
-    if (mode != kListKey) return 1;
-    if (key == K_ESC) return 0;
-    return JumpByLetter(st.source, key, name) ? 2 : 1;
+    if (mode != kListKey) return kListGoOn;
+    if (key == K_ESC) return kListClose;
+    return JumpByLetter(st.source, key, name) ? kListRedraw : kListGoOn;
   };
   term.Keys({'z', K_CTRL_PGUP, 'm', K_ESC});  // MAYER is deleted, ABEL left out
   Liste(screen, src, spec);
@@ -146,6 +147,78 @@ TEST_F(WorkAreaListTest, LinesAndConditionsOfEveryTypeOfExpression) {
   EXPECT_THROW(ChoiceByName(registry, "TEXT_STATT_ZAHL", session.scope())(st, 0, 0, 0), FatalError);
 }
 
+// A choice function and a check function written in the expression
+// language answer with a number; numbers outside their protocol go on (a
+// list) or end keeping the values (a mask).
+TEST_F(WorkAreaListTest, ProceduresByNameAnswerWithTheirNumber) {
+  WorkAreaSource src(*area, session.scope());
+  expr::Registry registry;
+  int64_t answer = 0;
+  std::vector<int64_t> modes;
+  registry.Register("auswahl", [&](std::span<const Value> a, expr::Environment&) {
+    const int64_t mode = a[0].number().Truncated();
+    modes.push_back(mode);
+    if (mode != kListKey) return Value::Int(1);
+    return Value::Int(screen.input().LastKey() == K_ESC ? 0 : answer);
+  });
+  struct ListCase {
+    int64_t answer;
+    std::vector<int64_t> modes;  // draw 0, key 1
+  } lists[] = {
+      {0, {0, 1}},        // closes at Return
+      {1, {0, 1, 1}},     // goes on, Esc closes
+      {2, {0, 1, 0, 1}},  // rebuilt
+      {3, {0, 1, 1}},     // a refusal the list treats as going on
+      {9, {0, 1, 1}},
+  };
+  for (const ListCase& c : lists) {
+    answer = c.answer;
+    modes.clear();
+    term.Keys({K_ENTER, K_ESC});
+    Liste(screen, src, 5, 3, 8, 40, "name", "AUSWAHL", "", ".T.", false, false, registry);
+    while (term.pending() > 0) screen.input().Inkey();
+    EXPECT_EQ(modes, c.modes) << c.answer;
+  }
+
+  std::vector<std::string> calls;
+  registry.Register("pruef", [&](std::span<const Value> a, expr::Environment&) {
+    const int64_t status = a[0].number().Truncated();
+    calls.push_back(std::to_string(status) + a[1].str());
+    if (status == kCheckAfter) return Value::Int(answer);
+    return Value::Int(status == kCheckBefore ? kMaskGoOn : kMaskEnd);
+  });
+  EnvironmentVariables vars(session.scope(), SessionFieldWriter(session));
+  MaskSpec spec;
+  spec.text = {"Name", "Betrag"};
+  spec.fields = {{1, 10, "NAME", "@K", true}, {2, 10, "BETRAG", "", true}};
+  spec.yo = 5, spec.xo = 2, spec.yu = 6, spec.xu = 60;
+  spec.check = CheckByName(registry, "PRUEF", session.scope());
+  struct MaskCase {
+    int64_t answer;
+    const char* name;  // NAME afterwards
+    std::vector<std::string> calls;
+  } masks[] = {
+      {0, "Muster", {"1NAME", "2NAME"}},                     // restores
+      {1, "Neu", {"1NAME", "2NAME"}},                        // keeps
+      {2, "Neu", {"1NAME", "2NAME", "1NAME", "0NAME"}},      // stays on the field
+      {3, "Neu", {"1NAME", "2NAME", "1BETRAG", "0BETRAG"}},  // goes on
+      {7, "Neu", {"1NAME", "2NAME"}},                        // ends keeping the values
+      {-1, "Neu", {"1NAME", "2NAME"}},
+  };
+  for (const MaskCase& c : masks) {
+    ASSERT_TRUE(area->Goto(5).ok());  // Muster
+    ASSERT_TRUE(area->Put("NAME", Value::Char("Muster")).ok());
+    answer = c.answer;
+    calls.clear();
+    term.Keys(KeysOf("Neu\r"));
+    term.Key(K_ESC);
+    Getmaske(screen, vars, spec);
+    while (term.pending() > 0) screen.input().Inkey();
+    EXPECT_EQ(TrimRight(area->Get("NAME")->str()), c.name) << c.answer;
+    EXPECT_EQ(calls, c.calls) << c.answer;
+  }
+}
+
 TEST_F(WorkAreaListTest, MaskEditsTheFieldsOfTheCurrentRecord) {
   ASSERT_TRUE(area->Goto(5).ok());  // Muster
   EnvironmentVariables vars(session.scope(), SessionFieldWriter(session));
@@ -155,7 +228,7 @@ TEST_F(WorkAreaListTest, MaskEditsTheFieldsOfTheCurrentRecord) {
   spec.yo = 5, spec.xo = 2, spec.yu = 6, spec.xu = 60;
   spec.komma = true;
   spec.check = [](MaskState&, int status, const std::string& var) {
-    return status == kCheckAfter && var == "KUNDEN->BETRAG" ? 1 : 3;
+    return status == kCheckAfter && var == "KUNDEN->BETRAG" ? kMaskEnd : kMaskGoOn;
   };
   term.Keys(KeysOf("Neumann\r12,5\r"));
   Getmaske(screen, vars, spec);
@@ -218,9 +291,10 @@ TEST_F(WorkAreaListTest, MaskOverFieldsAndMemvarsPutsTheStartValuesBackOnEsc) {
   spec.yo = 5, spec.xo = 2, spec.yu = 6, spec.xu = 60;
   // Return on the last field keeps the values; Esc after a change restores.
   spec.check = [](MaskState& st, int status, const std::string& var) {
-    if (status == kCheckEscChanged) return 0;
-    if (status == kCheckEsc) return 1;
-    return status == kCheckAfter && var == "M->RABATT" && st.getstatus != kMaskEsc ? 1 : 3;
+    if (status == kCheckEscChanged) return kMaskRestore;
+    if (status == kCheckEsc) return kMaskEnd;
+    const bool last = status == kCheckAfter && var == "M->RABATT" && st.getstatus != kMaskEsc;
+    return last ? kMaskEnd : kMaskGoOn;
   };
   term.Keys(KeysOf("Neumann\r9\x1b"));
   Getmaske(screen, vars, spec);

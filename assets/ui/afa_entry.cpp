@@ -81,7 +81,7 @@ void EnterRate(MaskRun& run, screen::MaskState& mask) {
   screen::GetKeyEin(mask);
 }
 
-int CheckMethod(MaskRun& run, screen::MaskState& mask) {
+screen::MaskResult CheckMethod(MaskRun& run, screen::MaskState& mask) {
   data::WorkArea& area = Register(run.ctx);
   const int art = FieldInt(area, an::kAfaArt);
   if (art < 1 || art > 4) return screen::kMaskStayHere;
@@ -123,7 +123,8 @@ int CheckMethod(MaskRun& run, screen::MaskState& mask) {
 }
 
 // ABUCH_UF: the field checks of the depreciation mask.
-int AbuchUf(MaskRun& run, screen::MaskState& mask, int status, const std::string& varname) {
+screen::MaskResult AbuchUf(MaskRun& run, screen::MaskState& mask, int status,
+                           const std::string& varname) {
   if (status == screen::kCheckEscChanged || status == screen::kCheckEsc)
     return screen::kMaskRestore;
   if (status == screen::kCheckBefore) {

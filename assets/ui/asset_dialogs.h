@@ -14,6 +14,7 @@
 #include "data/expr/registry.h"
 #include "print/report.h"
 #include "rules/depreciation_law.h"
+#include "screen/liste.h"
 
 namespace vx::assets::ui {
 
@@ -30,8 +31,9 @@ struct AssetContext {
 // The law; nullptr (after the message) when AFARECHT cannot be read.
 const rules::DepreciationLaw* Law(AssetContext& ctx);
 
-// A_LISTE: the choice function of the asset list; returns 0, 1 or 2.
-int AListe(AssetContext& ctx, int modus);
+// A_LISTE: the choice function of the asset list; called by name it
+// answers the result's number.
+screen::ListResult AListe(AssetContext& ctx, int modus);
 
 // AFA_BUCH: the depreciation data of the current asset.
 void AfaBuch(AssetContext& ctx);

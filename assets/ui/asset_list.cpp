@@ -107,7 +107,7 @@ const rules::DepreciationLaw* Law(AssetContext& ctx) {
   return &*ctx.law;
 }
 
-int AListe(AssetContext& ctx, int modus) {
+screen::ListResult AListe(AssetContext& ctx, int modus) {
   if (modus != screen::kListKey) return screen::kListGoOn;
   screen::Screen& s = ctx.b.s;
   const int key = s.input().LastKey();
@@ -128,10 +128,10 @@ void RegisterAssetProcedures(expr::Registry& registry, AssetContext& ctx) {
     return expr::Value::Int(AListe(ctx, modus));
   });
   auto list = [&registry, &ctx](const char* name, void (*print)(AssetContext&, bool)) {
-    registry.Register(name, [&ctx, print](std::span<const expr::Value> args, expr::Environment&) {
-      print(ctx, !args.empty() && args[0].is_logical() && args[0].logical());
-      return expr::Value::Int(0);
-    });
+    registry.RegisterAction(
+        name, [&ctx, print](std::span<const expr::Value> args, expr::Environment&) {
+          print(ctx, !args.empty() && args[0].is_logical() && args[0].logical());
+        });
   };
   list("AFA_PLAN", AfaPlan);
   list("EINZEL_AFA", EinzelAfa);

@@ -208,7 +208,7 @@ void StatusFen(screen::Screen& s) {
 
 namespace {
 
-int SaldoKorrSteps(CorrectionContext& ctx) {
+void SaldoKorrSteps(CorrectionContext& ctx) {
   screen::Screen& s = ctx.s;
   ctx.beenden = false;
   bool pause = false;
@@ -243,7 +243,7 @@ int SaldoKorrSteps(CorrectionContext& ctx) {
       if (stopped) {
         Abbruch(ctx, run, chart);
         Mandohne(ctx);
-        return 0;
+        return;
       }
       StatusFen(s);
       Message(s, "Datei-, Konten- und Saldenvergleich läuft...");
@@ -253,20 +253,19 @@ int SaldoKorrSteps(CorrectionContext& ctx) {
       chart.Reopen();
       Completed(ctx, run);
       Mandohne(ctx);
-      return 0;
+      return;
     }
     if (ctx.hilfe_auf) ctx.hilfe_auf();
     chart.Reopen();
   }
   Mandohne(ctx);
-  return 0;
 }
 
 }  // namespace
 
-int SaldoKorr(CorrectionContext& ctx) {
-  return InContext("bei der Saldenkorrektur des Jahres " + std::string(Trim(ctx.g.kal_jahr)),
-                   [&] { return SaldoKorrSteps(ctx); });
+void SaldoKorr(CorrectionContext& ctx) {
+  InContext("bei der Saldenkorrektur des Jahres " + std::string(Trim(ctx.g.kal_jahr)),
+            [&] { SaldoKorrSteps(ctx); });
 }
 
 }  // namespace vx::booking::ui

@@ -37,10 +37,10 @@ struct CorrectionContext {
   bool beenden = false;
 };
 
-// SALDO_KORR: the whole run. Returns 0. A table another workstation uses
+// SALDO_KORR: the whole run. A table another workstation uses
 // ends the run with a message before anything changed; other file errors
 // are fatal (FatalError).
-int SaldoKorr(CorrectionContext& ctx);
+void SaldoKorr(CorrectionContext& ctx);
 
 // KORREKTUR_: the screen of one account (rows 7 to 22).
 void Korrektur(screen::Screen& s, const AccountCheck& account);

@@ -55,7 +55,7 @@ const KindSpec kKinds[] = {
 // The choice function of a list whose kind has no menu of its own in this
 // program yet (assets): the list shows and browses its bookings,
 // Esc leaves it.
-int BrowseOnly(screen::ListState& st, int mode, int, int) {
+screen::ListResult BrowseOnly(screen::ListState& st, int mode, int, int) {
   if (mode == screen::kListKey && st.screen.input().LastKey() == screen::K_ESC)
     return screen::kListClose;
   return screen::kListGoOn;
@@ -125,7 +125,7 @@ void Menu(ListRun& run) {
   }
 }
 
-int GbListe(ListRun& run, int mode) {
+screen::ListResult GbListe(ListRun& run, int mode) {
   if (mode != screen::kListKey) return screen::kListGoOn;
   BookingContext& ctx = run.ctx;
   const int key = ctx.s.input().LastKey();
@@ -284,13 +284,13 @@ std::string ListStatusLine(app::BookingKind kind, bool gross) {
   return StatusLine(kind, gross);
 }
 
-int BListe(BookingContext& ctx) {
+void BListe(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   s.SetColor(s.colors.f_hinterdu);
   screen::Nachricht(s, 24, ListStatusLine(ctx.g.uebergabe, ctx.g.b_buch == "J"));
   const KindSpec& kind = KindOf(ctx.g.uebergabe);
   std::unique_ptr<YearLock> lock = TakeYear(ctx);
-  if (!lock) return 0;
+  if (!lock) return;
   UndoLog undo(ctx.dirs.fs(), ctx.dirs.CurrentPath());
   {
     WorkingYear year(ctx, lock.get(), nullptr);
@@ -315,7 +315,6 @@ int BListe(BookingContext& ctx) {
   screen::MandLeer(s);
   screen::Nachricht(s, 24, ctx.g.std_nr3);
   open.Close();
-  return 0;
 }
 
 }  // namespace vx::booking::ui

@@ -21,9 +21,9 @@ std::string ListLine(app::BookingKind kind, data::WorkArea& area, data::WorkArea
 std::string ListStatusLine(app::BookingKind kind, bool gross);
 
 // B_LISTE: opens, runs and closes the list of business bookings. A year
-// held by another workstation is refused with a message. Returns 0.
+// held by another workstation is refused with a message.
 // REQUIRES: the year directory is current and its chart open as RAHMEN.
 // ctx.journal is the kind's area while the list runs.
-int BListe(BookingContext& ctx);
+void BListe(BookingContext& ctx);
 
 }  // namespace vx::booking::ui

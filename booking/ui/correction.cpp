@@ -252,26 +252,25 @@ StatisticsFile YearStatistics(BookingContext& ctx) {
   return stats;
 }
 
-int JlAendern(BookingContext& ctx) {
+void JlAendern(BookingContext& ctx) {
   data::WorkArea& j = *ctx.journal;
-  if (j.Eof()) return 0;
+  if (j.Eof()) return;
   if (std::optional<Refusal> r = ChangeRefusal(j)) {
     Warn(ctx, *r);
-    return 0;
+    return;
   }
   std::optional<Before> b = Remember(ctx, j, Chart(ctx, "JL_AENDERN"));
   if (b) Change(ctx, *b);
-  return 0;
 }
 
-int JlLoesche(BookingContext& ctx) {
+void JlLoesche(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   data::WorkArea& j = *ctx.journal;
   data::WorkArea& chart = Chart(ctx, "JL_LOESCHE");
-  if (j.Eof()) return 0;
+  if (j.Eof()) return;
   if (std::optional<Refusal> r = DeletionRefusal(j)) {
     Warn(ctx, *r);
-    return 0;
+    return;
   }
   screen::Nachricht(s, 1, Dos("Wollen Sie diese Buchung wirklich löschen (J/N) ?"));
   s.Brumm();
@@ -279,7 +278,7 @@ int JlLoesche(BookingContext& ctx) {
   BMaske(ctx, st, false, "loeschen");
   if (!screen::Antwort(s)) {
     screen::Nachricht(s, 1, ctx.g.std_nr2);
-    return 0;
+    return;
   }
   std::optional<Refusal> negative =
       CheckedIo(NegativeAfterDeletion(j, chart), bu::kFile, "JL_LOESCHE");
@@ -292,7 +291,6 @@ int JlLoesche(BookingContext& ctx) {
     if (!j.Eof()) CheckIo(j.Goto(remembered), bu::kFile, "JL_LOESCHE");
   }
   screen::Nachricht(s, 1, ctx.g.std_nr2);
-  return 0;
 }
 
 }  // namespace vx::booking::ui

@@ -11,14 +11,14 @@
 
 namespace vx::booking::ui {
 
-// JL_AENDERN: changes the current journal line. Returns 0.
+// JL_AENDERN: changes the current journal line.
 // REQUIRES: ctx.journal set (a booking list runs), the chart open as RAHMEN.
-int JlAendern(BookingContext& ctx);
+void JlAendern(BookingContext& ctx);
 
-// JL_LOESCHE: deletes the current business booking. Returns 0. When the
+// JL_LOESCHE: deletes the current business booking. When the
 // journal is empty afterwards, Esc is queued (the list closes).
 // REQUIRES: as JlAendern.
-int JlLoesche(BookingContext& ctx);
+void JlLoesche(BookingContext& ctx);
 
 // The statistics file of the year for a posting store: MAND_ST.DBF of the
 // current directory with its index. Throws FatalError when it is missing.

@@ -36,14 +36,9 @@ class DialogTest : public booking::testing::YearTest {
     g_.nummer.mmerk_dat = Date::Ymd(2026, 3, 5);
     g_.strich = "N";
     g_.mitkomma = false;
-    registry_.Register("JL_AENDERN",
-                       [this](auto, auto&) { return expr::Value::Int(JlAendern(ctx_)); });
-    registry_.Register("JL_LOESCHE",
-                       [this](auto, auto&) { return expr::Value::Int(JlLoesche(ctx_)); });
-    registry_.Register("MAKROTEXT", [this](auto, auto&) {
-      Makrotext(ctx_);
-      return expr::Value::Int(0);
-    });
+    registry_.RegisterAction("JL_AENDERN", [this] { JlAendern(ctx_); });
+    registry_.RegisterAction("JL_LOESCHE", [this] { JlLoesche(ctx_); });
+    registry_.RegisterAction("MAKROTEXT", [this] { Makrotext(ctx_); });
   }
 
   // Books through the stores, as a saved booking mask does; returns the

@@ -119,7 +119,8 @@ void Letztebuch(BookingContext& ctx) {
   ctx.s.input().Prepend(keys);
 }
 
-int Refuse(BookingContext& ctx, EntryState& st, const char* line1, const char* line2) {
+screen::MaskResult Refuse(BookingContext& ctx, EntryState& st, const char* line1,
+                          const char* line2) {
   st.erlaubt = false;
   screen::Warnung(ctx.s, Dos(line1), Dos(line2));
   return screen::kMaskRestore;
@@ -127,7 +128,7 @@ int Refuse(BookingContext& ctx, EntryState& st, const char* line1, const char* l
 
 // The counter of the booking has gone past the last number its field in
 // the numbering record holds: the booking could not be saved.
-int RefuseUsedUpNumbers(BookingContext& ctx, EntryState& st) {
+screen::MaskResult RefuseUsedUpNumbers(BookingContext& ctx, EntryState& st) {
   return Refuse(ctx, st, "Die Belegnummern dieses Jahrgangs sind aufgebraucht.",
                 "Bitte neue laufende Nummer in den Mandanten-Einstellungen.");
 }
@@ -158,14 +159,17 @@ void NumberOpenItem(BookingContext& ctx, std::string_view art) {
 }
 
 // A macro or the repeated last booking filled the other fields before the
-// account was taken: the mask shows them at once (result 4 instead of 3).
-int ShowFilledFields(BookingContext& ctx, const EntryState& st, int result) {
-  if (result == 3 && st.erlaubt && (ctx.g.makro || ctx.g.l_buch)) return 4;
+// account was taken: the mask shows them at once (redisplay instead of go on).
+screen::MaskResult ShowFilledFields(BookingContext& ctx, const EntryState& st,
+                                    screen::MaskResult result) {
+  if (result == screen::kMaskGoOn && st.erlaubt && (ctx.g.makro || ctx.g.l_buch)) {
+    return screen::kMaskRedisplay;
+  }
   return result;
 }
 
 // The account field of business bookings and open items.
-int CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
+screen::MaskResult CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   data::WorkArea& chart = Chart(ctx);
   const std::string kontonr = Field(ctx, bu::kKontonr);
   Result<bool> found = SeekAccount(chart, kontonr);
@@ -174,7 +178,7 @@ int CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   const std::string_view art = *found ? chart.Raw(ko::kArt) : std::string_view();
   const bool op = ctx.g.uebergabe == app::BookingKind::obuch;
   if (op) NumberOpenItem(ctx, art);
-  int result;
+  screen::MaskResult result;
   if (art == ko::kExpense && st.stelle == static_cast<int>(ko::kDepreciationRecord)) {
     result =
         Refuse(ctx, st, "Abschreibungsbuchungen sind nur", "in der Anlage-Verwaltung möglich.");
@@ -192,20 +196,20 @@ int CheckAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   } else {
     result = Kontopruef(ctx, st, mask, kontonr, "KONTONR");
   }
-  if (result == 3 && st.erlaubt) st.checked.konto = kontonr;
+  if (result == screen::kMaskGoOn && st.erlaubt) st.checked.konto = kontonr;
   if ((ctx.g.makro || ctx.g.l_buch) && st.erlaubt) Queue(ctx, {K_ENTER});
   return ShowFilledFields(ctx, st, result);
 }
 
 // The account field of asset bookings: only asset accounts.
-int CheckAssetAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
+screen::MaskResult CheckAssetAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   data::WorkArea& chart = Chart(ctx);
   const std::string kontonr = Field(ctx, bu::kKontonr);
   Result<bool> found = SeekAccount(chart, kontonr);
   Check(found.status(), "RAHMEN", "BUCH_UF");
   st.stelle = static_cast<int>(chart.RecNo());
   const std::string_view art = *found ? chart.Raw(ko::kArt) : std::string_view();
-  int result;
+  screen::MaskResult result;
   if (*found && (st.stelle == static_cast<int>(ko::kInputTaxRecord) ||
                  st.stelle == static_cast<int>(ko::kOutputTaxRecord))) {
     result = Refuse(ctx, st, "Steuerkonten stehen zum Buchen nicht zur Verfügung.", " ");
@@ -215,7 +219,7 @@ int CheckAssetAccount(BookingContext& ctx, EntryState& st, screen::MaskState& ma
   } else {
     result = Kontopruef(ctx, st, mask, kontonr, "KONTONR");
   }
-  if (result == 3 && st.erlaubt) st.checked.konto = kontonr;
+  if (result == screen::kMaskGoOn && st.erlaubt) st.checked.konto = kontonr;
   if (ctx.g.makro && st.erlaubt) {
     Queue(ctx, {K_ENTER, K_ENTER});
   } else if (ctx.g.l_buch && st.erlaubt) {
@@ -224,8 +228,8 @@ int CheckAssetAccount(BookingContext& ctx, EntryState& st, screen::MaskState& ma
   return ShowFilledFields(ctx, st, result);
 }
 
-int CheckDate(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
-  int result = 3;
+screen::MaskResult CheckDate(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
+  screen::MaskResult result = screen::kMaskGoOn;
   app::Globals& g = ctx.g;
   if (Automatic(g.nummer)) {
     ctx.s.hot_keys().BindDirect(screen::K_F8, [&ctx, &st] { BelAb(ctx, st); });
@@ -234,7 +238,7 @@ int CheckDate(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
       if (!CounterFits(g.nummer, st.st_art)) return RefuseUsedUpNumbers(ctx, st);
       Check(ctx.journal->Put(bu::kBeleg, Value::Char(DocumentNumber(g.nummer, st.st_art))),
             bu::kBeleg, "BUCH_UF");
-      result = 4;
+      result = screen::kMaskRedisplay;
     }
   }
   const Date d = DateOf(ctx);
@@ -250,8 +254,8 @@ int CheckDate(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
     g.nummer.mmerk_dat = g.kbr_dat;
     screen::Nachricht(ctx.s, 1, AccountHelpLine(g));
     // The document number built above is shown while the date is corrected.
-    if (result == 4) screen::GetAusschn(mask, mask.zeile1);
-    return 2;
+    if (result == screen::kMaskRedisplay) screen::GetAusschn(mask, mask.zeile1);
+    return screen::kMaskStayHere;
   }
   g.neu_datum = g.nummer.mmerk_dat = d;
   st.checked.datum = d;
@@ -262,9 +266,9 @@ int CheckDate(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   return result;
 }
 
-int CheckAmount(BookingContext& ctx, EntryState& st) {
+screen::MaskResult CheckAmount(BookingContext& ctx, EntryState& st) {
   const Money amount = Amount(ctx);
-  if (amount.IsZero()) return 2;
+  if (amount.IsZero()) return screen::kMaskStayHere;
   if (ctx.g.makro || rules::CarriesNoTax(st.st_art, st.stelle)) Queue(ctx, {K_ENTER});
   st.st_betrag = amount;
   st.checked.betrag = amount;
@@ -272,7 +276,7 @@ int CheckAmount(BookingContext& ctx, EntryState& st) {
     Check(ctx.journal->Put(data::offpost::kTeilsumme, Value::Number(amount, 2)),
           data::offpost::kFile, "BUCH_UF");
   }
-  return 3;
+  return screen::kMaskGoOn;
 }
 
 // The money account would become negative although its account forbids it.
@@ -315,17 +319,17 @@ int StaleField(BookingContext& ctx, const EntryState& st, bool with_code = true)
   return 0;
 }
 
-int CheckMoneyAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
+screen::MaskResult CheckMoneyAccount(BookingContext& ctx, EntryState& st, screen::MaskState& mask) {
   if (int stale = StaleField(ctx, st); stale != 0) {
     mask.getaktiv = stale;
-    return 2;
+    return screen::kMaskStayHere;
   }
   data::WorkArea& chart = Chart(ctx);
   const std::string booking = PadRight(Upper(Field(ctx, bu::kKontonr)), 6);
   Check(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + Quoted(booking)), "RAHMEN",
         "BUCH_UF");
   Check(chart.GoTop(), "RAHMEN", "BUCH_UF");
-  int result;
+  screen::MaskResult result;
   if (chart.Eof()) {
     result = Refuse(ctx, st, "Diese Buchung ist nicht möglich, da Sie im",
                     "Kontenrahmen kein Geldkonto definiert haben!");
@@ -337,7 +341,9 @@ int CheckMoneyAccount(BookingContext& ctx, EntryState& st, screen::MaskState& ma
       result = Refuse(ctx, st, "Diese Buchung ist nicht möglich, da auf dem Konto ",
                       "kein negativer Betrag verbucht werden darf.");
     } else {
-      result = Kontopruef(ctx, st, mask, gegen, "GEGEN") == 3 ? 1 : 3;
+      // A money account taken as typed completes the booking.
+      result = Kontopruef(ctx, st, mask, gegen, "GEGEN") == screen::kMaskGoOn ? screen::kMaskEnd
+                                                                              : screen::kMaskGoOn;
     }
   }
   Check(chart.SetFilter(""), "RAHMEN", "BUCH_UF");
@@ -345,8 +351,8 @@ int CheckMoneyAccount(BookingContext& ctx, EntryState& st, screen::MaskState& ma
   return result;
 }
 
-int CheckLeft(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
-              const std::string& varname) {
+screen::MaskResult CheckLeft(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
+                             const std::string& varname) {
   Unbind(ctx,
          {screen::K_F2, screen::K_F3, screen::K_F4, screen::K_F8, screen::K_F9, screen::K_F10});
   if (varname == "KONTONR") {
@@ -356,15 +362,15 @@ int CheckLeft(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
   if (varname == "DATUM") return CheckDate(ctx, st, mask);
   if (varname == "BELEG") {
     Unbind(ctx, {screen::K_F8, screen::K_F9});
-    if (IsBlank(ctx.journal->Raw(bu::kBeleg))) return 2;
+    if (IsBlank(ctx.journal->Raw(bu::kBeleg))) return screen::kMaskStayHere;
     if (ctx.g.makro) Queue(ctx, {K_ENTER});
     screen::Nachricht(ctx.s, 1, AccountHelpLine(ctx.g));
-    return 3;
+    return screen::kMaskGoOn;
   }
   if (varname == "TEXT") {
-    if (IsBlank(ctx.journal->Raw(bu::kText))) return 2;
+    if (IsBlank(ctx.journal->Raw(bu::kText))) return screen::kMaskStayHere;
     if (ctx.g.makro && !Amount(ctx).IsZero()) Queue(ctx, {K_ENTER});
-    return 3;
+    return screen::kMaskGoOn;
   }
   if (varname == "BETRAG") return CheckAmount(ctx, st);
   if (varname == "STEUERSATZ") {
@@ -373,12 +379,12 @@ int CheckLeft(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
     // The code is the last field of an open item: the mask ends with it.
     if (int stale = op ? StaleField(ctx, st, false) : 0; stale != 0) {
       mask.getaktiv = stale;
-      return 2;
+      return screen::kMaskStayHere;
     }
     return Steuerpruef(ctx, st, mask, Field(ctx, bu::kSteuersatz));
   }
   if (varname == "GEGEN") return CheckMoneyAccount(ctx, st, mask);
-  return 3;
+  return screen::kMaskGoOn;
 }
 
 void ShowAccountName(BookingContext& ctx, bool money, std::string_view name) {
@@ -459,9 +465,9 @@ std::string AccountHelpLine(const app::Globals& g) {
 
 void LBuchMer(app::Globals& g, const app::LastBooking& last) { g.letzte_buchung = last; }
 
-int Kontopruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
-               const std::string& kontonr, const std::string& varname) {
-  int result = 3;
+screen::MaskResult Kontopruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
+                              const std::string& kontonr, const std::string& varname) {
+  screen::MaskResult result = screen::kMaskGoOn;
   st.ist_gegen = varname == "GEGEN";
   const std::string entry(Trim(kontonr));
   const bool by_name = !entry.empty() && ((entry[0] >= 'A' && entry[0] <= 'Z') ||
@@ -476,7 +482,7 @@ int Kontopruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
   if (chart.Eof()) Check(chart.Skip(-1), "RAHMEN", "KONTOPRUEF");
   if (!exact) {
     AccountList(ctx, st, mask, chart, !by_name);
-    result = 2;
+    result = screen::kMaskStayHere;
   }
   Check(chart.SetOrder(1), "RAHMEN", "KONTOPRUEF");
   BuchWindo(ctx);
@@ -487,25 +493,27 @@ int Kontopruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
   return result;
 }
 
-int BuchUf(BookingContext& ctx, EntryState& st, screen::MaskState& mask, int status,
-           const std::string& varname) {
+screen::MaskResult BuchUf(BookingContext& ctx, EntryState& st, screen::MaskState& mask, int status,
+                          const std::string& varname) {
   st.erlaubt = true;
-  if (status == screen::kCheckEscChanged || status == screen::kCheckEsc) return 0;
+  if (status == screen::kCheckEscChanged || status == screen::kCheckEsc) {
+    return screen::kMaskRestore;
+  }
   if (status == screen::kCheckBefore && varname == "KONTONR") {
     screen::Nachricht(ctx.s, 1, AccountHelpLine(ctx.g));
     BindAccountKeys(ctx);
     if (ctx.s.input().LastKey() == screen::K_ESC) st.erlaubt = false;
     if (ctx.g.makro) Queue(ctx, {K_ENTER});
-    return 3;
+    return screen::kMaskGoOn;
   }
   if (status == screen::kCheckBefore && varname == "DATUM") {
     Queue(ctx, {screen::K_RIGHT, screen::K_LEFT});
-    return 3;
+    return screen::kMaskGoOn;
   }
   if (status == screen::kCheckAfter && mask.getstatus != screen::kMaskPrevious) {
     return CheckLeft(ctx, st, mask, varname);
   }
-  return 3;
+  return screen::kMaskGoOn;
 }
 
 namespace {
@@ -556,7 +564,7 @@ void LowerIfAutomatic(BookingContext& ctx) { LowerCounters(ctx.g.nummer); }
 
 }  // namespace
 
-int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_view programm) {
+void BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_view programm) {
   screen::Screen& s = ctx.s;
   const screen::ColorSpec colour = s.color();
   st.programm = std::string(programm);
@@ -595,10 +603,9 @@ int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_vie
   Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F8, screen::K_F9, screen::K_F10});
   ctx.g.makro = false;
   s.SetColor(colour);
-  return 0;
 }
 
-int JlBuchen(BookingContext& ctx, EntryState& st) {
+void JlBuchen(BookingContext& ctx, EntryState& st) {
   data::WorkArea& j = *ctx.journal;
   if (ctx.g.uebergabe != app::BookingKind::obuch) {
     Check(j.SetOrder(kJournalByDate), bu::kFile, "JL_BUCHEN");
@@ -607,7 +614,7 @@ int JlBuchen(BookingContext& ctx, EntryState& st) {
   // undone should the program stop half-way.
   if (!BeginWork(ctx, Dos("Neue Buchung"))) {
     st.erlaubt = false;
-    return 0;
+    return;
   }
   try {
     // The new line has no document number before its mask.
@@ -628,7 +635,7 @@ int JlBuchen(BookingContext& ctx, EntryState& st) {
       RemoveNew(ctx, recno);
       Check(j.Flush(), bu::kFile, "JL_BUCHEN");
       EndWork(ctx);
-      return 0;
+      return;
     }
     InContext(OnDocument("Buchen", j.Raw(bu::kBeleg)), [&] {
       Check(SaveNumbering(ctx.lock->nummer(), ctx.g.nummer), data::nummer::kFile, "JL_BUCHEN");
@@ -643,7 +650,6 @@ int JlBuchen(BookingContext& ctx, EntryState& st) {
     Check(j.GoBottom(), bu::kFile, "JL_BUCHEN");
     Check(screen_data::SatzEnd1(ctx.s, j), bu::kFile, "JL_BUCHEN");
   }
-  return 0;
 }
 
 }  // namespace vx::booking::ui

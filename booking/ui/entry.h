@@ -72,22 +72,22 @@ struct EntryState {
 };
 
 // JL_BUCHEN: appends a new journal line, runs the mask on it and keeps or
-// removes it. Returns 0. REQUIRES: ctx.journal and ctx.lock set, the chart
+// removes it. REQUIRES: ctx.journal and ctx.lock set, the chart
 // open as RAHMEN.
-int JlBuchen(BookingContext& ctx, EntryState& st);
+void JlBuchen(BookingContext& ctx, EntryState& st);
 
 // B_MASKE for a new booking (programm "buchen") or to show a booking
-// (miteingabe false). Returns 0.
-int BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_view programm);
+// (miteingabe false).
+void BMaske(BookingContext& ctx, EntryState& st, bool miteingabe, std::string_view programm);
 
 // BUCH_UF: the field-check function of the booking mask.
-int BuchUf(BookingContext& ctx, EntryState& st, screen::MaskState& mask, int status,
-           const std::string& varname);
+screen::MaskResult BuchUf(BookingContext& ctx, EntryState& st, screen::MaskState& mask, int status,
+                          const std::string& varname);
 
-// KONTOPRUEF: 3 when the account number was found as typed, 2 when the
-// account list was shown (the choice is typed into the field).
-int Kontopruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
-               const std::string& kontonr, const std::string& varname);
+// KONTOPRUEF: go on when the account number was found as typed, stay on
+// the field when the account list was shown (the choice is typed into it).
+screen::MaskResult Kontopruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
+                              const std::string& kontonr, const std::string& varname);
 
 // BUCH_WINDO: the double frame of the booking mask with its shadow.
 void BuchWindo(BookingContext& ctx);

@@ -7,12 +7,9 @@ namespace vx::booking::ui {
 
 void RegisterEntryProcedures(expr::Registry& registry, BookingContext& ctx) {
   auto add = [&](const char* name, void (*dialog)(BookingContext&)) {
-    registry.Register(name, [&ctx, dialog](std::span<const expr::Value>, expr::Environment&) {
-      dialog(ctx);
-      return expr::Value::Int(0);
-    });
+    registry.RegisterAction(name, [&ctx, dialog] { dialog(ctx); });
   };
-  add("B_LISTE", [](BookingContext& c) { BListe(c); });
+  add("B_LISTE", BListe);
   add("BRUT_UMSCH", BrutUmsch);
   add("NETT_UMSCH", NettUmsch);
   add("RUNDUNGSFE", [](BookingContext& c) { Rundungsfe(c.g, c.s); });

@@ -8,8 +8,8 @@
 
 namespace vx::booking::ui {
 
-// Registers the procedures; each returns 0. `ctx` must outlive the
-// registry's use.
+// Registers the procedures; called from an expression each answers 0.
+// `ctx` must outlive the registry's use.
 void RegisterEntryProcedures(expr::Registry& registry, BookingContext& ctx);
 
 }  // namespace vx::booking::ui

@@ -64,7 +64,7 @@ screen::ChoiceFunction AMakro1(data::WorkArea& chart, bool money) {
     screen::Screen& s = ls.screen;
     const screen::ColorSpec before = s.color();
     s.SetColor(s.colors.f_hinterhe);
-    int result = screen::kListGoOn;
+    screen::ListResult result = screen::kListGoOn;
     if (mode == screen::kListDraw) {
       s.Clear({15, 36, 15 + zeilen, 70});
       screen::Window(s, true, 15, 36, 15 + zeilen, 70, "Konten-Auswahlliste");
@@ -111,9 +111,9 @@ void AccountList(BookingContext& ctx, data::WorkArea& chart, bool by_number, boo
   ShowName(ctx, money, chosen ? chart.Raw(ko::kKonto) : std::string_view());
 }
 
-// MAKROPRUEF: 3 when the number was found as typed, 2 when the account list
-// was shown.
-int MakroPruef(BookingContext& ctx, const std::string& entry_text, bool money) {
+// MAKROPRUEF: go on when the number was found as typed, stay on the field
+// when the account list was shown.
+screen::MaskResult MakroPruef(BookingContext& ctx, const std::string& entry_text, bool money) {
   MakroWind(ctx);
   data::WorkArea& chart = Chart(ctx);
   const std::string entry(Trim(entry_text));
@@ -124,10 +124,10 @@ int MakroPruef(BookingContext& ctx, const std::string& entry_text, bool money) {
   const bool exact = !by_name && chart.Found() && Trim(chart.Raw(ko::kKontonr)) == Upper(entry);
   ShowName(ctx, money, exact ? chart.Raw(ko::kKonto) : std::string_view());
   if (chart.Eof()) CheckIo(chart.Skip(-1), "RAHMEN", "MAKROPRUEF");
-  int result = 3;
+  screen::MaskResult result = screen::kMaskGoOn;
   if (!exact || entry.empty()) {
     AccountList(ctx, chart, !by_name, money);
-    result = 2;
+    result = screen::kMaskStayHere;
   }
   CheckIo(chart.SetOrder(1), "RAHMEN", "MAKROPRUEF");
   CheckIo(ctx.session.Select("MAKRO"), "MAKRO", "MAKROPRUEF");
@@ -142,7 +142,7 @@ screen::ChoiceFunction MakroSt1(data::WorkArea& steuer) {
     screen::Screen& s = ls.screen;
     const screen::ColorSpec before = s.color();
     s.SetColor(s.colors.f_hinterhe);
-    int result = screen::kListGoOn;
+    screen::ListResult result = screen::kListGoOn;
     if (mode == screen::kListDraw) {
       s.Clear({15, 35, 15 + zeilen, 73});
       screen::Window(s, true, 15, 35, 15 + zeilen, 73, "Steuersatz-Liste");
@@ -186,9 +186,9 @@ void CodeList(BookingContext& ctx, data::WorkArea& steuer) {
   s.grid().Restore(saved);
 }
 
-// MAKRO_ST: 3 when the code is in the tax-rate table, 2 when the code list
-// was shown. The macro keeps the code as typed.
-int MakroSt(BookingContext& ctx, const std::string& code) {
+// MAKRO_ST: go on when the code is in the tax-rate table, stay on the
+// field when the code list was shown. The macro keeps the code as typed.
+screen::MaskResult MakroSt(BookingContext& ctx, const std::string& code) {
   MakroWind(ctx);
   data::UseOptions use;
   use.alias = "STEUER";
@@ -200,10 +200,10 @@ int MakroSt(BookingContext& ctx, const std::string& code) {
   const int area = ctx.session.FreeArea();
   data::WorkArea& steuer = *CheckedIo(ctx.session.UseIn(area, path, use), stx::kFile, "MAKRO_ST");
   Status s = steuer.Seek(Value::Char(CodeKey(code)));
-  int result = 3;
+  screen::MaskResult result = screen::kMaskGoOn;
   if (s.ok() && !steuer.Found()) {
     CodeList(ctx, steuer);
-    result = 2;
+    result = screen::kMaskStayHere;
   }
   Status closed = ctx.session.Close(area);
   CheckIo(s, stx::kFile, "MAKRO_ST");
@@ -224,20 +224,22 @@ std::string Quoted(std::string_view text) {
   return "''";
 }
 
-int CheckMoneyAccount(BookingContext& ctx, MacroMaskState& st, data::WorkArea& makro) {
+screen::MaskResult CheckMoneyAccount(BookingContext& ctx, MacroMaskState& st,
+                                     data::WorkArea& makro) {
   data::WorkArea& chart = Chart(ctx);
   const std::string own = PadRight(Upper(TrimRight(makro.Raw(mk::kKontonr))), 6);
   CheckIo(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + Quoted(own)), "RAHMEN",
           "MAKRO_UF");
   CheckIo(chart.GoTop(), "RAHMEN", "MAKRO_UF");
-  int result;
+  screen::MaskResult result;
   if (chart.Eof()) {
     screen::Warnung(ctx.s, Dos("Diese Buchung ist nicht möglich, da Sie im"),
                     Dos("Kontenrahmen kein Geldkonto definiert haben!"));
     result = screen::kMaskRestore;
   } else {
-    result = MakroPruef(ctx, std::string(makro.Raw(mk::kGegen)), true) == 3 ? screen::kMaskEnd
-                                                                            : screen::kMaskGoOn;
+    const bool as_typed =
+        MakroPruef(ctx, std::string(makro.Raw(mk::kGegen)), true) == screen::kMaskGoOn;
+    result = as_typed ? screen::kMaskEnd : screen::kMaskGoOn;
   }
   CheckIo(chart.SetFilter(""), "RAHMEN", "MAKRO_UF");
   CheckIo(chart.GoTop(), "RAHMEN", "MAKRO_UF");
@@ -349,7 +351,7 @@ struct MacroList {
 };
 
 // MAKROWAHL: the choice function of the maintenance list.
-int MakroWahl(MacroList& l, int mode) {
+screen::ListResult MakroWahl(MacroList& l, int mode) {
   if (mode != screen::kListKey) return screen::kListGoOn;
   screen::Screen& s = l.ctx.s;
   const int key = s.input().LastKey();
@@ -399,11 +401,12 @@ void RunMacroList(MacroList& l) {
 
 // MAKRO_1: the choice function of the macro list of F2. Letters jump to
 // the macros with that initial; Return takes the macro.
-int Makro1(BookingContext& ctx, data::WorkArea& makro, std::optional<booking::Macro>& chosen,
-           screen::ListState& ls, int mode, int zeilen, int pfeil) {
+screen::ListResult Makro1(BookingContext& ctx, data::WorkArea& makro,
+                          std::optional<booking::Macro>& chosen, screen::ListState& ls, int mode,
+                          int zeilen, int pfeil) {
   screen::Screen& s = ctx.s;
   ctx.g.makro = true;
-  int result = screen::kListGoOn;
+  screen::ListResult result = screen::kListGoOn;
   if (mode == screen::kListDraw) {
     const screen::ColorSpec before = s.color();
     s.SetColor(s.colors.f_hinterhe);
@@ -478,20 +481,24 @@ void BindF2(BookingContext& ctx) {
 
 }  // namespace
 
-int MakroUf(BookingContext& ctx, MacroMaskState& st, screen::MaskState& mask, int status,
-            const std::string& varname) {
-  if (status == screen::kCheckEscChanged || status == screen::kCheckEsc) return 0;
-  if (status == screen::kCheckBefore) return 3;
-  if (status != screen::kCheckAfter || mask.getstatus == screen::kMaskPrevious) return 3;
+screen::MaskResult MakroUf(BookingContext& ctx, MacroMaskState& st, screen::MaskState& mask,
+                           int status, const std::string& varname) {
+  if (status == screen::kCheckEscChanged || status == screen::kCheckEsc) {
+    return screen::kMaskRestore;
+  }
+  if (status != screen::kCheckAfter || mask.getstatus == screen::kMaskPrevious) {
+    return screen::kMaskGoOn;
+  }
   data::WorkArea& makro = Makro(ctx);
   if (varname == "KONTONR") return MakroPruef(ctx, std::string(makro.Raw(mk::kKontonr)), false);
-  if (varname == "TEXT") return IsBlank(makro.Raw(mk::kText)) ? 2 : 3;
+  if (varname == "TEXT")
+    return IsBlank(makro.Raw(mk::kText)) ? screen::kMaskStayHere : screen::kMaskGoOn;
   if (varname == "STEUERSATZ") return MakroSt(ctx, std::string(makro.Raw(mk::kSteuersatz)));
   if (varname == "GEGEN") return CheckMoneyAccount(ctx, st, makro);
-  return 3;
+  return screen::kMaskGoOn;
 }
 
-int EaMakro(BookingContext& ctx) {
+void EaMakro(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   s.SetColor(s.colors.f_hinterdu);
   screen::MandLeer(s);
@@ -517,7 +524,6 @@ int EaMakro(BookingContext& ctx) {
   makro.ClearRelations();
   CheckIo(ctx.session.Close(makro.number()), mk::kFile, "EA_MAKRO");
   ctx.session.Select(ko::kYearAlias);
-  return 0;
 }
 
 void Makrotext(BookingContext& ctx) {

@@ -12,9 +12,9 @@
 
 namespace vx::booking::ui {
 
-// EA_MAKRO: the maintenance list over MAKRO.DBF until Esc. Returns 0.
+// EA_MAKRO: the maintenance list over MAKRO.DBF until Esc.
 // REQUIRES: the year directory current, the chart open as RAHMEN.
-int EaMakro(BookingContext& ctx);
+void EaMakro(BookingContext& ctx);
 
 // MAKROTEXT: the macro list of F2 in the booking mask; a chosen macro is
 // written into the current booking (ctx.journal), its date the date offered
@@ -31,7 +31,7 @@ struct MacroMaskState {
 
 // MAKRO_UF: the field checks of the macro mask (protocol of GETMASKE).
 // REQUIRES: the macro file open as MAKRO.
-int MakroUf(BookingContext& ctx, MacroMaskState& st, screen::MaskState& mask, int status,
-            const std::string& varname);
+screen::MaskResult MakroUf(BookingContext& ctx, MacroMaskState& st, screen::MaskState& mask,
+                           int status, const std::string& varname);
 
 }  // namespace vx::booking::ui

@@ -133,9 +133,10 @@ void ShowMoneyName(BookingContext& ctx, std::string_view name) {
   ctx.s.SetColor(before);
 }
 
-// TEILPRUEF: 3 when the money account was found as typed, 2 when the list
-// was shown (the choice is then in the field).
-int Teilpruef(PaymentState& ps, screen::MaskState& mask, const std::string& kontonr) {
+// TEILPRUEF: go on when the money account was found as typed, stay on the
+// field when the list was shown (the choice is then in the field).
+screen::MaskResult Teilpruef(PaymentState& ps, screen::MaskState& mask,
+                             const std::string& kontonr) {
   BookingContext& ctx = ps.ctx;
   screen::Screen& s = ctx.s;
   data::WorkArea& chart = Chart(ctx);
@@ -144,7 +145,7 @@ int Teilpruef(PaymentState& ps, screen::MaskState& mask, const std::string& kont
   Check(chart.SetOrder(by_name ? 2 : 1), "TEILPRUEF");
   Check(chart.Seek(Value::Char(Upper(entry)), true), "TEILPRUEF");
   const bool exact = !by_name && chart.Found() && Trim(chart.Raw(ko::kKontonr)) == Upper(entry);
-  int result = 3;
+  screen::MaskResult result = screen::kMaskGoOn;
   if (!exact) {
     if (chart.Eof()) Check(chart.Skip(-1), "TEILPRUEF");
     const screen::SavedRegion saved = s.grid().Save({0, 0, 24, 79});
@@ -174,7 +175,7 @@ int Teilpruef(PaymentState& ps, screen::MaskState& mask, const std::string& kont
     s.SetColor(colour);
     s.grid().Restore(saved);
     ShowMoneyName(ctx, chosen ? chart.Raw(ko::kKonto) : std::string_view());
-    result = 2;
+    result = screen::kMaskStayHere;
   }
   Check(chart.SetOrder(1), "TEILPRUEF");
   screen::Nachricht(s, 1, Dos("Bitte geben Sie die Buchungs-Daten ein  <F1>=Hilfe  <ESC>=Abbruch"));
@@ -193,19 +194,19 @@ bool WouldGoNegative(BookingContext& ctx, const PaymentState& ps, Money paid) {
   return after.Sign() < 0;
 }
 
-int RefusePayment(PaymentState& ps, const char* a, const char* b) {
+screen::MaskResult RefusePayment(PaymentState& ps, const char* a, const char* b) {
   ps.er_laubt = false;
   screen::Warnung(ps.ctx.s, Dos(a), Dos(b));
   return screen::kMaskRestore;
 }
 
-int CheckMoney(PaymentState& ps, screen::MaskState& mask) {
+screen::MaskResult CheckMoney(PaymentState& ps, screen::MaskState& mask) {
   BookingContext& ctx = ps.ctx;
   data::WorkArea& chart = Chart(ctx);
   const std::string own = PadRight(Upper(ps.item.kontonr), 6);
   Check(chart.SetFilter("art = 'G' .and. upper(kontonr) <> '" + own + "'"), "OBUCH_UF");
   Check(chart.GoTop(), "OBUCH_UF");
-  int result;
+  screen::MaskResult result;
   if (chart.Eof()) {
     result = RefusePayment(ps, "Diese Buchung ist nicht möglich, da Sie im",
                            "Kontenrahmen kein Geldkonto definiert haben!");
@@ -219,7 +220,8 @@ int CheckMoney(PaymentState& ps, screen::MaskState& mask) {
       result = RefusePayment(ps, "Diese Buchung ist nicht möglich, da auf dem Konto ",
                              "kein negativer Betrag verbucht werden darf.");
     } else {
-      result = Teilpruef(ps, mask, gegen) == 3 ? screen::kMaskEnd : screen::kMaskStayHere;
+      const bool as_typed = Teilpruef(ps, mask, gegen) == screen::kMaskGoOn;
+      result = as_typed ? screen::kMaskEnd : screen::kMaskStayHere;
     }
   }
   Check(chart.SetFilter(""), "OBUCH_UF");
@@ -227,7 +229,7 @@ int CheckMoney(PaymentState& ps, screen::MaskState& mask) {
   return result;
 }
 
-int CheckPaymentDate(PaymentState& ps) {
+screen::MaskResult CheckPaymentDate(PaymentState& ps) {
   BookingContext& ctx = ps.ctx;
   Result<Value> v = Area(ctx).Get(op::kDatum);
   Check(v.status(), "OBUCH_UF");
@@ -252,9 +254,12 @@ int CheckPaymentDate(PaymentState& ps) {
 }
 
 // OBUCH_UF: the field checks of the payment mask.
-int ObuchUf(PaymentState& ps, screen::MaskState& mask, int status, const std::string& varname) {
+screen::MaskResult ObuchUf(PaymentState& ps, screen::MaskState& mask, int status,
+                           const std::string& varname) {
   ps.er_laubt = true;
-  if (status == screen::kCheckEscChanged || status == screen::kCheckEsc) return 0;
+  if (status == screen::kCheckEscChanged || status == screen::kCheckEsc) {
+    return screen::kMaskRestore;
+  }
   if (status == screen::kCheckBefore && varname == "DATUM") {
     ps.ctx.s.input().Keyboard(KeySeq{screen::K_RIGHT, screen::K_LEFT});
     return screen::kMaskGoOn;
@@ -408,7 +413,7 @@ void Menu(BookingContext& ctx, EntryState& st, bool& erster_sat) {
 
 }  // namespace
 
-int OpListe(BookingContext& ctx, EntryState& st, bool& erster_sat, int mode) {
+screen::ListResult OpListe(BookingContext& ctx, EntryState& st, bool& erster_sat, int mode) {
   if (mode != screen::kListKey) return screen::kListGoOn;
   const int key = ctx.s.input().LastKey();
   if (key == K_ESC) {
@@ -461,10 +466,14 @@ void OpAend(BookingContext& ctx) {
   spec.yo = 17, spec.xo = 23, spec.yu = 18, spec.xu = 56;
   spec.colour = s.colors.f_menudunk;
   spec.check = [&vars](screen::MaskState& mask, int status, const std::string& name) {
-    if (status != screen::kCheckAfter || mask.getstatus == screen::kMaskPrevious) {
-      return status == screen::kCheckEsc || status == screen::kCheckEscChanged ? 0 : 3;
+    if (status == screen::kCheckEsc || status == screen::kCheckEscChanged) {
+      return screen::kMaskRestore;
     }
-    return IsBlank(name == op::kBeleg ? vars.beleg : vars.text) ? 2 : 3;
+    if (status != screen::kCheckAfter || mask.getstatus == screen::kMaskPrevious) {
+      return screen::kMaskGoOn;
+    }
+    const bool blank = IsBlank(name == op::kBeleg ? vars.beleg : vars.text);
+    return blank ? screen::kMaskStayHere : screen::kMaskGoOn;
   };
   screen::Getmaske(s, vars, spec);
   if (s.input().LastKey() == K_ESC) return;

@@ -8,13 +8,14 @@
 #pragma once
 
 #include "booking/ui/entry.h"
+#include "screen/liste.h"
 
 namespace vx::booking::ui {
 
 // OP_LISTE: the choice function of the open-item list. `erster_sat`: the
 // list was opened on an empty file (the first Return enters an item at
-// once). Returns 0 (end the list), 1 (go on) or 2 (redraw).
-int OpListe(BookingContext& ctx, EntryState& st, bool& erster_sat, int mode);
+// once).
+screen::ListResult OpListe(BookingContext& ctx, EntryState& st, bool& erster_sat, int mode);
 
 // The menu actions, on the current record of ctx.journal (OFFPOST).
 void OpAend(BookingContext& ctx);

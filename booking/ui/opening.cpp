@@ -82,7 +82,8 @@ void BookAll(BookingContext& ctx, data::WorkArea& chart) {
 
 // AB_WAHL: Return enters the balance; Esc asks whether all are correct and
 // then writes the bookings.
-int AbWahl(BookingContext& ctx, data::WorkArea& chart, screen::ListState& ls, int mode) {
+screen::ListResult AbWahl(BookingContext& ctx, data::WorkArea& chart, screen::ListState& ls,
+                          int mode) {
   if (mode != screen::kListKey) return screen::kListGoOn;
   screen::Screen& s = ctx.s;
   const int key = s.input().LastKey();
@@ -115,7 +116,7 @@ std::string UnbindAltS(screen::HotKeys& keys) {
 
 }  // namespace
 
-int AbListe(BookingContext& ctx) {
+void AbListe(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   data::WorkArea& chart = data::AreaOf(ctx.session, ko::kYearAlias, "AB_LISTE");
   screen::Nachricht(s, 1, ListHelp());
@@ -145,7 +146,6 @@ int AbListe(BookingContext& ctx) {
   if (!alt_s.empty()) s.hot_keys().SetKey(screen::K_ALT_S, alt_s);
   screen::Nachricht(s, 1, ctx.g.std_nr1);
   screen::Nachricht(s, 24, ctx.g.std_nr3);
-  return 0;
 }
 
 }  // namespace vx::booking::ui

@@ -9,10 +9,10 @@
 
 namespace vx::booking::ui {
 
-// AB_LISTE: runs the list until it is left with "j". Returns 0. Alt+S
+// AB_LISTE: runs the list until it is left with "j". Alt+S
 // (change of the working date) is unbound meanwhile and bound again to the
 // procedure it had.
 // REQUIRES: the year directory current, the chart open as RAHMEN.
-int AbListe(BookingContext& ctx);
+void AbListe(BookingContext& ctx);
 
 }  // namespace vx::booking::ui

@@ -202,10 +202,10 @@ void Calculation::Show() {
 
 }  // namespace
 
-int Steuerpruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
-                const std::string& code) {
+screen::MaskResult Steuerpruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
+                               const std::string& code) {
   BuchWindo(ctx);
-  int result = 3;
+  screen::MaskResult result = screen::kMaskGoOn;
   {
     TaxTable steuer(ctx);
     const bool no_tax = rules::CarriesNoTax(st.st_art, st.stelle);
@@ -214,7 +214,7 @@ int Steuerpruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
       Check(steuer->GoTop(), stx::kFile, "STEUERPRUE");
       if (!no_tax) {
         ShowCodeList(ctx, mask, *steuer);
-        result = 2;
+        result = screen::kMaskStayHere;
       }
     }
     if (no_tax) {
@@ -239,7 +239,7 @@ int Steuerpruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
   if (ctx.g.uebergabe == app::BookingKind::obuch) {
     Check(ctx.journal->Put(data::offpost::kASatz, Value::Number(st.st_berechn, 2)),
           data::offpost::kFile, "STEUERPRUE");
-    result = 1;
+    result = screen::kMaskEnd;
   }
   BuchWindo(ctx);
   return result;

@@ -13,10 +13,11 @@
 
 namespace vx::booking::ui {
 
-// STEUERPRUE: 3 when the code was found, 2 when the code list was shown.
-// Sets st.st_berechn and st.st_match and stores the code in the booking.
-int Steuerpruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
-                const std::string& code);
+// STEUERPRUE: go on when the code was found, stay on the field when the
+// code list was shown; an open item's mask ends with its code. Sets
+// st.st_berechn and st.st_match and stores the code in the booking.
+screen::MaskResult Steuerpruef(BookingContext& ctx, EntryState& st, screen::MaskState& mask,
+                               const std::string& code);
 
 // The amounts of ST_RECHNEN after the calculation window: the split as
 // stored, and whether the tax was changed by hand.

@@ -27,6 +27,20 @@ void Registry::Register(std::string_view name, Procedure p) {
   table_[std::move(key)] = std::move(p);
 }
 
+void Registry::RegisterAction(std::string_view name, Action action) {
+  Register(name, [action = std::move(action)](std::span<const Value> args, Environment& env) {
+    action(args, env);
+    return Value::Int(0);
+  });
+}
+
+void Registry::RegisterAction(std::string_view name, std::function<void()> action) {
+  Register(name, [action = std::move(action)](std::span<const Value>, Environment&) {
+    action();
+    return Value::Int(0);
+  });
+}
+
 const Procedure* Registry::Find(std::string_view name) const {
   auto it = table_.find(Normalize(name));
   return it == table_.end() ? nullptr : &it->second;

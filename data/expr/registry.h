@@ -18,8 +18,12 @@ class Environment;
 
 // A procedure: positional arguments (fewer than it declares is allowed; a
 // missing one reads as nil, see Arg()), the scope it was called from, one
-// result (0 when there is nothing to return). It may throw FatalError.
+// result. It may throw FatalError.
 using Procedure = std::function<Value(std::span<const Value> args, Environment& env)>;
+// A procedure that returns nothing (a dialogue, a hot-key action): called
+// from an expression it answers 0, as the procedures without a result of
+// the menus and hot keys always have.
+using Action = std::function<void(std::span<const Value> args, Environment& env)>;
 
 // Argument i, or nil when the caller passed fewer.
 const Value& Arg(std::span<const Value> args, size_t i);
@@ -38,6 +42,9 @@ class Registry {
   // normalised name. REQUIRES: the name is not empty and is not a built-in
   // function of the expression language (those always win; asserted).
   void Register(std::string_view name, Procedure p);
+  // Binds an action, with or without arguments; the same REQUIRES.
+  void RegisterAction(std::string_view name, Action action);
+  void RegisterAction(std::string_view name, std::function<void()> action);
   // nullptr when the name is not bound.
   const Procedure* Find(std::string_view name) const;
   bool Contains(std::string_view name) const { return Find(name) != nullptr; }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/error.h"
 #include "data/expr/environment.h"
 
@@ -40,6 +43,29 @@ TEST(RegistryTest, FindsAndCallsByNormalizedName) {
   // A later binding of the same normalised name replaces the first.
   reg.Register("WAEHL_LISTE_2", [](std::span<const Value>, Environment&) { return Value::Int(9); });
   EXPECT_EQ(reg.Call("waehl_liste", {}, env).number(), Money::FromInt(9));
+}
+
+TEST(RegistryTest, ActionsWithoutResultAnswerZeroToExpressions) {
+  Registry reg;
+  std::vector<std::string> seen;
+  reg.RegisterAction("monitor", [&] { seen.push_back("MONITOR"); });
+  reg.RegisterAction("ausdruck", [&](std::span<const Value> args, Environment&) {
+    seen.push_back(Arg(args, 0).is_character() ? Arg(args, 0).str() : "?");
+  });
+  EmptyEnvironment env;
+  const Value text[] = {Value::Char("BILANZ")};
+  struct Case {
+    const char* name;
+    std::span<const Value> args;
+    const char* seen;
+  } cases[] = {{"MONITOR", {}, "MONITOR"}, {"Ausdruck", text, "BILANZ"}, {"ausdruck", {}, "?"}};
+  for (const Case& c : cases) {
+    seen.clear();
+    const Value r = reg.Call(c.name, c.args, env);
+    ASSERT_TRUE(r.is_numeric()) << c.name;
+    EXPECT_EQ(r.number(), Money()) << c.name;
+    EXPECT_EQ(seen, std::vector<std::string>{c.seen}) << c.name;
+  }
 }
 
 TEST(RegistryTest, UnknownNameIsTheUndefinedProcedureError) {

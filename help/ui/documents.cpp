@@ -69,14 +69,17 @@ bool Print(DocumentsContext& c, data::File& file, print::Sink& sink) {
   return false;
 }
 
-// The destination of a document: the printer, or a PDF file beside it.
-// 0 when the user left the choice.
-int Destination(DocumentsContext& c) {
+enum class DocumentDestination { none, printer, pdf };
+
+// The destination of a document: the printer, or a PDF file beside it;
+// none when the user left the choice.
+DocumentDestination Destination(DocumentsContext& c) {
   screen::SavedRegion row =
       screen::Nachricht(c.s, 1, Dos("<RETURN>=Auswahl bestätigen  <ESC>=Abbruch"));
   int n = screen::Auswahl(c.s, {"Ausgabe auf #Drucker", "Ausgabe als PD#F-Datei"}, true, 15, 24);
   screen::Nachricht(c.s, row);
-  return n;
+  if (n == 1) return DocumentDestination::printer;
+  return n == 2 ? DocumentDestination::pdf : DocumentDestination::none;
 }
 
 void ToPrinter(DocumentsContext& c, data::File& file, std::string_view name) {
@@ -143,9 +146,9 @@ void TextDruck(DocumentsContext& c, std::string_view name) {
     Tell(c, "Text-Datei ist nicht vorhanden - VX-KBR bitte neu installieren");
     return;
   }
-  int destination = Destination(c);
-  if (destination == 1) ToPrinter(c, **file, name);
-  if (destination == 2) ToPdf(c, **file, *path);
+  const DocumentDestination destination = Destination(c);
+  if (destination == DocumentDestination::printer) ToPrinter(c, **file, name);
+  if (destination == DocumentDestination::pdf) ToPdf(c, **file, *path);
 }
 
 void DruckText(DocumentsContext& c) {
@@ -166,13 +169,9 @@ void DruckText(DocumentsContext& c) {
 }
 
 void RegisterDocumentProcedures(expr::Registry& registry, DocumentsContext& c) {
-  registry.Register("DRUCKTEXT", [&c](std::span<const expr::Value>, expr::Environment&) {
-    DruckText(c);
-    return expr::Value::Int(0);
-  });
-  registry.Register("TEXT_DRUCK", [&c](std::span<const expr::Value> a, expr::Environment&) {
+  registry.RegisterAction("DRUCKTEXT", [&c] { DruckText(c); });
+  registry.RegisterAction("TEXT_DRUCK", [&c](std::span<const expr::Value> a, expr::Environment&) {
     if (!a.empty() && a[0].is_character()) TextDruck(c, std::string(Trim(a[0].str())));
-    return expr::Value::Int(0);
   });
 }
 

@@ -149,8 +149,8 @@ bool ShowTopic(HelpContext& c) {
   c.s.SetColor(c.m_fhell);
   c.s.Say(5, 5, PadRight("Aktuelle Hilfe: " + f.Name(), 59));
   uint32_t shown = f.recno();
-  std::string text = EditCurrent(c, kViewerText, kViewerText.top - 7,
-                                 c.m_hedit ? c.m_fhell : c.m_fdunkel);
+  std::string text =
+      EditCurrent(c, kViewerText, kViewerText.top - 7, c.m_hedit ? c.m_fhell : c.m_fdunkel);
   if (c.m_indexauf) {
     c.m_indexauf = false;
     if (!Checked(f.Find(kIndexTopic), "HILFSAUFRU")) {
@@ -283,10 +283,8 @@ void VerweisHil(HelpContext& c, const std::string& line) {
 void RegisterHelpProcedures(expr::Registry& registry, HelpContext& c) {
   using expr::Value;
   auto add = [&registry](const char* name, std::function<void(std::span<const Value>)> f) {
-    registry.Register(name, [f](std::span<const Value> args, expr::Environment&) {
-      f(args);
-      return Value::Int(0);
-    });
+    registry.RegisterAction(name,
+                            [f](std::span<const Value> args, expr::Environment&) { f(args); });
   };
   auto text_arg = [](std::span<const Value> args, size_t i) {
     return i < args.size() && args[i].is_character() ? args[i].str() : std::string();

@@ -146,7 +146,8 @@ void ChangeAccount(ListRun& run) {
   spec.fields = {{1, 0, "ERLOESE", "999999", true}};
   spec.yo = 15, spec.xo = 15, spec.yu = 15, spec.xu = 20;
   spec.check = [](screen::MaskState&, int status, const std::string&) {
-    return status == screen::kCheckEsc || status == screen::kCheckEscChanged ? 0 : 3;
+    const bool esc = status == screen::kCheckEsc || status == screen::kCheckEscChanged;
+    return esc ? screen::kMaskRestore : screen::kMaskGoOn;
   };
   screen::MaskKeysOff keys_off(s);
   screen::Getmaske(s, var, spec);
@@ -219,7 +220,7 @@ void Vxcopy(ListRun& run, bool all) {
   }
 }
 
-int Enter(ListRun& run) {
+screen::ListResult Enter(ListRun& run) {
   BookingContext& ctx = run.ctx;
   const std::optional<std::string> kind = KindOf(ctx, ctx.g.erloese);
   if (!kind) {
@@ -241,7 +242,7 @@ void Unbind(BookingContext& ctx, std::initializer_list<int> keys) {
 }
 
 // SCHNITT_1: the list function.
-int Schnitt1(ListRun& run, int mode) {
+screen::ListResult Schnitt1(ListRun& run, int mode) {
   BookingContext& ctx = run.ctx;
   ctx.s.hot_keys().BindDirect(screen::K_F8, [&run] { ShowNumber(run.ctx, 65, --run.ctx.g.vx_nr); });
   ctx.s.hot_keys().BindDirect(screen::K_F9, [&run] { ShowNumber(run.ctx, 65, ++run.ctx.g.vx_nr); });
@@ -262,7 +263,7 @@ int Schnitt1(ListRun& run, int mode) {
     return screen::kListRedraw;
   }
   if (key == K_ENTER) {
-    const int r = Enter(run);
+    const screen::ListResult r = Enter(run);
     if (r == screen::kListClose) Unbind(ctx, {screen::K_F8, screen::K_F9});
     return r == screen::kListClose ? r : screen::kListRedraw;
   }
@@ -326,7 +327,7 @@ void AfterList(BookingContext& ctx, uint32_t recno) {
 
 }  // namespace
 
-int Vxauf(BookingContext& ctx) {
+void Vxauf(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   const screen::SavedRegion saved = s.grid().Save({0, 0, 24, 79});
   const screen::ColorSpec before = s.color();
@@ -352,14 +353,16 @@ int Vxauf(BookingContext& ctx) {
   spec.yo = 9, spec.xo = 44, spec.yu = 15, spec.xu = 70;
   spec.colour = s.colors.neufarbe;
   spec.check = [&ctx](screen::MaskState&, int status, const std::string& name) {
-    if (status == screen::kCheckEsc || status == screen::kCheckEscChanged) return 0;
+    if (status == screen::kCheckEsc || status == screen::kCheckEscChanged) {
+      return screen::kMaskRestore;
+    }
     if (status == screen::kCheckAfter && name == "AKTIV" && ctx.g.aktiv != "J" &&
         ctx.g.aktiv != "N") {
-      return 2;
+      return screen::kMaskStayHere;
     }
     // Return in the last field ends the dialog.
-    if (status == screen::kCheckAfter && name == "VX_NR") return 1;
-    return 3;
+    if (status == screen::kCheckAfter && name == "VX_NR") return screen::kMaskEnd;
+    return screen::kMaskGoOn;
   };
   const app::Globals kept = ctx.g;
   screen::Getmaske(s, vars, spec);
@@ -376,10 +379,9 @@ int Vxauf(BookingContext& ctx) {
   }
   s.SetColor(before);
   s.grid().Restore(saved);
-  return 0;
 }
 
-int Schnittste(BookingContext& ctx) {
+TransferList Schnittste(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   const uint32_t recno = ctx.journal->RecNo();
   // The entry mask the list is shown over comes back as it was.
@@ -405,16 +407,16 @@ int Schnittste(BookingContext& ctx) {
                       opened.status().message());
     }
     AfterList(ctx, recno);
-    return 3;
+    return TransferList::nothing_to_show;
   }
   data::WorkArea& vxauf = **opened;
   ListRun run{ctx, vxauf};
-  int result = 2;
+  TransferList result = TransferList::shown;
   Check(vxauf.GoTop(), vxf::kFile, "SCHNITTSTE");
   if (vxauf.Eof()) {
     screen::Warnung(s, Dos("Es sind keine offenen Posten aus der"),
                     Dos("VX-Auftragsbearbeitung vorhanden."));
-    result = 3;
+    result = TransferList::nothing_to_show;
   } else {
     screen::Nachricht(s, 1, ListMessage());
     ctx.s.hot_keys().BindDirect(screen::K_F4, [&run] { ChangeAccount(run); });
@@ -437,11 +439,9 @@ int Schnittste(BookingContext& ctx) {
 }
 
 void RegisterInterfaceProcedures(expr::Registry& registry, BookingContext& ctx) {
-  registry.Register("VXAUF", [&ctx](std::span<const Value>, expr::Environment&) {
-    return Value::Int(Vxauf(ctx));
-  });
+  registry.RegisterAction("VXAUF", [&ctx] { Vxauf(ctx); });
   registry.Register("SCHNITTSTE", [&ctx](std::span<const Value>, expr::Environment&) {
-    return Value::Int(Schnittste(ctx));
+    return Value::Int(static_cast<int>(Schnittste(ctx)));
   });
 }
 

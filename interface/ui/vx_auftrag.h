@@ -10,13 +10,18 @@
 
 namespace vx::interface::ui {
 
-// VXAUF: the settings dialog. Returns 0.
-int Vxauf(booking::ui::BookingContext& ctx);
+// VXAUF: the settings dialog.
+void Vxauf(booking::ui::BookingContext& ctx);
 
-// SCHNITTSTE: the transfer list; 2 when it was shown, 3 when there was
-// nothing to show (no waiting item, no or a damaged transfer file).
+// What SCHNITTSTE did; called by name it answers the number.
+enum class TransferList {
+  shown = 2,           // the list was shown
+  nothing_to_show = 3  // no waiting item, no or a damaged transfer file
+};
+
+// SCHNITTSTE: the transfer list.
 // REQUIRES: ctx.journal is the open items of the year (OFFPOST).
-int Schnittste(booking::ui::BookingContext& ctx);
+TransferList Schnittste(booking::ui::BookingContext& ctx);
 
 // Registers VXAUF and SCHNITTSTE.
 void RegisterInterfaceProcedures(expr::Registry& registry, booking::ui::BookingContext& ctx);

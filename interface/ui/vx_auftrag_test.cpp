@@ -27,12 +27,12 @@ class TransferListTest : public booking::testing::YearTest {
     s_.hot_keys().BindDirect(screen::K_F12, [this] { shot_ = screen::DumpGrid(s_.grid()); });
   }
 
-  int Run(const screen::KeySeq& keys) {
+  TransferList Run(const screen::KeySeq& keys) {
     booking::ui::BookingContext ctx{g_, s_, session_, dirs_, nullptr};
     ctx.journal =
         *booking::OpenBookingArea(session_, dirs_, data::TableId::offpost, "OFFPOST", 3, false);
     t_.Keys(keys);
-    const int r = Schnittste(ctx);
+    const TransferList r = Schnittste(ctx);
     EXPECT_EQ(t_.pending(), 0u);
     session_.Close(ctx.journal->number());
     return r;
@@ -59,7 +59,7 @@ TEST_F(TransferListTest, MissingDamagedOrEmptyTransferFileIsAWarning) {
     SCOPED_TRACE(r.what);
     if (r.contents != nullptr) std::ofstream(prog_ / "VXAUF.DBF") << r.contents;
     shot_.clear();
-    EXPECT_EQ(Run({screen::K_F12, 'x'}), 3);
+    EXPECT_EQ(Run({screen::K_F12, 'x'}), TransferList::nothing_to_show);
     EXPECT_NE(shot_.find(r.shown), std::string::npos) << shot_;
     EXPECT_EQ(g_.vx_nr, 41);
   }
@@ -67,7 +67,7 @@ TEST_F(TransferListTest, MissingDamagedOrEmptyTransferFileIsAWarning) {
   data::Session s;
   ASSERT_TRUE(CreateTransferFile(s, dirs_).ok());
   shot_.clear();
-  EXPECT_EQ(Run({screen::K_F12, 'x'}), 3);
+  EXPECT_EQ(Run({screen::K_F12, 'x'}), TransferList::nothing_to_show);
   EXPECT_NE(shot_.find("VX-Auftragsbearbeitung vorhanden."), std::string::npos) << shot_;
 }
 

@@ -194,7 +194,7 @@ void WithHeader(Context& c, const char* header, const char* list_header,
   screen::Nachricht(c.s, 24, Dos(list_header));
 }
 
-int Kontenwahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mode) {
+screen::ListResult Kontenwahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mode) {
   if (mode != screen::kListKey) return screen::kListGoOn;
   const int key = l.screen.input().LastKey();
   if (key == screen::K_SPACE) {
@@ -243,7 +243,7 @@ int Kontenwahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mode
   return screen::kListRedraw;
 }
 
-int MandktoWahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mode) {
+screen::ListResult MandktoWahl(Context& c, data::WorkArea& chart, screen::ListState& l, int mode) {
   if (mode != screen::kListKey) return screen::kListGoOn;
   const int key = l.screen.input().LastKey();
   if (key == screen::K_ESC) return screen::kListClose;

@@ -85,7 +85,8 @@ bool Made(Context& c, const Status& st, const std::string& name) {
   return false;
 }
 
-int Rahmenwahl(Context& c, data::WorkArea& kr, screen::ListState& l, int mode, int zeilen) {
+screen::ListResult Rahmenwahl(Context& c, data::WorkArea& kr, screen::ListState& l, int mode,
+                              int zeilen) {
   screen::Screen& s = c.s;
   if (mode == screen::kListDraw) {
     screen::Window(s, true, 8, 3, 8 + zeilen, 27, "Vorhandene Kontenrahmen");
@@ -106,7 +107,7 @@ int Rahmenwahl(Context& c, data::WorkArea& kr, screen::ListState& l, int mode, i
                                     "Inhalt des Kontenrahmen #kopieren",
                                     "Kontenrahmen #neu anlegen",
                                     Dos("Gesamten Kontenrahmen #löschen")};
-  int result = screen::kListRedraw;
+  screen::ListResult result = screen::kListRedraw;
   switch (screen::Auswahl(s, menu, true, 8, 20)) {
     case 1:
       KontoList(c, datei);
@@ -177,7 +178,7 @@ void RunList(Context& c, data::WorkArea& kr) {
 
 }  // namespace
 
-int RCopy(Context& c, data::WorkArea& kr, std::string_view datei, bool neu) {
+screen::ListResult RCopy(Context& c, data::WorkArea& kr, std::string_view datei, bool neu) {
   screen::Screen& s = c.s;
   screen::SavedRegion row3 = s.grid().Save({3, 1, 3, 78});
   std::string name = RahmenGet(c, kr, neu);
@@ -192,13 +193,13 @@ int RCopy(Context& c, data::WorkArea& kr, std::string_view datei, bool neu) {
   }
   s.grid().Restore(row3);
   screen::Nachricht(s, 1, c.g.std_nr2);
-  return Empty(kr) ? 0 : 2;
+  return Empty(kr) ? screen::kListClose : screen::kListRedraw;
 }
 
-int RLoeschen(Context& c, data::WorkArea& kr, std::string_view datei) {
+screen::ListResult RLoeschen(Context& c, data::WorkArea& kr, std::string_view datei) {
   screen::Screen& s = c.s;
   screen::Nachricht(s, 24, Dos("Aktiven Kontenrahmen löschen"));
-  if (!Access(c)) return 2;
+  if (!Access(c)) return screen::kListRedraw;
   const std::string name(Trim(datei));
   const bool yes =
       Ask(s, "Kontenrahmen - " + name + Dos(" - wirklich löschen (J/N) ?"), Sound::brumm);
@@ -210,7 +211,7 @@ int RLoeschen(Context& c, data::WorkArea& kr, std::string_view datei) {
     Check(kr.GoTop(), kFile, "R_LOESCHEN");
   }
   screen::Nachricht(s, 1, c.g.std_nr2);
-  return yes && Empty(kr) ? 0 : 2;
+  return yes && Empty(kr) ? screen::kListClose : screen::kListRedraw;
 }
 
 void RahmenLis(Context& c) {

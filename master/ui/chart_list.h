@@ -8,6 +8,7 @@
 
 #include "data/work_area.h"
 #include "master/ui/client_context.h"
+#include "screen/liste.h"
 
 namespace vx::master::ui {
 
@@ -16,13 +17,14 @@ namespace vx::master::ui {
 void RahmenLis(Context& c);
 
 // R_COPY: a new chart (`neu`) or a copy of chart `datei`, named by the user
-// in row 3 and entered into the register open in `kr`. Returns WEGLISTE: 0
-// when the register is empty afterwards, else 2.
-int RCopy(Context& c, data::WorkArea& kr, std::string_view datei, bool neu);
+// in row 3 and entered into the register open in `kr`. Returns WEGLISTE
+// for the chart list: close when the register is empty afterwards, else
+// rebuild.
+screen::ListResult RCopy(Context& c, data::WorkArea& kr, std::string_view datei, bool neu);
 
 // R_LOESCHEN: deletes chart `datei` (the current record of `kr`) after the
-// password (when one is set) and a question. Returns LISTEWEG: 0 when no
-// chart is left, else 2.
-int RLoeschen(Context& c, data::WorkArea& kr, std::string_view datei);
+// password (when one is set) and a question. Returns LISTEWEG for the
+// chart list: close when no chart is left, else rebuild.
+screen::ListResult RLoeschen(Context& c, data::WorkArea& kr, std::string_view datei);
 
 }  // namespace vx::master::ui

@@ -25,16 +25,13 @@ int IntArg(std::span<const expr::Value> args, size_t i) {
 
 void RegisterChartProcedures(expr::Registry& registry, Context& c) {
   auto add = [&](const char* name, void (*dialog)(Context&)) {
-    registry.Register(name, [&c, dialog](std::span<const expr::Value>, expr::Environment&) {
-      dialog(c);
-      return expr::Value::Int(0);
-    });
+    registry.RegisterAction(name, [&c, dialog] { dialog(c); });
   };
   auto add_chart = [&](const char* name, void (*dialog)(Context&, std::string_view)) {
-    registry.Register(name, [&c, dialog](std::span<const expr::Value> args, expr::Environment&) {
-      dialog(c, TextArg(args, 0));
-      return expr::Value::Int(0);
-    });
+    registry.RegisterAction(name,
+                            [&c, dialog](std::span<const expr::Value> args, expr::Environment&) {
+                              dialog(c, TextArg(args, 0));
+                            });
   };
   add("RAHMEN_LIS", RahmenLis);
   add_chart("KONTO_LIST", KontoList);

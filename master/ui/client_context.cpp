@@ -9,10 +9,7 @@ namespace vx::master::ui {
 
 void RegisterProcedures(expr::Registry& registry, Context& c) {
   auto add = [&](const char* name, void (*dialog)(Context&)) {
-    registry.Register(name, [&c, dialog](std::span<const expr::Value>, expr::Environment&) {
-      dialog(c);
-      return expr::Value::Int(0);
-    });
+    registry.RegisterAction(name, [&c, dialog] { dialog(c); });
   };
   add("MAND_LISTE", MandListe);
   add("WAEHLEN", Waehlen);

@@ -32,7 +32,8 @@ struct Context {
 
 // Registers the dialogs as the procedures the menus and hot keys call by
 // name: MAND_LISTE, WAEHLEN, DAT_AENDER (Alt+S, "dat_aendern") and
-// MAND_VOREI; each returns 0. `c` must outlive the registry's use.
+// MAND_VOREI; called from an expression each answers 0. `c` must outlive
+// the registry's use.
 void RegisterProcedures(expr::Registry& registry, Context& c);
 
 }  // namespace vx::master::ui

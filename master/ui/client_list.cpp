@@ -311,7 +311,7 @@ int Menu(ClientDialog& d) {
 }
 
 // MANDWAHL
-int MandWahl(ClientDialog& d, ListState& st, int mode) {
+ListResult MandWahl(ClientDialog& d, ListState& st, int mode) {
   d.mandneu = false;
   LoadCopies(d, d.mandant.Eof() ? Client{} : ReadClient(d.mandant));
   MandGet(d);
@@ -320,7 +320,7 @@ int MandWahl(ClientDialog& d, ListState& st, int mode) {
   if (key == K_ESC) return kListClose;
   if (key != K_ENTER) return kListGoOn;
   ColorSpec colour = d.s().color();
-  int result = kListGoOn;
+  ListResult result = kListGoOn;
   switch (Menu(d)) {
     case 1:
       MaAnlegen(d);

@@ -87,7 +87,7 @@ bool Entry(Context& c, std::vector<EntryField>& gets) {
   return Ask(s, "Eingabe sichern (J/N)?", Sound::beep);
 }
 
-int StWahl(Context& c, data::WorkArea& match, screen::ListState& l, int mode) {
+screen::ListResult StWahl(Context& c, data::WorkArea& match, screen::ListState& l, int mode) {
   TaxRecord r = Current(match);
   StGet(c, TaxGets(c.s, r, true), r);
   if (mode != screen::kListKey) return screen::kListGoOn;
@@ -180,7 +180,7 @@ void StListe(Context& c) {
   screen::Nachricht(s, 24, c.g.std_nr5);
 }
 
-int St1(Context& c, int mode, int zeilen) {
+screen::ListResult St1(Context& c, int mode, int zeilen) {
   screen::Screen& s = c.s;
   if (mode == screen::kListDraw) {
     screen::Window(s, true, 14, 36, 14 + zeilen, 75, "Steuersatz-Liste");

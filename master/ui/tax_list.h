@@ -22,10 +22,10 @@ void StAendern(Context& c, data::WorkArea& match, bool aktuell);
 
 // ST_1: the choice function of the tax-code list the booking entry opens
 // over the open MATCH area (the current work area). Mode 0 draws the window
-// "Steuersatz-Liste" (rows 14 to 14 + zeilen, columns 36 to 75); Esc closes
-// (0); Return closes too and, while business or asset bookings are entered,
+// "Steuersatz-Liste" (rows 14 to 14 + zeilen, columns 36 to 75); Esc closes;
+// Return closes too and, while business or asset bookings are entered,
 // types two Del keys, the trimmed code and Return ahead of the pending keys,
-// so the code field of the entry receives the chosen code. Other keys: 1.
-int St1(Context& c, int mode, int zeilen);
+// so the code field of the entry receives the chosen code. Other keys go on.
+screen::ListResult St1(Context& c, int mode, int zeilen);
 
 }  // namespace vx::master::ui

@@ -53,7 +53,7 @@ void DrawHeader(ChoiceDialog& d, int zeilen) {
 }
 
 // Step 4 of the choice: the client and its year.
-int Choose(ChoiceDialog& d, int zeilen) {
+ListResult Choose(ChoiceDialog& d, int zeilen) {
   app::Globals& g = d.c.g;
   TakeClient(g, ReadClient(d.mandant));
   DrawHeader(d, zeilen);
@@ -75,7 +75,7 @@ int Choose(ChoiceDialog& d, int zeilen) {
 }
 
 // WAEHL_LIST
-int WaehlList(ChoiceDialog& d, int mode, int zeilen, int pfeil) {
+ListResult WaehlList(ChoiceDialog& d, int mode, int zeilen, int pfeil) {
   Screen& s = d.s();
   if (d.nureiner) mode = kListKey;
   if (mode == kListDraw) {

@@ -38,7 +38,7 @@ struct YearDialog {
   bool creation_mode = false;
   uint32_t new_record = 0;  // the blank record of the year being created
   std::string mjahr;
-  int wegmitlist = 2;
+  ListResult wegmitlist = kListRedraw;
 
   Screen& s() { return c.s; }
   bool HasYears() { return !YearsOf(jahrgang, nummer).empty(); }
@@ -110,7 +110,7 @@ int ChartAccounts(Context& c, const std::string& chart) {
 
 // K_RAHMEN: the choice function of the chart list. `done` tells whether a
 // year was created.
-int KRahmen(YearDialog& d, data::WorkArea& kr, int mode, int zeilen, bool& done) {
+ListResult KRahmen(YearDialog& d, data::WorkArea& kr, int mode, int zeilen, bool& done) {
   if (mode == kListDraw) {
     Window(d.s(), true, 9, 22, 9 + zeilen, 39, "Kontenrahmen");
     return kListGoOn;
@@ -126,7 +126,7 @@ int KRahmen(YearDialog& d, data::WorkArea& kr, int mode, int zeilen, bool& done)
   if (ChartAccounts(d.c, chart) <= 3) {
     Warnung(d.s(), "Was wollen Sie bitte auf zwei Steuerkonten und",
             "einem Abschreibungskonto verbuchen ?");
-    return 3;
+    return kListGoOn;
   }
   Kontwahl(d, chart);
   done = true;
@@ -350,7 +350,7 @@ void DeleteYear(YearDialog& d, const YearRecord& y) {
 // JA_LOESCHE
 void JaLoesche(YearDialog& d) {
   Screen& s = d.s();
-  d.wegmitlist = 2;
+  d.wegmitlist = kListRedraw;
   Nachricht(s, 24, Dos("Aktuellen Jahrgang löschen"));
   if (!IsBlank(d.c.g.p_pass) && d.c.berechtigt && !d.c.berechtigt()) return;
   YearRecord y{Trimmed(d.jahrgang, j::kNummer), Trimmed(d.jahrgang, j::kJahr),
@@ -375,7 +375,7 @@ bool AnyChart(Context& c) {
 }
 
 // JAHRWAHL
-int JahrWahl(YearDialog& d, int mode, int zeilen, int pfeil) {
+ListResult JahrWahl(YearDialog& d, int mode, int zeilen, int pfeil) {
   if (mode == kListDraw) {
     Window(d.s(), true, 6, 4, 6 + zeilen, 22, Dos("Jahrgänge"));
     // An empty list has no side line for arrows: the title's tee and the
@@ -395,7 +395,7 @@ int JahrWahl(YearDialog& d, int mode, int zeilen, int pfeil) {
         Auswahl(d.s(), {"Jahrgang #neu anlegen", Dos("Aktuellen Jahrgang #löschen")}, true, 6, 15);
   }
   ColorSpec colour = d.s().color();
-  int result = kListGoOn;
+  ListResult result = kListGoOn;
   if (choice == 1) {
     if (!AnyChart(d.c)) {
       Warnung(d.s(), Dos("Sie können jetzt noch keine Jahrgänge anlegen."),
@@ -424,7 +424,7 @@ void JahrListe(Context& c, std::string_view nummer) {
   Check(jahrgang.SetFilter("NUMMER=\"" + client + "\""), j::kFile, "JAHR_LISTE");
   Check(jahrgang.SetOrder(2), j::kFile, "JAHR_LISTE");
   Check(jahrgang.GoTop(), j::kFile, "JAHR_LISTE");
-  YearDialog d{c, jahrgang, client, false, 0, {}, 2};
+  YearDialog d{c, jahrgang, client, false, 0, {}, kListRedraw};
   // The caller's key line comes back when the years are left (the question
   // below is answered by then).
   const SavedRegion key_line = s.grid().Save({1, 0, 1, 79});

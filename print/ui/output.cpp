@@ -216,10 +216,7 @@ void SpoolLoeschen(OutputContext& c) {
 
 void RegisterOutputProcedures(expr::Registry& registry, OutputContext& c) {
   auto add = [&registry](const char* name, std::function<void()> f) {
-    registry.Register(name, [f](std::span<const Value>, expr::Environment&) {
-      f();
-      return Value::Int(0);
-    });
+    registry.RegisterAction(name, [f] { f(); });
   };
   add("MONITOR", [&c] { Monitor(c); });
   add("DRUCKNICHT", [&c] { Drucknicht(c); });
@@ -227,13 +224,12 @@ void RegisterOutputProcedures(expr::Registry& registry, OutputContext& c) {
   add("SPOOLDRUCK", [&c] { Spooldruck(c); });
   add("SPOOLAUSDR", [&c] { SpoolAusdrucken(c); });
   add("SPOOLLOESC", [&c] { SpoolLoeschen(c); });
-  registry.Register("AUSDRUCK", [&c](std::span<const Value> args, expr::Environment& env) {
+  registry.RegisterAction("AUSDRUCK", [&c](std::span<const Value> args, expr::Environment& env) {
     auto text = [&args](size_t i) {
       const Value& v = expr::Arg(args, i);
       return v.is_character() ? v.str() : std::string();
     };
     Ausdruck(c, text(0), text(1), text(2), text(3), env);
-    return Value::Int(0);
   });
 }
 

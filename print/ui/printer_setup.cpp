@@ -282,12 +282,12 @@ void TakeOver(SetupContext& c, data::WorkArea& a) {
 
 }  // namespace
 
-int DruWahl1(SetupContext& c, data::WorkArea& drupara, screen::ListState& l, int modus,
-             int zeilen, int pfeil) {
+screen::ListResult DruWahl1(SetupContext& c, data::WorkArea& drupara, screen::ListState& l,
+                            int modus, int zeilen, int pfeil) {
   screen::Screen& s = c.s;
   screen::ColorSpec colour = s.color();
   s.SetColor(s.colors.f_hinterdu);
-  int result = screen::kListGoOn;
+  screen::ListResult result = screen::kListGoOn;
   int key = s.input().LastKey();
   if (modus == screen::kListDraw) {
     s.Clear({11, 11, 11 + zeilen, 60});
@@ -309,10 +309,7 @@ int DruWahl1(SetupContext& c, data::WorkArea& drupara, screen::ListState& l, int
 
 void RegisterSetupProcedures(expr::Registry& registry, SetupContext& c) {
   auto add = [&registry](const char* name, std::function<void()> f) {
-    registry.Register(name, [f](std::span<const Value>, expr::Environment&) {
-      f();
-      return Value::Int(0);
-    });
+    registry.RegisterAction(name, [f] { f(); });
   };
   add("SEQUENZ", [&c] { Sequenz(c); });
   add("DRU_ARBEIT", [&c] { DruArbeit(c); });

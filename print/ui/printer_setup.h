@@ -26,8 +26,8 @@ bool DruFenste(SetupContext& c);
 void DruArbeit(SetupContext& c);
 void Druget(SetupContext& c);
 void DruWahl(SetupContext& c);
-int DruWahl1(SetupContext& c, data::WorkArea& drupara, screen::ListState& l, int modus,
-             int zeilen, int pfeil);
+screen::ListResult DruWahl1(SetupContext& c, data::WorkArea& drupara, screen::ListState& l,
+                            int modus, int zeilen, int pfeil);
 
 // Registers SEQUENZ, DRU_ARBEIT and DRU_WAHL (F2 and F3 of the screen are
 // bound to the last two by name). `c` must outlive the registry's use.

@@ -18,7 +18,7 @@ using rules::Amount13;
 std::string Blanks(int n) { return std::string(static_cast<size_t>(n), ' '); }
 
 // VERAEND_LI: the column separators on every call, the letter jump, Esc.
-int VeraendLi(screen::ListState& st, int mode, data::WorkArea& chart) {
+screen::ListResult VeraendLi(screen::ListState& st, int mode, data::WorkArea& chart) {
   screen::Screen& s = st.screen;
   const int vertical = static_cast<unsigned char>('\xB3');
   for (int col : {28, 44, 61}) {

@@ -183,9 +183,9 @@ void MJournal(ReportContext& c, rules::Period month) {
       spec.line = ScreenLine(area, chart);
       spec.choice = [](screen::ListState& st, int mode, int, int) {
         if (mode == screen::kListKey && st.screen.input().LastKey() == screen::K_ESC) {
-          return static_cast<int>(screen::kListClose);
+          return screen::kListClose;
         }
-        return static_cast<int>(screen::kListGoOn);
+        return screen::kListGoOn;
       };
       c.s.SetColor(c.s.colors.f_hinterdu + "," + c.s.colors.f_menubalk);
       screen_data::WorkAreaSource source(area, c.session.scope());
@@ -285,12 +285,12 @@ void KtomJourn(ReportContext& c, rules::Period month) {
         if (lines == 0) {
           screen::Warnung(ls.screen, Dos("Keine Buchungen auf dem Konto für diesen"),
                           "Zeitraum gefunden - beliebige Taste");
-          return static_cast<int>(screen::kListClose);
+          return screen::kListClose;
         }
         if (mode == screen::kListKey && ls.screen.input().LastKey() == screen::K_ESC) {
-          return static_cast<int>(screen::kListClose);
+          return screen::kListClose;
         }
-        return static_cast<int>(screen::kListGoOn);
+        return screen::kListGoOn;
       };
       s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
       screen_data::WorkAreaSource source(area, c.session.scope());

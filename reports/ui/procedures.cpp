@@ -22,9 +22,8 @@ using expr::Value;
 // that names no period does nothing.
 void AddPeriodReport(expr::Registry& registry, ReportContext& c, const char* name,
                      void (*report)(ReportContext&, rules::Period)) {
-  registry.Register(name, [&c, report](std::span<const Value> args, expr::Environment&) {
+  registry.RegisterAction(name, [&c, report](std::span<const Value> args, expr::Environment&) {
     if (std::optional<rules::Period> p = PeriodOfArgument(expr::Arg(args, 0))) report(c, *p);
-    return Value::Int(0);
   });
 }
 
@@ -36,14 +35,8 @@ void MonthOnly(ReportContext& c, rules::Period p, void (*report)(ReportContext&,
 }  // namespace
 
 void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
-  registry.Register("MONAT_WAHL", [&c](std::span<const Value>, expr::Environment&) {
-    MonatWahl(c);
-    return Value::Int(0);
-  });
-  registry.Register("QUARTAL_WA", [&c](std::span<const Value>, expr::Environment&) {
-    QuartalWa(c);
-    return Value::Int(0);
-  });
+  registry.RegisterAction("MONAT_WAHL", [&c] { MonatWahl(c); });
+  registry.RegisterAction("QUARTAL_WA", [&c] { QuartalWa(c); });
   for (const char* name : {"AKT_GUV", "AKT_GUVQ"}) AddPeriodReport(registry, c, name, AktGuv);
   for (const char* name : {"PAKT_GUV", "PAKT_GUVQ"}) AddPeriodReport(registry, c, name, PaktGuv);
   for (const char* name : {"AKT_UST", "AKT_USTQ"}) AddPeriodReport(registry, c, name, AktUst);
@@ -59,36 +52,21 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
   AddPeriodReport(registry, c, "QD_JOURNAL", [](ReportContext& c, rules::Period p) {
     if (!p.is_month()) QdJournal(c, p);
   });
-  registry.Register("AKT_EINZEL", [&c](std::span<const Value>, expr::Environment&) {
-    AktEinzel(c);
-    return Value::Int(0);
-  });
-  registry.Register("PAKT_EINZE", [&c](std::span<const Value>, expr::Environment&) {
-    PaktEinze(c);
-    return Value::Int(0);
-  });
-  registry.Register("AKT_EUER", [&c](std::span<const Value>, expr::Environment&) {
-    AktEuer(c);
-    return Value::Int(0);
-  });
-  registry.Register("EUER_ZEILE", [&c](std::span<const Value> args, expr::Environment&) {
+  registry.RegisterAction("AKT_EINZEL", [&c] { AktEinzel(c); });
+  registry.RegisterAction("PAKT_EINZE", [&c] { PaktEinze(c); });
+  registry.RegisterAction("AKT_EUER", [&c] { AktEuer(c); });
+  registry.RegisterAction("EUER_ZEILE", [&c](std::span<const Value> args, expr::Environment&) {
     const Value& kontonr = expr::Arg(args, 0);
     if (kontonr.is_character()) EuerZeile(c, kontonr.str());
-    return Value::Int(0);
   });
-  registry.Register("PAKT_EUER", [&c](std::span<const Value>, expr::Environment&) {
-    PaktEuer(c);
-    return Value::Int(0);
-  });
-  registry.Register("KTO_PLAN", [&c](std::span<const Value> args, expr::Environment&) {
+  registry.RegisterAction("PAKT_EUER", [&c] { PaktEuer(c); });
+  registry.RegisterAction("KTO_PLAN", [&c](std::span<const Value> args, expr::Environment&) {
     const Value& spool = expr::Arg(args, 0);
     KtoPlan(c, spool.is_logical() && spool.logical());
-    return Value::Int(0);
   });
-  registry.Register("POP_JOURNA", [&c](std::span<const Value> args, expr::Environment&) {
+  registry.RegisterAction("POP_JOURNA", [&c](std::span<const Value> args, expr::Environment&) {
     const Value& spool = expr::Arg(args, 0);
     PopJourna(c, spool.is_logical() && spool.logical());
-    return Value::Int(0);
   });
   AddPeriodReport(registry, c, "MKA_BUCH",
                   [](ReportContext& c, rules::Period p) { MonthOnly(c, p, MkaBuch); });
@@ -104,11 +82,10 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
   AddPeriodReport(registry, c, "PKTO_JOURN", [](ReportContext& c, rules::Period p) {
     if (!p.is_month()) PktoJourn(c, p);
   });
-  registry.Register("KTO_ALLES", [&c](std::span<const Value> args, expr::Environment&) {
+  registry.RegisterAction("KTO_ALLES", [&c](std::span<const Value> args, expr::Environment&) {
     const Value& text = expr::Arg(args, 0);
     KtoAlles(c, text.is_character() ? text.str()
                                     : rules::PeriodText(rules::Period::Year(), c.g.kal_jahr));
-    return Value::Int(0);
   });
 }
 

@@ -92,17 +92,17 @@ void AktEinzel(ReportContext& c) {
   spec.line = [&chart] { return std::string(chart.Raw(data::konten::kKonto)); };
   spec.choice = [&c, &chart](screen::ListState& ls, int mode, int, int) {
     JahrUmsat(c, chart);
-    if (mode != screen::kListKey) return static_cast<int>(screen::kListGoOn);
+    if (mode != screen::kListKey) return screen::kListGoOn;
     const int key = ls.screen.input().LastKey();
     if (key == screen::K_ESC) {
       ls.screen.Say(23, 0, Dos("└") + Repeat(Dos("─"), 78) + Dos("┘"));
-      return static_cast<int>(screen::kListClose);
+      return screen::kListClose;
     }
     if (key > 32 && key < 256) {
       auto name = [&chart] { return std::string(chart.Raw(data::konten::kKonto)); };
-      if (screen::JumpByLetter(ls.source, key, name)) return static_cast<int>(screen::kListRedraw);
+      if (screen::JumpByLetter(ls.source, key, name)) return screen::kListRedraw;
     }
-    return static_cast<int>(screen::kListGoOn);
+    return screen::kListGoOn;
   };
   s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
   screen_data::WorkAreaSource source(chart, c.session.scope());
