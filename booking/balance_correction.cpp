@@ -46,12 +46,6 @@ Status Unreadable(const data::Table& t, uint32_t recno) {
   return Status::Corrupt(t.path() + ": Satz " + std::to_string(recno) + " nicht lesbar");
 }
 
-Status RemoveIfThere(data::FileSystem& fs, const std::string& path) {
-  Result<std::string> found = data::FindNoCase(fs, path);
-  if (!found.ok()) return Status::Ok();
-  return fs.Remove(*found);
-}
-
 // A copy made on a thread of its own while the caller goes on reading:
 // into place through a temporary file (`into`), or straight into a work
 // file of the run.
@@ -344,7 +338,7 @@ Status BalanceCorrection::CleanUp() {
   VX_RETURN_IF_ERROR(copied);
   const bool changes = !remove.empty() || hidden > 0;
   journal_backup_ready_ = backed_up.ok() && !changes;
-  if (!journal_backup_ready_) VX_RETURN_IF_ERROR(RemoveIfThere(fs, pending));
+  if (!journal_backup_ready_) VX_RETURN_IF_ERROR(data::RemoveIfPresent(fs, pending));
   if (changes) {
     VX_RETURN_IF_ERROR(data::SyncFile(fs, Path(kBuchtestFile)));
     VX_RETURN_IF_ERROR(RemoveLines(remove));
@@ -533,10 +527,10 @@ Status BalanceCorrection::Reindex() {
         data::ReorganiseTableAt(fs, *path, data::IndexesOf(id, chart_name_), pack), *path));
   }
   for (std::string_view name : kTempIndexes) {
-    VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(name)));
+    VX_RETURN_IF_ERROR(data::RemoveIfPresent(fs, Path(name)));
   }
-  VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(kPendingJournalBackup)));
-  return RemoveIfThere(fs, Path(kk::kFile));
+  VX_RETURN_IF_ERROR(data::RemoveIfPresent(fs, Path(kPendingJournalBackup)));
+  return data::RemoveIfPresent(fs, Path(kk::kFile));
 }
 
 Status BalanceCorrection::Rewrite(const RewriteProgress& progress) {
@@ -554,7 +548,7 @@ Status BalanceCorrection::Abort() {
   }
   data::FileSystem& fs = dirs_.fs();
   journal_has_deleted_ = true;  // the restored journal is looked at again
-  VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(kk::kFile)));
+  VX_RETURN_IF_ERROR(data::RemoveIfPresent(fs, Path(kk::kFile)));
   const std::pair<std::string_view, std::string> restore[] = {{kJournalBackup, Path(bu::kFile)},
                                                               {kChartBackup, Path(chart_file_)},
                                                               {kStatisticsBackup, Path(ms::kFile)}};
@@ -570,7 +564,7 @@ Status BalanceCorrection::DeleteBackups() {
   data::FileSystem& fs = dirs_.fs();
   for (std::string_view name :
        {kJournalBackup, kChartBackup, kStatisticsBackup, kBuchtestFile, kPendingJournalBackup}) {
-    VX_RETURN_IF_ERROR(RemoveIfThere(fs, Path(name)));
+    VX_RETURN_IF_ERROR(data::RemoveIfPresent(fs, Path(name)));
   }
   return Status::Ok();
 }

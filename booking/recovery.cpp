@@ -6,6 +6,7 @@
 #include "booking/journal.h"
 #include "booking/numbering.h"
 #include "booking/year_lock.h"
+#include "data/file_swap.h"
 #include "data/files.h"
 #include "data/record_scanner.h"
 
@@ -80,9 +81,8 @@ Status FinishCorrection(data::Dirs& dirs, const std::string& chart_name) {
   VX_RETURN_IF_ERROR(run.CheckAccounts([](const AccountCheck&) { return true; }, &stopped));
   VX_RETURN_IF_ERROR(run.Rewrite(nullptr));
   for (std::string_view backup : {kJournalBackup, kChartBackup, kStatisticsBackup}) {
-    Result<std::string> found =
-        data::FindNoCase(dirs.fs(), data::JoinPath(dirs.CurrentPath(), backup));
-    if (found.ok()) VX_RETURN_IF_ERROR(dirs.fs().Remove(*found));
+    VX_RETURN_IF_ERROR(
+        data::RemoveIfPresent(dirs.fs(), data::JoinPath(dirs.CurrentPath(), backup)));
   }
   return Status::Ok();
 }

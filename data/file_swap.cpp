@@ -70,6 +70,12 @@ Status ReorganiseTable(Dirs& dirs, TableId id, std::string_view chart, PackMode 
   return ReorganiseTableAt(dirs.fs(), *path, IndexesOf(id, chart), pack);
 }
 
+Status RemoveIfPresent(FileSystem& fs, const std::string& path) {
+  Result<std::string> found = FindNoCase(fs, path);
+  if (!found.ok()) return Status::Ok();
+  return fs.Remove(*found);
+}
+
 Status SyncFile(FileSystem& fs, const std::string& path) {
   Result<std::unique_ptr<File>> f = fs.Open(path, OpenMode::read_write);
   if (!f.ok()) return f.status();

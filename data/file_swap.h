@@ -70,6 +70,9 @@ Status ReorganiseTable(Dirs& dirs, TableId id, std::string_view chart, PackMode 
 Status ReorganiseTableAt(FileSystem& fs, const std::string& path,
                          const std::vector<IndexRef>& indexes, PackMode pack);
 
+// Removes the file named as `path` in any case, when there is one.
+Status RemoveIfPresent(FileSystem& fs, const std::string& path);
+
 // Makes the file durable.
 Status SyncFile(FileSystem& fs, const std::string& path);
 

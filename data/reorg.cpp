@@ -85,10 +85,6 @@ HelpFiles HelpPaths(Dirs& dirs) {
   return f;
 }
 
-void RemoveIfThere(FileSystem& fs, const std::string& path) {
-  if (fs.Exists(path)) fs.Remove(path);
-}
-
 // Writes the live records of the help file with their memo texts into the
 // copy (closed and durable when this returns ok).
 Status CopyHelp(Dirs& dirs, const HelpFiles& f) {
@@ -132,8 +128,8 @@ Status CompactHelp(Dirs& dirs) {
   if (s.ok()) s = SwapHelp(dirs.fs(), f);
   // A swap that could not be undone is left to RecoverReorganisation().
   if (dirs.fs().Exists(f.backup)) return s;
-  RemoveIfThere(dirs.fs(), f.copy_dbf);
-  RemoveIfThere(dirs.fs(), f.copy_dbt);
+  (void)RemoveIfPresent(dirs.fs(), f.copy_dbf);
+  (void)RemoveIfPresent(dirs.fs(), f.copy_dbt);
   return s;
 }
 
@@ -222,8 +218,8 @@ Status RecoverReorganisation(Dirs& dirs) {
       VX_RETURN_IF_ERROR(fs.Remove(f.backup));  // the new pair is complete
     }
   }
-  RemoveIfThere(fs, f.copy_dbf);
-  RemoveIfThere(fs, f.copy_dbt);
+  (void)RemoveIfPresent(fs, f.copy_dbf);
+  (void)RemoveIfPresent(fs, f.copy_dbt);
   return Status::Ok();
 }
 
