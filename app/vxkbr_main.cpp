@@ -117,8 +117,10 @@ int Run(const std::string& word) {
     screen::NcursesTerminal terminal;
     r = RunVxkbr(terminal, dir, word, Date::Today(), RegisterSubsystems);
   } catch (const FatalError& e) {
-    std::fprintf(stderr, "vxkbr: %s %s\n", cp437::ToUtf8(e.description()).c_str(),
-                 cp437::ToUtf8(e.name()).c_str());
+    std::string where = ContextText(e.context());
+    if (!where.empty()) where = " (" + where + ")";
+    std::fprintf(stderr, "vxkbr: %s %s%s\n", cp437::ToUtf8(e.description()).c_str(),
+                 cp437::ToUtf8(e.name()).c_str(), cp437::ToUtf8(where).c_str());
     return 1;
   }
   if (r.error) PrintError(*r.error);

@@ -26,8 +26,10 @@ Status Undo(BookingContext& ctx, UndoReport* report) {
   return Status::Ok();
 }
 
+// A warning whose lines wrap rather than being cut; a path in the second
+// line (the reason) is shortened to its file name.
 void Tell(BookingContext& ctx, std::string_view line1, std::string_view line2) {
-  screen::Warnung(ctx.s, std::string(line1), std::string(line2));
+  screen::Warnung(ctx.s, std::vector<std::string>{std::string(line1), FileNamesOnly(line2)});
 }
 
 }  // namespace
