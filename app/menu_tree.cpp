@@ -116,6 +116,7 @@ const std::vector<ReportEntry>& GeneralReports() {
       {"Spool#datei VXKBR.PRN ausdrucken", "", "", ""},
       {"#Löschen der Spooldatei VXKBR.PRN", "", "", ""},
       {"#Formular Anlage EÜR", "akt_euer()", "pakt_euer()", "pakt_euer()"},
+      {"Formular Anlage A#VEÜR", "akt_aveur()", "pakt_aveur()", "pakt_aveur()"},
   };
   return list;
 }

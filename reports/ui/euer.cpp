@@ -7,6 +7,7 @@
 #include "base/text.h"
 #include "data/fs.h"
 #include "reports/ui/euer_bookings.h"
+#include "reports/ui/aveuer.h"
 #include "reports/ui/report_support.h"
 #include "screen/keys.h"
 #include "screen/message.h"
@@ -100,7 +101,8 @@ int ListWindow(ReportContext& c, std::string_view title, const std::vector<std::
 // F3: the profit on the form against the statement's result, the
 // difference by its causes.
 void Abgleich(ReportContext& c, const EuerOfYear& e) {
-  rules::Reconciliation r = rules::Reconcile(e.figures.form, e.chart, e.assignment);
+  rules::Reconciliation r =
+      rules::Reconcile(e.figures.form, e.chart, e.assignment, e.feed ? &*e.feed : nullptr);
   std::vector<std::string> lines = {
       Pad(Dos("Gewinn nach Umsatzsteuer (Überschuß-Rechnung)"), 50) + rules::Amount13(r.statement),
       Pad(Dos("Gewinn laut Anlage EÜR (Kennzahl 219)"), 50) + rules::Amount13(r.form),
@@ -113,6 +115,9 @@ void Abgleich(ReportContext& c, const EuerOfYear& e) {
   }
   if (!r.rest.IsZero()) lines.push_back(Pad("Ohne erkannte Ursache", 50) + rules::Amount13(r.rest));
   if (r.causes.empty() && r.rest.IsZero()) lines.push_back(Dos("Beide Ergebnisse stimmen überein."));
+  for (const rules::Difference& d : r.notes) {
+    lines.push_back(Pad(Cut(d.cause, 49), 50) + rules::Amount13(d.amount));
+  }
   ListWindow(c, Dos("Abgleich mit der Überschuß-Rechnung"), lines);
 }
 
@@ -208,7 +213,8 @@ std::optional<EuerOfYear> LoadEuer(ReportContext& c, std::string_view procedure)
     return std::nullopt;
   }
   e.assignment = *assignment;
-  e.figures = ComputeEuer(std::move(*form), e.chart, e.assignment);
+  e.feed = EuerFeedOfYear(c, e.chart, e.year);
+  e.figures = ComputeEuer(std::move(*form), e.chart, e.assignment, e.feed ? &*e.feed : nullptr);
   return e;
 }
 

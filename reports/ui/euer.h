@@ -24,6 +24,7 @@ struct EuerOfYear {
   int year = 0;
   std::vector<rules::ChartAccount> chart;
   std::map<std::string, std::string> assignment;  // account -> box.Kz
+  std::optional<rules::RegisterFeed> feed;        // the asset register's lines
   EuerFigures figures;
 };
 std::optional<EuerOfYear> LoadEuer(ReportContext& c, std::string_view procedure);

@@ -5,6 +5,7 @@
 #include "reports/ui/account_sheet.h"
 #include "reports/ui/balances.h"
 #include "reports/ui/cash_book.h"
+#include "reports/ui/aveuer.h"
 #include "reports/ui/euer.h"
 #include "reports/ui/journal.h"
 #include "reports/ui/lists.h"
@@ -60,6 +61,8 @@ void RegisterReportProcedures(expr::Registry& registry, ReportContext& c) {
     if (kontonr.is_character()) EuerZeile(c, kontonr.str());
   });
   registry.RegisterAction("PAKT_EUER", [&c] { PaktEuer(c); });
+  registry.RegisterAction("AKT_AVEUR", [&c] { AktAveur(c); });
+  registry.RegisterAction("PAKT_AVEUR", [&c] { PaktAveur(c); });
   registry.RegisterAction("KTO_PLAN", [&c](std::span<const Value> args, expr::Environment&) {
     const Value& spool = expr::Arg(args, 0);
     KtoPlan(c, spool.is_logical() && spool.logical());
