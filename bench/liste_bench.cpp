@@ -1,9 +1,9 @@
 // List and mask benchmarks on a generated journal (BUCHEN.DBF with its
 // indexes), through the headless terminal: the time per key of bar moves
 // and page moves of the list browser, and of a full round of a seven-field
-// entry mask over the journal's fields. Each figure stands beside the floor
-// measured in the same run: a key read and the screen flushed with nothing
-// to do.
+// entry mask over the journal's fields, in wall and processor time (all on
+// one thread). Each figure stands beside the floor measured in the same run:
+// a key read and the screen flushed with nothing to do.
 //
 //   vx_liste_bench [lines] [directory]     (default 1000000, a fresh /tmp dir)
 #include <unistd.h>
@@ -35,20 +35,29 @@ using namespace vx::bench;
 using namespace vx::screen;
 using namespace vx::screen_data;
 
+// Wall and processor seconds (one thread: the list and the mask run on the
+// calling thread).
+struct Cost {
+  double wall = 0, cpu = 0;
+  Cost operator-(const Cost& o) const { return {wall - o.wall, cpu - o.cpu}; }
+  Cost operator/(double n) const { return {wall / n, cpu / n}; }
+};
+Cost Clock() { return {Now(), CpuNow()}; }
+
 // The floor: `keys` keys read through the wait of the input queue, the
 // screen flushed before each, nothing else done.
-double Floor(const KeySeq& keys) {
+Cost Floor(const KeySeq& keys) {
   HeadlessTerminal term;
   Screen screen(term);
   term.Keys(keys);
-  const double t0 = Now();
+  const Cost t0 = Clock();
   for (size_t i = 0; i < keys.size(); ++i) screen.input().Wait();
-  return (Now() - t0) / static_cast<double>(keys.size());
+  return (Clock() - t0) / static_cast<double>(keys.size());
 }
 
 // Seconds per key of one list run over `keys` (an Esc closes it), minus the
 // run with Esc alone (building the first page).
-double ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
+Cost ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
   auto run = [&](const KeySeq& k) {
     HeadlessTerminal term;
     Screen screen(term);
@@ -65,17 +74,17 @@ double ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
     term.Keys(k);
     term.Key(K_ESC);
     Check(area.GoTop());
-    const double t0 = Now();
+    const Cost t0 = Clock();
     Liste(screen, src, spec);
-    return Now() - t0;
+    return Clock() - t0;
   };
-  const double base = run({});
+  const Cost base = run({});
   return (run(keys) - base) / static_cast<double>(keys.size());
 }
 
 // Seconds per key of `rounds` rounds of a mask over seven journal fields of
 // the current record, each field typed and confirmed with Return.
-double MaskPerKey(Session& session, int rounds, size_t* keys_per_round) {
+Cost MaskPerKey(Session& session, int rounds, size_t* keys_per_round) {
   HeadlessTerminal term;
   Screen screen(term);
   EnvironmentVariables vars(session.scope(), SessionFieldWriter(session));
@@ -96,13 +105,14 @@ double MaskPerKey(Session& session, int rounds, size_t* keys_per_round) {
   const KeySeq round = KeysOf("4400\r150394\rR4711\rBuchungstext der Runde\r1234,56\r2\r1200\r");
   *keys_per_round = round.size();
   for (int i = 0; i < rounds; ++i) term.Keys(round);
-  const double t0 = Now();
+  const Cost t0 = Clock();
   for (int i = 0; i < rounds; ++i) Getmaske(screen, vars, spec);
-  return (Now() - t0) / static_cast<double>(rounds * round.size());
+  return (Clock() - t0) / static_cast<double>(rounds * round.size());
 }
 
-void Row(const char* what, double seconds, double floor) {
-  std::printf("%-44s %9.2f us/key  %7.1f x floor\n", what, seconds * 1e6, seconds / floor);
+void Row(const char* what, Cost c, Cost floor) {
+  std::printf("%-44s %9.2f us/key wall %9.2f us/key CPU  %7.1f x floor\n", what, c.wall * 1e6,
+              c.cpu * 1e6, c.wall / floor.wall);
 }
 
 }  // namespace
@@ -126,8 +136,9 @@ int main(int argc, char** argv) {
   Check(area.SetOrder(2));
 
   const int n = 20000;
-  const double floor = Floor(KeySeq(n, K_DOWN));
-  std::printf("%-44s %9.2f us/key\n", "floor: key read, screen flushed", floor * 1e6);
+  const Cost floor = Floor(KeySeq(n, K_DOWN));
+  std::printf("%-44s %9.2f us/key wall %9.2f us/key CPU (one thread)\n",
+              "floor: key read, screen flushed", floor.wall * 1e6, floor.cpu * 1e6);
   Row("list: Down (bar moves and one-row scrolls)", ListPerKey(area, session, KeySeq(n, K_DOWN)),
       floor);
   KeySeq updown;
@@ -143,7 +154,7 @@ int main(int argc, char** argv) {
 
   Check(area.GoTop());
   size_t per_round = 0;
-  const double mask = MaskPerKey(session, 2000, &per_round);
+  const Cost mask = MaskPerKey(session, 2000, &per_round);
   char what[64];
   std::snprintf(what, sizeof what, "mask: seven fields, %zu keys per round", per_round);
   Row(what, mask, floor);
