@@ -59,6 +59,20 @@ TEST_F(MainMenuTest, StartScreenGolden) {
   EXPECT_TRUE(vx::testing::MatchesGolden("screens/start.txt", screen::ScreenDump(t_.shown())));
 }
 
+// The main menu of the monochrome set ("sw" on the command line).
+TEST(MainMenuMonochrome, MenuBarGolden) {
+  testing::TempDir dir;
+  screen::HeadlessTerminal t;
+  screen::Screen s(t, true);
+  Program p(s, dir.path());
+  screen::Mausinit(s);
+  p.g.ResetWorkingState(Date::Ymd(2026, 3, 5));
+  StandardBi(s, p.g);
+  Starten(s, p.g);
+  EXPECT_THROW(Hauptmenu(p), screen::ScriptExhausted);
+  EXPECT_TRUE(vx::testing::MatchesGolden("screens/main_menu_mono.txt", screen::ScreenDump(t.shown())));
+}
+
 TEST_F(MainMenuTest, MenuBarAndPullDownGolden) {
   struct Row {
     const char* golden;

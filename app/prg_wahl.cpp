@@ -185,7 +185,7 @@ void Grafik(Program& p) {
   Status st = p.session.FlushAll();
   if (!st.ok()) throw StatusError(st, "", "PRG_WAHL");
   st = WriteMemFile(mem, GrafikVariables(p.g));
-  if (!st.ok()) throw FatalError(ErrorKind::io, st.message(), "TEMP.MEM", "PRG_WAHL");
+  if (!st.ok()) throw FatalError(ErrorKind::io, st.message(), "TEMP.MEM", "PRG_WAHL").AddContext(st);
   Result<int> run = [&] {
     screen::SuspendScope handed_over(p.s);
     return RunProgram(p.g.s_grafik, {}, here);

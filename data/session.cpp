@@ -194,7 +194,7 @@ expr::FieldLookup SessionScope::ReadField(std::string_view alias, std::string_vi
   int i = wa->FieldIndex(name);
   if (i < 0) return expr::FieldLookup::no_field;
   Status s = wa->Get(i, out);
-  if (!s.ok()) throw FatalError(ErrorKind::corrupt, s.message(), wa->table().path());
+  if (!s.ok()) throw FatalError(ErrorKind::corrupt, s.message(), wa->table().path()).AddContext(s);
   return expr::FieldLookup::found;
 }
 

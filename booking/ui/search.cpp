@@ -18,7 +18,9 @@ namespace bu = data::buchen;
 using expr::Value;
 
 void Check(const Status& s) {
-  if (!s.ok()) throw FatalError(ErrorKind::io, s.message(), std::string(bu::kFile), "SUCHEN");
+  if (!s.ok()) {
+    throw FatalError(ErrorKind::io, s.message(), std::string(bu::kFile), "SUCHEN").AddContext(s);
+  }
 }
 
 // The prompt, the input at row 17, column 7, and the value typed.
