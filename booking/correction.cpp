@@ -1,6 +1,5 @@
 #include "booking/correction.h"
 
-#include "base/cp437.h"
 #include "base/text.h"
 #include "data/files.h"
 
@@ -12,8 +11,6 @@ namespace ko = data::konten;
 namespace op = data::offpost;
 using expr::Value;
 using rules::AccountKind;
-
-Refusal Warn(std::string_view a, std::string_view b) { return {Dos(a), Dos(b)}; }
 
 Result<int64_t> IntOf(data::WorkArea& a, std::string_view field) {
   Result<Value> v = a.Get(field);
@@ -63,78 +60,26 @@ Status StepToNeighbour(data::WorkArea& j) {
 
 }  // namespace
 
-std::optional<Refusal> ChangeRefusal(data::WorkArea& j) {
+rules::SavedLine SavedLineOf(data::WorkArea& j) {
+  rules::SavedLine l;
+  // A field that holds no number counts as 0.
   Result<int64_t> op_nr = IntOf(j, bu::kOp);
   Result<int64_t> av = IntOf(j, bu::kAv);
-  if (op_nr.ok() && *op_nr != 0) {
-    return Warn("Diese Buchung stammt aus der offenen Posten-Liste !",
-                "Änderungen in der Geschäftsbuchhaltung nicht möglich.");
-  }
-  if (av.ok() && *av != 0) {
-    return Warn("Diese Buchung stammt aus der Anlagen-Verwaltung !",
-                "Änderungen in der Geschäftsbuchhaltung nicht möglich.");
-  }
-  if (Trim(j.Raw(bu::kGegen)) == bu::kAssetCounter) {
-    return Warn("Diese Anlagebuchung kann nur in der", "Anlagen-Verwaltung geändert werden.");
-  }
-  if (IsOpeningLine(j)) {
-    return Warn("Zum ändern der Bestände wählen Sie bitte im Hauptmenü",
-                "den Punkt - Anfangsbestände eingeben/ändern - !");
-  }
-  if (IsBlank(j.Raw(bu::kBeleg))) {
-    return Warn("Die Steuerbuchung kann nicht geändert werden.",
-                "Ändern Sie bitte den entsprechenden Buchungssatz.");
-  }
-  return std::nullopt;
+  l.op = op_nr.ok() ? *op_nr : 0;
+  l.av = av.ok() ? *av : 0;
+  l.asset_counter = Trim(j.Raw(bu::kGegen)) == bu::kAssetCounter;
+  l.opening_text = IsOpeningLine(j);
+  l.blank_document = IsBlank(j.Raw(bu::kBeleg));
+  l.plus_text = Trim(j.Raw(bu::kText)).substr(0, 1) == "+";
+  return l;
+}
+
+std::optional<Refusal> ChangeRefusal(data::WorkArea& j) {
+  return rules::ChangeRefusal(SavedLineOf(j));
 }
 
 std::optional<Refusal> DeletionRefusal(data::WorkArea& j) {
-  Result<int64_t> av = IntOf(j, bu::kAv);
-  if (av.ok() && *av != 0) {
-    return Warn("Diese Anlagebuchung kann nur in der", "Anlagen-Verwaltung gelöscht werden.");
-  }
-  if (IsOpeningLine(j)) {
-    return Warn("Zum löschen der Bestände wählen Sie bitte im Hauptmenü",
-                "den Punkt - Anfangsbestände eingeben/ändern - !");
-  }
-  if (IsTaxLine(j)) {
-    return Warn("Die Steuerbuchung kann nicht gelöscht werden.",
-                "Löschen Sie bitte den entsprechenden Buchungssatz.");
-  }
-  return std::nullopt;
-}
-
-std::string KindChangeMessage(AccountKind before, AccountKind after) {
-  auto name = [](AccountKind k) -> const char* {
-    switch (k) {
-      case AccountKind::expense:
-        return "Ausgaben";
-      case AccountKind::income:
-        return "Einnahmen";
-      case AccountKind::money:
-        return "Geldbuchungen";
-      case AccountKind::asset:
-        return nullptr;
-    }
-    return nullptr;
-  };
-  if (before == after) return {};
-  const char* from = name(before);
-  const char* to = name(after);
-  if (from == nullptr || to == nullptr) return {};
-  return Dos(std::string(from) + " können nicht in " + to + " geändert werden - beliebige Taste");
-}
-
-std::optional<Refusal> TaxPresenceRefusal(bool had_tax, Money new_rate) {
-  if (!had_tax && !new_rate.IsZero()) {
-    return Warn("Eine Buchung ohne Steuerbetrag können Sie nicht",
-                "in eine Buchung mit Steuerbetrag umändern !");
-  }
-  if (had_tax && new_rate.IsZero()) {
-    return Warn("Eine Buchung mit Steuerbetrag können Sie nicht",
-                "in eine Buchung ohne Steuerbetrag umändern !");
-  }
-  return std::nullopt;
+  return rules::DeletionRefusal(SavedLineOf(j));
 }
 
 Result<LineValues> ReadLine(data::WorkArea& j) {
@@ -261,24 +206,38 @@ Status RewriteTaxLine(data::WorkArea& j, Date datum, std::string_view text, Mone
 Result<std::optional<Refusal>> NegativeAfterDeletion(data::WorkArea& j, data::WorkArea& chart) {
   const int order = chart.order_number();
   const uint32_t recno = chart.RecNo();
-  Result<bool> found = SeekAccount(chart, Field(j, bu::kKontonr));
-  std::optional<Refusal> refusal;
-  Status s = found.status();
-  if (found.ok() && *found && Trim(chart.Raw(ko::kArt)) == ko::kMoney &&
-      Trim(chart.Raw(ko::kNegativ)) == "N") {
-    Result<Money> eb = MoneyOf(chart, ko::kEb);
-    Result<Money> betrag = MoneyOf(j, bu::kBetrag);
-    if (!eb.ok()) s = eb.status();
-    if (!betrag.ok()) s = betrag.status();
-    if (s.ok() && (*eb - *betrag).Sign() < 0) {
-      refusal = Refusal{Dos("Diese Buchung würde zu einem negativen Bestand"),
-                        Dos("auf dem Konto -") + Field(chart, ko::kKonto) + Dos("- führen !")};
+  // The money account named `nr`, nullopt when the chart has no money
+  // account of that number.
+  auto money_account = [&](std::string_view nr) -> Result<std::optional<rules::MoneyAccountState>> {
+    Result<bool> found = SeekAccount(chart, nr);
+    if (!found.ok()) return found.status();
+    if (!*found || Trim(chart.Raw(ko::kArt)) != ko::kMoney) {
+      return std::optional<rules::MoneyAccountState>();
     }
-  }
+    Result<Money> eb = MoneyOf(chart, ko::kEb);
+    if (!eb.ok()) return eb.status();
+    return std::optional<rules::MoneyAccountState>(rules::MoneyAccountState{
+        Trim(chart.Raw(ko::kNegativ)) != "N", *eb, Field(chart, ko::kKonto)});
+  };
+  auto judge = [&]() -> Result<std::optional<Refusal>> {
+    Result<bool> found = SeekAccount(chart, Field(j, bu::kKontonr));
+    if (!found.ok()) return found.status();
+    const std::string_view art = Trim(chart.Raw(ko::kArt));
+    AccountKind kind = AccountKind::expense;
+    if (!*found || art.size() != 1 || !rules::ParseAccountKind(art[0], &kind)) {
+      return std::optional<Refusal>();
+    }
+    Result<Money> betrag = MoneyOf(j, bu::kBetrag);
+    if (!betrag.ok()) return betrag.status();
+    Result<std::optional<rules::MoneyAccountState>> from =
+        money_account(kind == AccountKind::money ? Field(j, bu::kKontonr) : Field(j, bu::kGegen));
+    if (!from.ok()) return from.status();
+    return rules::NegativeAfterDeletion(kind, *betrag, *from);
+  };
+  Result<std::optional<Refusal>> r = judge();
   chart.SetOrder(order);
   chart.Goto(recno);
-  if (!s.ok()) return s;
-  return refusal;
+  return r;
 }
 
 Status GiveBackPartPayment(data::WorkArea& offpost, int64_t op_nr, UndoLog* undo) {

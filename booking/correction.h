@@ -1,5 +1,5 @@
-// The change and deletion of saved journal bookings, without screen: which
-// lines may be changed or deleted (and the warning when not), the values of
+// The change and deletion of saved journal bookings, without screen: the
+// lines read for the rules of rules/correction.h, the values of
 // a booking before a change and their return, the reversal of a posting
 // (LOESCH_ST: the plan of the stored booking applied negated, so it is the
 // exact mirror of what the posting did), the amount taken off one account
@@ -19,38 +19,20 @@
 #include "booking/journal.h"
 #include "booking/posting_store.h"
 #include "data/work_area.h"
+#include "rules/correction.h"
 #include "rules/tax_rate.h"
 
 namespace vx::booking {
 
 // The two lines of a warning box (cp437).
-struct Refusal {
-  std::string zeile_1;
-  std::string zeile_2;
-  bool operator==(const Refusal&) const = default;
-};
+using Refusal = rules::Refusal;
 
-// Why the current journal line cannot be changed, the first reason in the
-// order: made by the open-item management (OP), by the asset management
-// (AV), an asset line (GEGEN "Anlage"), an opening-balance booking, a tax
-// line. nullopt when it may be changed.
+// The current journal line as the change and deletion rules judge it.
+rules::SavedLine SavedLineOf(data::WorkArea& journal);
+
+// rules::ChangeRefusal / rules::DeletionRefusal of the current journal line.
 std::optional<Refusal> ChangeRefusal(data::WorkArea& journal);
-
-// Why the current journal line cannot be deleted as a business booking:
-// made by the asset management, an opening-balance booking, a tax line.
-// nullopt when it may be deleted (a part payment may).
 std::optional<Refusal> DeletionRefusal(data::WorkArea& journal);
-
-// The row-1 message when a change moves the booking to an account of
-// another kind ("Ausgaben können nicht in Einnahmen geändert werden -
-// beliebige Taste" ...); "" for a change of kind without its own message
-// (to or from an asset account) and for no change.
-std::string KindChangeMessage(rules::AccountKind before, rules::AccountKind after);
-
-// A booking with tax cannot become one without tax nor the other way, as
-// its tax line would have to appear or vanish. `had_tax`: a tax line
-// follows the main line; `new_rate` the rate of the changed booking.
-std::optional<Refusal> TaxPresenceRefusal(bool had_tax, Money new_rate);
 
 // The fields of a journal line that a change may touch (the I_* values).
 struct LineValues {
@@ -118,9 +100,10 @@ Status DeleteBooking(PostingStore& store, data::WorkArea& journal, data::WorkAre
 Status RewriteTaxLine(data::WorkArea& journal, Date datum, std::string_view text, Money tax,
                       std::string_view gegen, bool changed_by_hand);
 
-// Whether deleting the current line would drive a money account that may
-// not become negative (NEGATIV "N") below zero: for a transfer the booking
-// account loses the amount. The warning naming the account, or nullopt.
+// rules::NegativeAfterDeletion of the current line: the money account the
+// deletion takes money from (for a transfer the booking account, for an
+// income booking its money account) looked up in the chart, which keeps
+// its position and order.
 Result<std::optional<Refusal>> NegativeAfterDeletion(data::WorkArea& journal,
                                                      data::WorkArea& chart);
 

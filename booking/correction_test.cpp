@@ -203,50 +203,6 @@ TEST_F(CorrectionTest, RefusalsComeInTheirOrder) {
   }
 }
 
-TEST(KindChange, MessagesByOldAndNewKind) {
-  const struct {
-    AccountKind before, after;
-    const char* message;
-  } rows[] = {
-      {AccountKind::expense, AccountKind::income,
-       "Ausgaben können nicht in Einnahmen geändert werden - beliebige Taste"},
-      {AccountKind::expense, AccountKind::money,
-       "Ausgaben können nicht in Geldbuchungen geändert werden - beliebige Taste"},
-      {AccountKind::income, AccountKind::expense,
-       "Einnahmen können nicht in Ausgaben geändert werden - beliebige Taste"},
-      {AccountKind::income, AccountKind::money,
-       "Einnahmen können nicht in Geldbuchungen geändert werden - beliebige Taste"},
-      {AccountKind::money, AccountKind::expense,
-       "Geldbuchungen können nicht in Ausgaben geändert werden - beliebige Taste"},
-      {AccountKind::money, AccountKind::income,
-       "Geldbuchungen können nicht in Einnahmen geändert werden - beliebige Taste"},
-      {AccountKind::expense, AccountKind::asset, ""},
-      {AccountKind::asset, AccountKind::income, ""},
-      {AccountKind::income, AccountKind::income, ""},
-  };
-  for (const auto& r : rows) {
-    EXPECT_EQ(KindChangeMessage(r.before, r.after), Dos(r.message))
-        << static_cast<char>(r.before) << " -> " << static_cast<char>(r.after);
-  }
-}
-
-TEST(TaxPresence, OnlyAChangeThatKeepsTheTaxLineIsAllowed) {
-  const struct {
-    bool had_tax;
-    int rate;
-    const char* refusal;
-  } rows[] = {
-      {false, 7, "Eine Buchung ohne Steuerbetrag können Sie nicht"},
-      {true, 0, "Eine Buchung mit Steuerbetrag können Sie nicht"},
-      {true, 7, ""},
-      {false, 0, ""},
-  };
-  for (const auto& r : rows) {
-    std::optional<Refusal> f = TaxPresenceRefusal(r.had_tax, Money::FromInt(r.rate));
-    EXPECT_EQ(f ? f->zeile_1 : "", Dos(r.refusal)) << r.had_tax << " " << r.rate;
-  }
-}
-
 TEST_F(CorrectionTest, ReadAndRestoreGiveTheOldValuesBack) {
   uint32_t main = Book(kExpense16);
   ASSERT_TRUE(journal_->Goto(main).ok());
@@ -272,6 +228,31 @@ TEST_F(CorrectionTest, NegativeMoneyAccountRefusesTheDeletionOfATransfer) {
   ASSERT_TRUE(r.ok());
   ASSERT_TRUE(r->has_value());
   EXPECT_EQ((*r)->zeile_2, Dos("auf dem Konto -Kasse- führen !"));
+}
+
+// An income booking paid into the cash took money in: deleting it takes
+// the money out again, which the cash may not go below 0 for.
+TEST_F(CorrectionTest, NegativeMoneyAccountRefusesTheDeletionOfAnIncome) {
+  uint32_t income = Book(kIncome);  // 119.00 into Kasse
+  ASSERT_TRUE(journal_->Goto(income).ok());
+  Result<std::optional<Refusal>> r = NegativeAfterDeletion(*journal_, *chart_);
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(r->has_value()) << "Kasse holds the 119.00 of the income itself";
+  Book({"4210", D(5, 6), "ER2", "bar", M(10000), " 0", Money(), "1000"});  // 100.00 paid out
+  ASSERT_TRUE(journal_->Goto(income).ok());
+  r = NegativeAfterDeletion(*journal_, *chart_);
+  ASSERT_TRUE(r.ok());
+  ASSERT_TRUE(r->has_value());
+  EXPECT_EQ((*r)->zeile_2, Dos("auf dem Konto -Kasse- führen !"));
+  // Paid into the bank, which may go negative, the same income can go.
+  Entry into_bank = kIncome;
+  into_bank.gegen = "1200";
+  uint32_t bank = Book(into_bank);
+  Book({"4210", D(5, 7), "ER3", "Miete", M(50000), " 0", Money(), "1200"});
+  ASSERT_TRUE(journal_->Goto(bank).ok());
+  r = NegativeAfterDeletion(*journal_, *chart_);
+  ASSERT_TRUE(r.ok());
+  EXPECT_FALSE(r->has_value());
 }
 
 class PartPaymentTest : public testing::YearTest {

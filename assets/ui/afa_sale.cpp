@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "base/text.h"
 #include "data/files.h"
+#include "rules/correction.h"
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/message.h"
@@ -119,15 +120,11 @@ void AfaVerkau(AssetContext& ctx, bool verkaufen) {
 void AnlageLoeschen(AssetContext& ctx) {
   screen::Screen& s = ctx.b.s;
   const Asset a = Current(ctx, "JL_LOESCHE");
-  if (a.loeschen == 1 && a.gebucht) {
-    Warn(ctx, "Dieses Anlagegut wurde angepasst. Bitte",
-         Dos("löschen zuerst die Abschreibungsbuchung!"));
-    return;
+  const rules::AssetDeletion deletion = rules::JudgeAssetDeletion(a.loeschen == 1, a.gebucht);
+  if (std::optional<rules::Refusal> w = rules::AssetDeletionWarning(deletion)) {
+    Warn(ctx, w->zeile_1, w->zeile_2);
   }
-  if (a.gebucht) {
-    Warn(ctx, "Die Abschreibung wurde schon gebucht. Wenn Sie die",
-         Dos("Buchung löschen, werden alle Daten neu berechnet."));
-  }
+  if (deletion == rules::AssetDeletion::refused_taken_over) return;
   screen::Nachricht(s, 1, Dos("Wollen Sie diese Buchung wirklich löschen (J/N) ?"));
   s.Brumm();
   booking::ui::EntryState st;

@@ -104,7 +104,7 @@ void Decide(BookingContext& ctx, EntryState& st, const Before& b) {
   BuchWindo(ctx);
   const bool date_changed = DateChanged(ctx, b);
   if (st.st_art != b.art) {
-    const std::string message = KindChangeMessage(b.art, st.st_art);
+    const std::string message = rules::KindChangeMessage(b.art, st.st_art);
     if (!message.empty()) {
       screen::Nachricht(s, 1, message);
       s.Beep();
@@ -126,7 +126,7 @@ void Decide(BookingContext& ctx, EntryState& st, const Before& b) {
     Restore(ctx, b);
     return;
   }
-  if (std::optional<Refusal> r = TaxPresenceRefusal(b.had_tax, st.st_berechn)) {
+  if (std::optional<Refusal> r = rules::TaxPresenceRefusal(b.had_tax, st.st_berechn)) {
     Warn(ctx, *r);
     Restore(ctx, b);
     return;

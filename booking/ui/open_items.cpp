@@ -9,6 +9,7 @@
 #include "booking/ui/search.h"
 #include "booking/ui/tax_split.h"
 #include "data/files.h"
+#include "rules/correction.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
 #include "screen/liste_awahl.h"
@@ -374,8 +375,17 @@ void Menu(BookingContext& ctx, EntryState& st, bool& erster_sat) {
         true, 10, 5);
   }
   data::WorkArea& a = Area(ctx);
-  const bool payment = !Empty(a) && OnPartPayment(ctx);
-  const bool item = !Empty(a) && !payment;
+  const bool empty = Empty(a);
+  const bool payment = !empty && OnPartPayment(ctx);
+  const bool part_paid = !empty && Trim(a.Raw(op::kTeil)) == "*";
+  // What the chosen action may do on the current record.
+  auto verdict = [&](rules::OpenItemAction action) {
+    if (empty) return rules::OpenItemVerdict::not_here;
+    return rules::JudgeOpenItemAction(action, payment, part_paid);
+  };
+  auto allowed = [&](rules::OpenItemAction action) {
+    return verdict(action) == rules::OpenItemVerdict::allowed;
+  };
   switch (choice) {
     case 1:
       JlBuchen(ctx, st);
@@ -383,21 +393,21 @@ void Menu(BookingContext& ctx, EntryState& st, bool& erster_sat) {
       if (!Empty(a)) s.input().Keyboard(st.erlaubt ? KeySeq{K_ENTER, K_ENTER} : KeySeq{K_ENTER});
       return;
     case 2:
-      if (Trim(a.Raw(op::kTeil)) == "*" || payment) {
-        screen::Warnung(s, Dos("Es wurde schon eine Teilzahlung eingegeben -"),
-                        Dos("Änderung des Textes oder Beleges nicht möglich."));
-      } else if (item) {
+      if (verdict(rules::OpenItemAction::change_text) == rules::OpenItemVerdict::refused) {
+        const rules::Refusal r = rules::OpenItemRefusal();
+        screen::Warnung(s, r.zeile_1, r.zeile_2);
+      } else if (allowed(rules::OpenItemAction::change_text)) {
         OpAend(ctx);
       }
       break;
     case 3:
-      if (item) OpLoesche(ctx);
+      if (allowed(rules::OpenItemAction::delete_item)) OpLoesche(ctx);
       break;
     case 5:
-      if (item) OpTeilsum(ctx);
+      if (allowed(rules::OpenItemAction::enter_payment)) OpTeilsum(ctx);
       break;
     case 6:
-      if (payment) TeilLoesc(ctx);
+      if (allowed(rules::OpenItemAction::delete_payment)) TeilLoesc(ctx);
       break;
     case 8:
       OpTabelle(ctx);
