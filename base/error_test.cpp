@@ -51,7 +51,8 @@ TEST(ErrorContext, InContextAddsItsFrameToWhateverFails) {
                 [] { throw FatalError(ErrorKind::io, "voll"); });
     });
   } catch (const FatalError& e) {
-    EXPECT_EQ(ContextText(e.context()), "beim Aktualisieren von DATUM.NTX, beim Buchen von Beleg 1");
+    EXPECT_EQ(ContextText(e.context()),
+              "beim Aktualisieren von DATUM.NTX, beim Buchen von Beleg 1");
   }
 }
 
@@ -65,21 +66,32 @@ TEST(ErrorContext, ReasonsForAMessageLine) {
   };
   const Row rows[] = {
       {"/home/kbr/01/2026/BUCHEN.NTX: Schreiben fehlgeschlagen (Festplatte voll)",
-       {"beim Buchen von Beleg 7"}, 200,
+       {"beim Buchen von Beleg 7"},
+       200,
        "/home/kbr/01/2026/BUCHEN.NTX: Schreiben fehlgeschlagen (Festplatte voll) (beim Buchen "
        "von Beleg 7)",
        "BUCHEN.NTX: Schreiben fehlgeschlagen (Festplatte voll)"},
-      {"/home/kbr/01/2026/BUCHEN.NTX: Schreiben fehlgeschlagen", {"beim Buchen von Beleg 7"}, 62,
+      {"/home/kbr/01/2026/BUCHEN.NTX: Schreiben fehlgeschlagen",
+       {"beim Buchen von Beleg 7"},
+       62,
        "BUCHEN.NTX: Schreiben fehlgeschlagen (beim Buchen von Beleg 7)",
        "BUCHEN.NTX: Schreiben fehlgeschlagen"},
-      {"/home/kbr/01/2026/BUCHEN.NTX: Schreiben fehlgeschlagen", {"beim Buchen von Beleg 7"}, 50,
+      {"/home/kbr/01/2026/BUCHEN.NTX: Schreiben fehlgeschlagen",
+       {"beim Buchen von Beleg 7"},
+       50,
        "/home/kbr/01/2026/BUCHEN.NTX: Schreiben fehlgeschlagen",
        "BUCHEN.NTX: Schreiben fehlgeschlagen"},
-      {"Druckergerät /dev/lp0 fehlt", {"beim Drucken von Journal"}, 40,
-       "Druckergerät /dev/lp0 fehlt", "Druckergerät /dev/lp0 fehlt"},
+      {"Druckergerät /dev/lp0 fehlt",
+       {"beim Drucken von Journal"},
+       40,
+       "Druckergerät /dev/lp0 fehlt",
+       "Druckergerät /dev/lp0 fehlt"},
       {"Drucker ist nicht bereit", {}, 10, "Drucker ist nicht bereit", "Drucker ist nicht bereit"},
-      {"Verzeichnis 01/2026/ fehlt", {"beim Drucken von Kontenblatt"}, 80,
-       "Verzeichnis 01/2026/ fehlt (beim Drucken von Kontenblatt)", "Verzeichnis 01/2026/ fehlt"},
+      {"Verzeichnis 01/2026/ fehlt",
+       {"beim Drucken von Kontenblatt"},
+       80,
+       "Verzeichnis 01/2026/ fehlt (beim Drucken von Kontenblatt)",
+       "Verzeichnis 01/2026/ fehlt"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);

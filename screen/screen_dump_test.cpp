@@ -13,7 +13,7 @@ TEST(ScreenDump, AttrColorNamesForegroundBrightBackgroundBlink) {
     Attr attr;
     const char* color;
   };
-  const Row rows[] = {{0x07, "W/N"}, {0x70, "N/W"}, {0x1F, "W+/B"}, {0x1E, "GR+/B"},
+  const Row rows[] = {{0x07, "W/N"},  {0x70, "N/W"},  {0x1F, "W+/B"},   {0x1E, "GR+/B"},
                       {0x4F, "W+/R"}, {0x08, "N+/N"}, {0x9E, "GR+/B*"}, {0x3B, "BG+/BG"}};
   for (const Row& r : rows) EXPECT_EQ(AttrColor(r.attr), r.color) << int(r.attr);
 }
@@ -30,7 +30,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST(ScreenDump, TextColourMapAndLegend) {
   CellGrid g;
   g.at(0, 0) = {'V', 0x70};
-  g.at(0, 1) = {0xC4, 0x1F};  // ─
+  g.at(0, 1) = {0xC4, 0x1F};    // ─
   g.at(24, 79) = {0x84, 0x70};  // ä
   const std::vector<std::string> lines = Lines(ScreenDump(g));
   ASSERT_EQ(lines.size(), 1 + 25 + 1 + 25 + 1 + 3u);
