@@ -55,6 +55,19 @@ wait_for "Formular Anlage EÜR"
 for _ in $(seq 1 50); do [ -s "$ydir/VXKBR.PRN" ] && break; sleep 0.1; done
 [ -s "$ydir/VXKBR.PRN" ] || fail "nothing spooled"
 grep -qa "20.159" "$ydir/VXKBR.PRN" || fail "the spooled form lacks its lines"
+
+# The Anlage AVEÜR beside it: on the screen, its Kennzahl list written.
+keys v
+wait_for "Auswertung auf Bildschirm"
+keys Enter
+wait_for "Rundungsfehler"
+keys Space
+wait_for "Anlage AVEÜR $year"
+keys F2
+wait_for "Kennzahlen-Liste gespeichert: 01/$year/AVEUR$year.CSV"
+head -1 "$ydir/AVEUR$year.CSV" | grep -q "^Kennzahl;Betrag" || fail "AVEÜR CSV: $(cat "$ydir/AVEUR$year.CSV")"
+keys Escape
+wait_for "Formular Anlage AVEÜR"
 keys Escape
 wait_for "Grafik und Statistik"
 keys Escape
