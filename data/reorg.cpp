@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "data/dbf_field.h"
 #include "data/file_swap.h"
@@ -262,9 +263,13 @@ Status ReorganiseYear(Dirs& dirs, std::string_view chart, const YearProgress& pr
   if (dirs.InProgramDir()) return Status::Invalid("Reorganisation nur im Jahrgangsverzeichnis");
   VX_RETURN_IF_ERROR(ReorganiseTable(dirs, TableId::konten, chart, PackMode::always));
   Report(progress, YearStep::chart);
-  Result<int64_t> highest = ReorganiseJournal(dirs);
-  if (!highest.ok()) return highest.status();
-  VX_RETURN_IF_ERROR(SetOpenItemCounter(dirs, *highest));
+  // The open-item counter follows the journal: both are its reorganisation.
+  VX_RETURN_IF_ERROR(InContext("beim Reorganisieren von " + std::string(buchen::kFile),
+                               [&]() -> Status {
+                                 Result<int64_t> highest = ReorganiseJournal(dirs);
+                                 if (!highest.ok()) return highest.status();
+                                 return SetOpenItemCounter(dirs, *highest);
+                               }));
   Report(progress, YearStep::journal);
   VX_RETURN_IF_ERROR(ReorganiseTable(dirs, TableId::offpost, {}, PackMode::always));
   Report(progress, YearStep::open_items);

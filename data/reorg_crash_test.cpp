@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/error.h"
 #include "base/text.h"
 #include "data/dbf_field.h"
 #include "data/dirs.h"
@@ -99,8 +100,17 @@ TEST(ReorgCrash, YearReorganisationLosesNothingWhereverTheDiskFails) {
     Dirs dirs(*fs, "p");
     ASSERT_TRUE(dirs.Cd("01/2026"));
     fs->FailWriteAt(n);
-    completed = ReorganiseYear(dirs, "DATEV-03").ok();
+    const Status st = ReorganiseYear(dirs, "DATEV-03");
+    completed = st.ok();
+    const std::string failed = BaseName(fs->first_failed());
     fs->FailWriteAt(0);
+    // A failure in a table says whose reorganisation it was; the counter
+    // record belongs to the journal's.
+    if (!completed && failed.ends_with(".DBF")) {
+      EXPECT_EQ(ContextText(st.context()),
+                "beim Reorganisieren von " + (failed == "NUMMER.DBF" ? "BUCHEN.DBF" : failed))
+          << st.ToString();
+    }
     fs->Crash();
 
     EXPECT_EQ(Live(*fs, "p/01/2026/BUCHEN.DBF", kFields), expected);
