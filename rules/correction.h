@@ -13,16 +13,10 @@
 #include <string_view>
 
 #include "base/money.h"
+#include "rules/refusal.h"
 #include "rules/tax_rate.h"
 
 namespace vx::rules {
-
-// The two lines of a warning box (cp437).
-struct Refusal {
-  std::string zeile_1;
-  std::string zeile_2;
-  bool operator==(const Refusal&) const = default;
-};
 
 // What decides about a saved journal line.
 struct SavedLine {

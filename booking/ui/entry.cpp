@@ -12,6 +12,7 @@
 #include "booking/ui/tax_split.h"
 #include "booking/ui/work_log.h"
 #include "data/files.h"
+#include "rules/booking_account.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
 #include "screen/liste_awahl.h"
@@ -126,6 +127,12 @@ screen::MaskResult Refuse(BookingContext& ctx, EntryState& st, const char* line1
   return screen::kMaskRestore;
 }
 
+screen::MaskResult Refuse(BookingContext& ctx, EntryState& st, const rules::Refusal& r) {
+  st.erlaubt = false;
+  screen::Warnung(ctx.s, r.zeile_1, r.zeile_2);
+  return screen::kMaskRestore;
+}
+
 // The counter of the booking has gone past the last number its field in
 // the numbering record holds: the booking could not be saved.
 screen::MaskResult RefuseUsedUpNumbers(BookingContext& ctx, EntryState& st) {
@@ -142,6 +149,18 @@ int CountMoneyAccounts(data::WorkArea& chart) {
   }
   Check(chart.Goto(recno), "RAHMEN", "BUCH_UF");
   return n;
+}
+
+// The account the chart stands on after the look-up of the account field.
+rules::BookingAccount AccountOf(data::WorkArea& chart, bool found) {
+  rules::BookingAccount a;
+  a.found = found;
+  a.recno = chart.RecNo();
+  const std::string_view art = chart.Raw(ko::kArt);
+  rules::AccountKind kind;
+  if (found && art.size() == 1 && rules::ParseAccountKind(art[0], &kind)) a.kind = kind;
+  a.money_accounts = CountMoneyAccounts(chart);
+  return a;
 }
 
 // A new open item gets the next item number and the kind of its account.
@@ -179,20 +198,11 @@ screen::MaskResult CheckAccount(BookingContext& ctx, EntryState& st, screen::Mas
   const bool op = ctx.g.uebergabe == app::BookingKind::obuch;
   if (op) NumberOpenItem(ctx, art);
   screen::MaskResult result;
-  if (art == ko::kExpense && st.stelle == static_cast<int>(ko::kDepreciationRecord)) {
-    result =
-        Refuse(ctx, st, "Abschreibungsbuchungen sind nur", "in der Anlage-Verwaltung möglich.");
-  } else if (art == ko::kMoney && op) {
-    result = Refuse(ctx, st, "Reine Geldbewegungen sind in der offenen",
-                    "Posten-Verwaltung nicht möglich - beliebige Taste");
-  } else if (art == ko::kMoney && CountMoneyAccounts(chart) == 1) {
-    result = Refuse(ctx, st, "Diese Buchung ist nicht möglich, da in dem Konten-",
-                    "rahmen kein zweites Geldkonto zur Verfügung steht.");
-  } else if (art == ko::kAsset) {
-    result = op ? Refuse(ctx, st, "Buchungen des Anlagevermögens sind nur",
-                         "in der Anlageverwaltung möglich!")
-                : Refuse(ctx, st, "Buchungen des Anlagevermögens sind nur",
-                         "in der Anlage-Verwaltung möglich.");
+  const rules::BookingArea area =
+      op ? rules::BookingArea::open_items : rules::BookingArea::business;
+  if (std::optional<rules::Refusal> r =
+          rules::BookingAccountRefusal(area, AccountOf(chart, *found))) {
+    result = Refuse(ctx, st, *r);
   } else {
     result = Kontopruef(ctx, st, mask, kontonr, "KONTONR");
   }
@@ -208,14 +218,10 @@ screen::MaskResult CheckAssetAccount(BookingContext& ctx, EntryState& st, screen
   Result<bool> found = SeekAccount(chart, kontonr);
   Check(found.status(), "RAHMEN", "BUCH_UF");
   st.stelle = static_cast<int>(chart.RecNo());
-  const std::string_view art = *found ? chart.Raw(ko::kArt) : std::string_view();
   screen::MaskResult result;
-  if (*found && (st.stelle == static_cast<int>(ko::kInputTaxRecord) ||
-                 st.stelle == static_cast<int>(ko::kOutputTaxRecord))) {
-    result = Refuse(ctx, st, "Steuerkonten stehen zum Buchen nicht zur Verfügung.", " ");
-  } else if (art == ko::kIncome || art == ko::kExpense || art == ko::kMoney) {
-    result = Refuse(ctx, st, "Sie befinden sich im Programmpunkt Anlage-Buchungen.",
-                    "Dieses Konto ist kein Anlagenkonto !");
+  if (std::optional<rules::Refusal> r =
+          rules::BookingAccountRefusal(rules::BookingArea::assets, AccountOf(chart, *found))) {
+    result = Refuse(ctx, st, *r);
   } else {
     result = Kontopruef(ctx, st, mask, kontonr, "KONTONR");
   }
@@ -279,19 +285,18 @@ screen::MaskResult CheckAmount(BookingContext& ctx, EntryState& st) {
   return screen::kMaskGoOn;
 }
 
-// The money account would become negative although its account forbids it.
-bool WouldGoNegative(BookingContext& ctx, const EntryState& st, data::WorkArea& chart) {
-  if (chart.Raw(ko::kNegativ) != "N") return false;
+// The refusal when the money account would become negative although its
+// account forbids it.
+std::optional<rules::Refusal> NegativeRefusal(BookingContext& ctx, const EntryState& st,
+                                              data::WorkArea& chart) {
   Result<Value> eb = chart.Get(ko::kEb);
   Check(eb.status(), "RAHMEN", "BUCH_UF");
   const rules::VatSplit split = rules::Stored(
       rules::Split(st.st_betrag, st.st_berechn, ctx.g.b_buch == "J"), ctx.g.b_buch == "J");
-  Money balance = eb->number();
-  if (st.programm == "aendern" && Field(ctx, bu::kGegen) == st.i_gegen)
-    balance -= st.i_gegen_effect;
-  const Money after =
-      st.st_art == AccountKind::income ? balance + split.gross : balance - split.gross;
-  return after.Sign() < 0;
+  const bool same_account = st.programm == "aendern" && Field(ctx, bu::kGegen) == st.i_gegen;
+  return rules::MoneyAccountRefusal(chart.Raw(ko::kNegativ) != "N", eb->number(),
+                                    same_account ? st.i_gegen_effect : Money(), st.st_art,
+                                    split.gross);
 }
 
 // Quotes a text for a filter expression with a delimiter it does not hold.
@@ -331,15 +336,15 @@ screen::MaskResult CheckMoneyAccount(BookingContext& ctx, EntryState& st, screen
   Check(chart.GoTop(), "RAHMEN", "BUCH_UF");
   screen::MaskResult result;
   if (chart.Eof()) {
-    result = Refuse(ctx, st, "Diese Buchung ist nicht möglich, da Sie im",
-                    "Kontenrahmen kein Geldkonto definiert haben!");
+    result = Refuse(ctx, st, rules::NoMoneyAccountRefusal());
   } else {
     const std::string gegen = Field(ctx, bu::kGegen);
     Result<bool> found = SeekAccount(chart, gegen);
     Check(found.status(), "RAHMEN", "BUCH_UF");
-    if (*found && WouldGoNegative(ctx, st, chart)) {
-      result = Refuse(ctx, st, "Diese Buchung ist nicht möglich, da auf dem Konto ",
-                      "kein negativer Betrag verbucht werden darf.");
+    std::optional<rules::Refusal> negative;
+    if (*found) negative = NegativeRefusal(ctx, st, chart);
+    if (negative) {
+      result = Refuse(ctx, st, *negative);
     } else {
       // A money account taken as typed completes the booking.
       result = Kontopruef(ctx, st, mask, gegen, "GEGEN") == screen::kMaskGoOn ? screen::kMaskEnd

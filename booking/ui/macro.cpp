@@ -1,12 +1,12 @@
 #include "booking/ui/macro.h"
 
-
 #include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
 #include "booking/macro.h"
 #include "booking/posting_store.h"
 #include "data/files.h"
+#include "rules/booking_account.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
 #include "screen/menu.h"
@@ -233,8 +233,8 @@ screen::MaskResult CheckMoneyAccount(BookingContext& ctx, MacroMaskState& st,
   CheckIo(chart.GoTop(), "RAHMEN", "MAKRO_UF");
   screen::MaskResult result;
   if (chart.Eof()) {
-    screen::Warnung(ctx.s, Dos("Diese Buchung ist nicht möglich, da Sie im"),
-                    Dos("Kontenrahmen kein Geldkonto definiert haben!"));
+    const rules::Refusal r = rules::NoMoneyAccountRefusal();
+    screen::Warnung(ctx.s, r.zeile_1, r.zeile_2);
     result = screen::kMaskRestore;
   } else {
     const bool as_typed =

@@ -9,6 +9,7 @@
 #include "booking/ui/search.h"
 #include "booking/ui/tax_split.h"
 #include "data/files.h"
+#include "rules/booking_account.h"
 #include "rules/correction.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
@@ -183,21 +184,21 @@ screen::MaskResult Teilpruef(PaymentState& ps, screen::MaskState& mask,
   return result;
 }
 
-// Whether paying `paid` into money account of the current chart record
-// would drive it below zero although it may not become negative.
-bool WouldGoNegative(BookingContext& ctx, const PaymentState& ps, Money paid) {
+// The refusal when paying `paid` into the money account of the current
+// chart record would drive it below zero although it may not become
+// negative.
+std::optional<rules::Refusal> NegativeRefusal(BookingContext& ctx, const PaymentState& ps,
+                                              Money paid) {
   data::WorkArea& chart = Chart(ctx);
-  if (Trim(chart.Raw(ko::kNegativ)) != "N") return false;
   Result<Value> eb = chart.Get(ko::kEb);
   Check(eb.status(), "OBUCH_UF");
-  const Money after =
-      ps.st_art == rules::AccountKind::income ? eb->number() + paid : eb->number() - paid;
-  return after.Sign() < 0;
+  return rules::MoneyAccountRefusal(Trim(chart.Raw(ko::kNegativ)) != "N", eb->number(), Money(),
+                                    ps.st_art, paid);
 }
 
-screen::MaskResult RefusePayment(PaymentState& ps, const char* a, const char* b) {
+screen::MaskResult RefusePayment(PaymentState& ps, const rules::Refusal& r) {
   ps.er_laubt = false;
-  screen::Warnung(ps.ctx.s, Dos(a), Dos(b));
+  screen::Warnung(ps.ctx.s, r.zeile_1, r.zeile_2);
   return screen::kMaskRestore;
 }
 
@@ -209,17 +210,17 @@ screen::MaskResult CheckMoney(PaymentState& ps, screen::MaskState& mask) {
   Check(chart.GoTop(), "OBUCH_UF");
   screen::MaskResult result;
   if (chart.Eof()) {
-    result = RefusePayment(ps, "Diese Buchung ist nicht möglich, da Sie im",
-                           "Kontenrahmen kein Geldkonto definiert haben!");
+    result = RefusePayment(ps, rules::NoMoneyAccountRefusal());
   } else {
     const std::string gegen(TrimRight(Area(ctx).Raw(op::kGegen)));
     Result<bool> found = SeekAccount(chart, gegen);
     Check(found.status(), "OBUCH_UF");
     Result<Value> paid = Area(ctx).Get(op::kTeilsumme);
     Check(paid.status(), "OBUCH_UF");
-    if (*found && WouldGoNegative(ctx, ps, paid->number())) {
-      result = RefusePayment(ps, "Diese Buchung ist nicht möglich, da auf dem Konto ",
-                             "kein negativer Betrag verbucht werden darf.");
+    std::optional<rules::Refusal> negative;
+    if (*found) negative = NegativeRefusal(ctx, ps, paid->number());
+    if (negative) {
+      result = RefusePayment(ps, *negative);
     } else {
       const bool as_typed = Teilpruef(ps, mask, gegen) == screen::kMaskGoOn;
       result = as_typed ? screen::kMaskEnd : screen::kMaskStayHere;
