@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "base/cp437.h"
+#include "base/error.h"
 #include "base/text.h"
 #include "booking/demo.h"
 #include "booking/posting_store.h"
@@ -121,6 +124,22 @@ TEST_F(SaldoKorrTest, CompletedRunRewritesTheSumAndDeletesTheCopiesOnRequest) {
   for (const char* gone :
        {"BUCHEN.KOR", "RAHMEN.KOR", "MAND_ST.KOR", "BUCHTEST.DBF", "KORREKT.TMP"}) {
     EXPECT_FALSE(dirs_.Exists(gone)) << gone;
+  }
+}
+
+// A correction that cannot go on says which year it was correcting.
+TEST_F(SaldoKorrTest, AFailureNamesTheYear) {
+  std::filesystem::remove(YearFile("BUCHEN.DBF"));
+  for (char c : std::string("\rjn")) t_.Key(c == '\r' ? K_RETURN : c);
+  CorrectionContext ctx{g_, s_, session_, dirs_, {}, {}};
+  try {
+    SaldoKorr(ctx);
+    ADD_FAILURE() << "the correction went on without its journal";
+  } catch (const FatalError& e) {
+    ASSERT_FALSE(e.context().empty()) << e.what();
+    EXPECT_EQ(e.context().back(), "bei der Saldenkorrektur des Jahres 2026");
+  } catch (const screen::ScriptExhausted& e) {
+    ADD_FAILURE() << e.what();
   }
 }
 
