@@ -8,6 +8,12 @@ bool IsBuiltInAccount(uint32_t recno) {
   return recno >= kInputTaxAccountRecord && recno <= kDepreciationAccountRecord;
 }
 
+std::optional<Refusal> ChartForYearRefusal(int64_t accounts) {
+  if (accounts > kDepreciationAccountRecord) return std::nullopt;
+  return Refusal{"Was wollen Sie bitte auf zwei Steuerkonten und",
+                 "einem Abschreibungskonto verbuchen ?"};
+}
+
 AccountEditable EditableFields(ChartEditor editor, uint32_t recno, bool booked) {
   constexpr std::string_view kTax = "Bitte ändern Sie das Steuerkonto  <ESC>=Ende";
   constexpr std::string_view kAsset = "Bitte ändern Sie das Anlagekonto  <ESC>=Ende";

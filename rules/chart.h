@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "rules/posting.h"
+#include "rules/refusal.h"
 #include "rules/tax_rate.h"
 
 namespace vx::rules {
@@ -23,6 +24,10 @@ inline constexpr uint32_t kDepreciationAccountRecord = 3;  // "480" "Abschreibun
 // True for the records of the built-in accounts, which are never deleted
 // and keep their kind and negative flag.
 bool IsBuiltInAccount(uint32_t recno);
+
+// A chart that holds only the built-in accounts cannot be used for a year;
+// `accounts` is the number of its accounts (not deleted).
+std::optional<Refusal> ChartForYearRefusal(int64_t accounts);
 
 // Which editor changes an account.
 enum class ChartEditor {

@@ -25,6 +25,16 @@ TEST(ChartRules, BuiltInAccountsAreTheFirstThreeRecords) {
   for (uint32_t r : kRecords) EXPECT_EQ(IsBuiltInAccount(r), ModelBuiltIn(r)) << r;
 }
 
+TEST(ChartRules, AYearNeedsMoreThanTheBuiltInAccounts) {
+  for (int64_t n : {0, 1, 2, 3, 4, 250}) {
+    std::optional<Refusal> r = ChartForYearRefusal(n);
+    EXPECT_EQ(r.has_value(), n <= 3) << n;
+    if (r) {
+      EXPECT_EQ(r->zeile_1, "Was wollen Sie bitte auf zwei Steuerkonten und");
+    }
+  }
+}
+
 TEST(ChartRules, EditableFieldsFollowRecordEditorAndBookedState) {
   // The model: a booked account of the year chart keeps its number; the
   // built-in accounts keep their kind and negative flag; the tax accounts

@@ -112,4 +112,6 @@ bool StepCounter(DocumentCounters& n, AccountKind kind, int by) {
   return true;
 }
 
+bool IsCounterStart(Money last_used) { return last_used.Sign() >= 0; }
+
 }  // namespace vx::rules

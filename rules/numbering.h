@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/money.h"
 #include "rules/tax_rate.h"
 
 namespace vx::rules {
@@ -73,5 +74,10 @@ bool CounterFits(const DocumentCounters& n, AccountKind kind);
 // F8 / F9: the counter of `kind` one down (`by` -1) or up (+1). Refused
 // (false, nothing changes) below 0 or past the counter's last number.
 bool StepCounter(DocumentCounters& n, AccountKind kind, int by);
+
+// The last number used that the client settings accept as a counter's
+// start: not below 0 (the next booking then gets number 1). The field of
+// the numbering record bounds it from above.
+bool IsCounterStart(Money last_used);
 
 }  // namespace vx::rules

@@ -234,5 +234,14 @@ TEST(Numbering, EachYearCountsOnItsOwn) {
   EXPECT_EQ(b, (std::vector<std::string>{"00000001", "00000002", "00000003", "00000004"}));
 }
 
+TEST(Numbering, CounterStartsTheSettingsAccept) {
+  struct Row {
+    const char* last_used;
+    bool accepted;
+  } rows[] = {{"0", true}, {"1", true}, {"999999", true}, {"99999999", true}, {"-1", false}};
+  for (const Row& r : rows)
+    EXPECT_EQ(IsCounterStart(*Money::Parse(r.last_used)), r.accepted) << r.last_used;
+}
+
 }  // namespace
 }  // namespace vx::rules

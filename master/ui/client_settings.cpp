@@ -5,6 +5,7 @@
 #include "data/files.h"
 #include "master/client_fields.h"
 #include "master/ui/client_read.h"
+#include "rules/numbering.h"
 #include "screen/keys.h"
 #include "screen/message.h"
 
@@ -49,7 +50,7 @@ bool Valid(Screen& s, const SettingField& f, const Value& v) {
     FieldMessage(s, "Bitte geben Sie J oder N ein - beliebige Taste");
     return false;
   }
-  if (f.check == FieldCheck::not_negative && v.number().Sign() < 0) {
+  if (f.check == FieldCheck::not_negative && !rules::IsCounterStart(v.number())) {
     FieldMessage(s, "Die laufende Nummer darf nicht negativ sein - beliebige Taste");
     return false;
   }

@@ -11,6 +11,7 @@
 #include "master/ui/client_read.h"
 #include "master/working.h"
 #include "master/year.h"
+#include "rules/chart.h"
 #include "screen/field_editor.h"
 #include "screen/keys.h"
 #include "screen/liste.h"
@@ -123,9 +124,8 @@ ListResult KRahmen(YearDialog& d, data::WorkArea& kr, int mode, int zeilen, bool
   }
   if (key != K_ENTER || kr.Eof()) return kListGoOn;
   std::string chart = Trimmed(kr, data::kr::kRahmname);
-  if (ChartAccounts(d.c, chart) <= 3) {
-    Warnung(d.s(), "Was wollen Sie bitte auf zwei Steuerkonten und",
-            "einem Abschreibungskonto verbuchen ?");
+  if (std::optional<rules::Refusal> r = rules::ChartForYearRefusal(ChartAccounts(d.c, chart))) {
+    Warnung(d.s(), r->zeile_1, r->zeile_2);
     return kListGoOn;
   }
   Kontwahl(d, chart);
