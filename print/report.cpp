@@ -83,7 +83,9 @@ void SetUnit(app::Globals& g, bool spool) {
 Report::Report(PrintContext& ctx, ReportLayout layout)
     : ctx_(ctx),
       layout_(std::move(layout)),
-      dropped_out_(std::make_unique<PrinterOutput>(dropped_)) {}
+      dropped_out_(std::make_unique<PrinterOutput>(dropped_)) {
+  ctx_.report_title = std::string(Trim(layout_.title));
+}
 
 Report::~Report() {
   if (!open_) return;

@@ -93,6 +93,9 @@ struct PrintContext {
   bool pdf_pending = false;
   // The file name (in the current directory) of the last PDF made.
   std::string last_pdf;
+  // The title of the report begun last (set by the Report, cleared by the
+  // output dispatch before each report): a failure names it.
+  std::string report_title;
   // Opens the printer output for interface `unit` ("LPT1"); tests put a
   // sink of their own here. Empty: the destinations of the program
   // directory (destinations.h).

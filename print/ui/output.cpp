@@ -1,6 +1,7 @@
 #include "print/ui/output.h"
 
 #include "base/cp437.h"
+#include "base/error.h"
 #include "base/text.h"
 #include "data/expr/expr.h"
 #include "print/spool.h"
@@ -118,12 +119,35 @@ void Monitor(OutputContext& c) {
   }
 }
 
+namespace {
+
+// The context frame of a report that failed on its way to destination `w`
+// ("printer", "spool", "pdf"), `title` the report's when it had begun.
+std::string Printing(std::string_view w, const std::string& title) {
+  const std::string of = title.empty() ? "" : " von " + title;
+  if (w == "spool") return "beim Drucken" + of + " in die Spool-Datei";
+  if (w == "pdf") {
+    return title.empty() ? std::string("beim Erstellen einer PDF-Datei")
+                         : "beim Erstellen der PDF-Datei" + of;
+  }
+  return "beim Drucken" + of;
+}
+
+}  // namespace
+
 void Ausdruck(OutputContext& c, std::string_view wohin, std::string_view screen_action,
               std::string_view printer_action, std::string_view spool_action,
               expr::Environment& env) {
   std::string_view w = Trim(wohin);
-  auto run = [&env](std::string_view action) {
-    if (!IsBlank(action)) (void)expr::Evaluate(action, env);
+  c.print.report_title.clear();
+  auto run = [&](std::string_view action) {
+    if (IsBlank(action)) return;
+    try {
+      (void)expr::Evaluate(action, env);
+    } catch (FatalError& e) {
+      if (w != "monitor") e.AddContext(Printing(w, c.print.report_title));
+      throw;
+    }
   };
   if (w == "monitor") {
     run(screen_action);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "base/cp437.h"
+#include "base/error.h"
 #include "data/expr/environment.h"
 #include "print/spool.h"
 #include "print/test_support.h"
@@ -81,6 +84,49 @@ TEST_F(OutputBed, AusdruckRunsTheActionOfTheDestination) {
   t.Type(" ");
   Ausdruck(c, "n_druck", "", "", "", env);
   EXPECT_NE(Row1().find("Drucker ist nicht in Betrieb - beliebige Taste"), std::string::npos);
+}
+
+// A report that cannot go on says which report it was printing and where
+// to; one that failed before it began names none (not the one before it).
+TEST_F(OutputBed, AFailedReportNamesItselfAndItsDestination) {
+  expr::Registry registry;
+  registry.Register("BERICHT", [&](std::span<const expr::Value> args, expr::Environment&) {
+    std::optional<Report> r;
+    if (args[0].str() == "j") r.emplace(f.ctx, ReportLayout{.title = "Umsatzsteuer-Voranmeldung "});
+    throw FatalError(ErrorKind::io, "Lesefehler", "MAND_ST.DBF");
+    return expr::Value::Int(0);
+  });
+  struct Env : expr::Environment {
+    const expr::Registry* r;
+    const expr::Registry* procedures() const override { return r; }
+  } env;
+  env.r = &registry;
+  struct Row {
+    const char* wohin;
+    const char* begun;  // "j": the report had begun
+    std::vector<std::string> context;
+  };
+  const Row rows[] = {
+      {"printer", "j", {"beim Drucken von Umsatzsteuer-Voranmeldung"}},
+      {"spool", "j", {"beim Drucken von Umsatzsteuer-Voranmeldung in die Spool-Datei"}},
+      {"pdf", "j", {"beim Erstellen der PDF-Datei von Umsatzsteuer-Voranmeldung"}},
+      {"printer", "n", {"beim Drucken"}},
+      {"monitor", "j", {}},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.wohin) + " " + r.begun);
+    const std::string action = std::string("bericht('") + r.begun + "')";
+    try {
+      Ausdruck(c, r.wohin, action, action, action, env);
+      ADD_FAILURE() << "nothing thrown";
+    } catch (const FatalError& e) {
+      std::vector<std::string> ours = e.context();
+      // The expression's own frame ("beim Auswerten von ...") comes first.
+      if (!ours.empty() && ours.front().starts_with("beim Auswerten")) ours.erase(ours.begin());
+      EXPECT_EQ(ours, r.context);
+    }
+  }
+  EXPECT_FALSE(f.ctx.pdf_pending);
 }
 
 TEST_F(OutputBed, SpoolPrintStopsOnEscapeAndAsksBeforeDeleting) {
