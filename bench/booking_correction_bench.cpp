@@ -10,9 +10,9 @@
 // Every measured step runs in a forked child, so its memory figure is the
 // growth of the child's peak over what it started with, and its processor
 // time that child's resource usage. Each step runs --runs times (3 by
-// default), the peers as often as the program's steps. The rebuild and the
-// correction run twice over: with the threads the program starts, and on
-// one thread bound to one processor.
+// default), the peers as often as the program's steps, the steps taking
+// turns run by run. The rebuild and the correction run twice over: with the
+// threads the program starts, and on one thread bound to one processor.
 //
 //   vx_booking_correction_bench [bookings ...] [--dir DIR] [--templates DIR]
 //                               [--runs N] [--no-ledger]
@@ -67,18 +67,18 @@ double g_parts[4];
 // or one thread bound to one processor.
 enum class Threads { program, one };
 
-// Binds this process to the first processor it may run on and lets no
-// pass start a thread.
+// Binds this process to the processor it runs on (where the scheduler
+// found room; on a shared machine the first processor is everybody's) and
+// lets no pass start a thread.
 void OneThreadOneCpu() {
   cpu_set_t allowed, one;
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) std::exit(1);
-  CPU_ZERO(&one);
-  for (int c = 0; c < CPU_SETSIZE; ++c) {
-    if (CPU_ISSET(c, &allowed)) {
-      CPU_SET(c, &one);
-      break;
-    }
+  int cpu = sched_getcpu();
+  for (int c = 0; c < CPU_SETSIZE && (cpu < 0 || !CPU_ISSET(cpu, &allowed)); ++c) {
+    if (CPU_ISSET(c, &allowed)) cpu = c;
   }
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
   if (sched_setaffinity(0, sizeof one, &one) != 0) std::exit(1);
   Task::LimitWorkers(1);
 }
@@ -86,36 +86,54 @@ void OneThreadOneCpu() {
 // The threads a step of `mode` may use, as the table states them.
 unsigned ThreadsOf(Threads mode) { return mode == Threads::one ? 1 : Task::Workers(); }
 
-// Runs `step` `runs` times, each in a child process: the run with the best
-// wall time, with its processor time (from the child's resource usage,
-// children of the child included) and the growth of its peak memory.
-Figure Measure(const std::function<void()>& step, int runs, Threads mode = Threads::program) {
-  Figure best{1e30};
-  for (int r = 0; r < runs; ++r) {
-    int fds[2];
-    if (pipe(fds) != 0) std::exit(1);
-    pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      if (mode == Threads::one) OneThreadOneCpu();
-      long rss0 = MaxRssKb();
-      double t0 = Now();
-      step();
-      Figure f{Now() - t0, 0, MaxRssKb() - rss0, {g_parts[0], g_parts[1], g_parts[2], g_parts[3]}};
-      if (write(fds[1], &f, sizeof f) != sizeof f) _exit(1);
-      _exit(0);
-    }
-    close(fds[1]);
-    Figure f;
-    if (read(fds[0], &f, sizeof f) != sizeof f) std::exit(1);
+// Runs `step` once in a child process: its wall time, its processor time
+// (from the child's resource usage, children of the child included) and the
+// growth of its peak memory.
+Figure MeasureOnce(const std::function<void()>& step, Threads mode) {
+  int fds[2];
+  if (pipe(fds) != 0) std::exit(1);
+  pid_t pid = fork();
+  if (pid == 0) {
     close(fds[0]);
-    int status = 0;
-    rusage usage;
-    wait4(pid, &status, 0, &usage);
-    f.cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    if (f.seconds < best.seconds) best = f;
+    if (mode == Threads::one) OneThreadOneCpu();
+    long rss0 = MaxRssKb();
+    double t0 = Now();
+    step();
+    Figure f{Now() - t0, 0, MaxRssKb() - rss0, {g_parts[0], g_parts[1], g_parts[2], g_parts[3]}};
+    if (write(fds[1], &f, sizeof f) != sizeof f) _exit(1);
+    _exit(0);
   }
-  return best;
+  close(fds[1]);
+  Figure f;
+  if (read(fds[0], &f, sizeof f) != sizeof f) std::exit(1);
+  close(fds[0]);
+  int status = 0;
+  rusage usage;
+  wait4(pid, &status, 0, &usage);
+  f.cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+  return f;
+}
+
+// A measured step: the best wall time of its runs (with that run's memory
+// and step times) and, on its own, the best processor time.
+struct Step {
+  std::function<void()> run;
+  Threads mode = Threads::program;
+  Figure best{1e30, 1e30};
+
+  void Take(const Figure& f) {
+    const double cpu = std::min(best.cpu_seconds, f.cpu_seconds);
+    if (f.seconds < best.seconds) best = f;
+    best.cpu_seconds = cpu;
+  }
+};
+
+// Runs every step `runs` times, one run of each in turn, so that a change
+// in the load of the machine meets every step alike.
+void MeasureInTurn(const std::vector<Step*>& steps, int runs) {
+  for (int r = 0; r < runs; ++r) {
+    for (Step* s : steps) s->Take(MeasureOnce(s->run, s->mode));
+  }
 }
 
 // The journal opened for reading, with the fields the floor passes read.
@@ -262,29 +280,34 @@ std::string Ms(double s) {
 std::string ThreadCell(unsigned n) { return n == 0 ? "" : std::to_string(n); }
 
 void Header() {
-  std::printf("| %-44s | %7s | %10s | %10s | %9s | %8s |\n", "step", "threads", "wall", "CPU",
-              "wall/floor", "memory");
-  std::printf("|%s|%s|%s|%s|%s|%s|\n", std::string(46, '-').c_str(), std::string(9, '-').c_str(),
+  std::printf("| %-46s | %7s | %10s | %10s | %10s | %9s | %8s |\n", "step", "threads", "wall",
+              "CPU", "wall/floor", "CPU/floor", "memory");
+  std::printf("|%s|%s|%s|%s|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(9, '-').c_str(),
               std::string(12, '-').c_str(), std::string(12, '-').c_str(),
-              std::string(11, '-').c_str(), std::string(10, '-').c_str());
+              std::string(12, '-').c_str(), std::string(11, '-').c_str(),
+              std::string(10, '-').c_str());
 }
 
-// One row; `threads` 0 and `cpu` < 0 leave their cells empty.
-void Row(const std::string& what, unsigned threads, double wall, double cpu, double floor,
+// One row against the floor; `threads` 0, `cpu` < 0 and a floor of 0
+// leave their cells empty.
+void Row(const std::string& what, unsigned threads, double wall, double cpu, const Figure& floor,
          long kb = -1) {
-  char factor[32] = "";
-  if (floor > 0) std::snprintf(factor, sizeof factor, "%.2f x", wall / floor);
+  char by_wall[32] = "", by_cpu[32] = "";
+  if (floor.seconds > 0) std::snprintf(by_wall, sizeof by_wall, "%.2f x", wall / floor.seconds);
+  if (cpu >= 0 && floor.cpu_seconds > 0) {
+    std::snprintf(by_cpu, sizeof by_cpu, "%.2f x", cpu / floor.cpu_seconds);
+  }
   std::string mem = kb >= 0 ? std::to_string(kb / 1024) + " MB" : "";
-  std::printf("| %-44s | %7s | %10s | %10s | %9s | %8s |\n", what.c_str(),
+  std::printf("| %-46s | %7s | %10s | %10s | %10s | %9s | %8s |\n", what.c_str(),
               ThreadCell(threads).c_str(), Ms(wall).c_str(), cpu >= 0 ? Ms(cpu).c_str() : "",
-              factor, mem.c_str());
+              by_wall, by_cpu, mem.c_str());
 }
 
-void Row(const std::string& what, unsigned threads, const Figure& f, double floor) {
+void Row(const std::string& what, unsigned threads, const Figure& f, const Figure& floor) {
   Row(what, threads, f.seconds, f.cpu_seconds, floor, f.rss_growth_kb);
 }
 
-void Parts(const Figure& correction, double floor) {
+void Parts(const Figure& correction, const Figure& floor) {
   const char* parts[4] = {"  clean-up walk in date order and rebuild", "  safety copies",
                           "  account phase", "  rewrite, pack, every index rebuilt"};
   for (int i = 0; i < 4; ++i) Row(parts[i], 0, correction.parts[i], -1, floor);
@@ -300,7 +323,7 @@ void PeerRatios(const std::string& tool, const Figure& peer, const Figure& ours,
 
 struct Peer {
   std::string tool;
-  Figure figure;
+  Step step;
 };
 
 void Bench(int64_t bookings, const std::filesystem::path& base,
@@ -333,23 +356,29 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
     auto l = booking::RebuildFromJournal(data::DefaultFileSystem(), journal, kinds);
     if (!l.ok()) Die(l.status());
   };
-  const Figure floor = Measure([&] { Floor(journal); }, runs, Threads::one);
-  const Figure table_pass = Measure([&] { TablePass(journal); }, runs, Threads::one);
-  const Figure rebuild_n = Measure(rebuild, runs);
-  const Figure rebuild_1 = Measure(rebuild, runs, Threads::one);
-  const Figure correction_n = Measure([&] { Correction(dirs); }, runs);
-  const Figure correction_1 = Measure([&] { Correction(dirs); }, runs, Threads::one);
+  Step floor_step{[&] { Floor(journal); }, Threads::one};
+  Step table_step{[&] { TablePass(journal); }, Threads::one};
+  Step rebuild_n_step{rebuild}, rebuild_1_step{rebuild, Threads::one};
+  Step correction_n_step{[&] { Correction(dirs); }};
+  Step correction_1_step{[&] { Correction(dirs); }, Threads::one};
+  std::vector<Step*> steps = {&floor_step,     &table_step,        &rebuild_n_step,
+                              &rebuild_1_step, &correction_n_step, &correction_1_step};
   std::vector<Peer> peers;
   for (const char* tool : {"ledger", "hledger"}) {
     if (!with_ledger || !Have(tool)) continue;
-    peers.push_back({tool, Measure([&, tool] { RunPeer(tool, exported); }, runs)});
+    peers.push_back({tool, Step{[&, tool] { RunPeer(tool, exported); }}});
   }
+  for (Peer& p : peers) steps.push_back(&p.step);
+  MeasureInTurn(steps, runs);
+  const Figure &floor = floor_step.best, &table_pass = table_step.best;
+  const Figure &rebuild_n = rebuild_n_step.best, &rebuild_1 = rebuild_1_step.best;
+  const Figure &correction_n = correction_n_step.best, &correction_1 = correction_1_step.best;
 
   const unsigned n = ThreadsOf(Threads::program);
   std::printf("\n### %lld bookings (%u journal lines)\n\n", static_cast<long long>(bookings),
               lines);
   Header();
-  const double fl = floor.seconds;
+  const Figure& fl = floor;
   Row("floor: C-style pass, sum per account and month", 1, floor, fl);
   Row("the same pass through the table layer", 1, table_pass, fl);
   Row("rebuild of all balances and statistics", n, rebuild_n, fl);
@@ -358,14 +387,14 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
   Parts(correction_n, fl);
   Row("whole balance correction (pack, reindex)", 1, correction_1, fl);
   Parts(correction_1, fl);
-  for (const Peer& p : peers) Row(p.tool + " bal on the exported journal", 0, p.figure, fl);
+  for (const Peer& p : peers) Row(p.tool + " bal on the exported journal", 0, p.step.best, fl);
   if (with_ledger) {
     for (const char* tool : {"ledger", "hledger"}) {
-      if (!Have(tool)) Row(std::string(tool) + " bal: not installed", 0, 0, -1, 0);
+      if (!Have(tool)) Row(std::string(tool) + " bal: not installed", 0, 0, -1, Figure());
     }
   }
-  Row("making the demo year (not compared)", 0, made, -1, 0);
-  Row("ledger export (not compared)", 0, export_s, -1, 0);
+  Row("making the demo year (not compared)", 0, made, -1, Figure());
+  Row("ledger export (not compared)", 0, export_s, -1, Figure());
   if (!peers.empty()) {
     std::printf("\n| %-28s | %-40s | %10s | %10s | %10s | %10s |\n", "peer", "against", "peer/ours",
                 "ours/peer", "CPU p/o", "CPU o/p");
@@ -373,10 +402,10 @@ void Bench(int64_t bookings, const std::filesystem::path& base,
                 std::string(12, '-').c_str(), std::string(12, '-').c_str(),
                 std::string(12, '-').c_str(), std::string(12, '-').c_str());
     for (const Peer& p : peers) {
-      PeerRatios(p.tool + " bal", p.figure, correction_n,
+      PeerRatios(p.tool + " bal", p.step.best, correction_n,
                  "the correction, " + std::to_string(n) + " threads");
-      PeerRatios(p.tool + " bal", p.figure, correction_1, "the correction, 1 thread, 1 CPU");
-      PeerRatios(p.tool + " bal", p.figure, rebuild_1, "the rebuild, 1 thread, 1 CPU");
+      PeerRatios(p.tool + " bal", p.step.best, correction_1, "the correction, 1 thread, 1 CPU");
+      PeerRatios(p.tool + " bal", p.step.best, rebuild_1, "the rebuild, 1 thread, 1 CPU");
     }
   }
   std::fflush(stdout);
@@ -398,9 +427,11 @@ int main(int argc, char** argv) {
     return true;
   });
   std::printf(
-      "\nEvery figure is the best of %d runs (each in a process of its own, the\n"
-      "peers too). \"threads\" is what the step may use: 1 means one thread bound\n"
-      "to one processor; CPU is user and system time of all its threads.\n",
+      "\nWall and CPU are each the best of %d runs (each in a process of its own,\n"
+      "the peers too; the steps take turns, one run of each, so that the load\n"
+      "of the machine meets them alike). \"threads\" is what the step may use: 1\n"
+      "means one thread bound to one processor; CPU is user and system time of\n"
+      "all its threads; wall/floor and CPU/floor compare with the floor's.\n",
       runs);
   for (int64_t n : args.sizes) Bench(n, args.base, args.templates, with_ledger, runs);
   if (args.temporary) std::filesystem::remove_all(args.base);

@@ -10,7 +10,8 @@
 # The report goes to REPORT when given (bench/booking.md keeps the figures
 # of the checkout), to standard output otherwise. Default: 3 runs of
 # 100000 and 1000000 bookings; BUILD_DIR (default build-bench) is the
-# Release build directory.
+# Release build directory (warnings are not errors there: the optimiser of a
+# Release build warns where the test build does not).
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=
@@ -25,7 +26,7 @@ done
 sizes=${*:-100000 1000000}
 build=${BUILD_DIR:-$root/build-bench}
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVXKBR_BENCH=ON \
-  -DVXKBR_TESTS=OFF >/dev/null
+  -DVXKBR_TESTS=OFF -DVXKBR_WERROR=OFF >/dev/null
 ninja -C "$build" vx_booking_correction_bench vx_booking_entry_bench >/dev/null
 report() {
   echo "# Booking benchmarks"
