@@ -543,7 +543,7 @@ Status WorkArea::CloseIndexes() {
   Status first;
   for (auto& o : orders_) {
     Status s = o->Sync();
-    if (first.ok() && !s.ok()) first = s;
+    if (first.ok() && !s.ok()) first = Updating(*o, s);
   }
   orders_.clear();
   order_ = 0;
