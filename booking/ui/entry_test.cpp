@@ -730,6 +730,36 @@ TEST_F(EntryTest, F8AndF9MoveTheDocumentNumber) {
   EXPECT_EQ(Nummer("ZAEHLER").number(), Money::FromInt(3));
 }
 
+// F9 on the last number a separate counter holds and F8 on 0 leave the
+// number as it is; the bookings are saved with it.
+TEST_F(EntryTest, F8AndF9StopAtTheEndsOfTheCounter) {
+  struct Row {
+    const char* konto;
+    int key;  // pressed twice
+    const char* beleg;
+  } rows[] = {
+      {"4210", screen::K_F9, "ER999999"},  // ABELEG_NR 999998, raised to the last number
+      {"8400", screen::K_F8, "AR000000"},  // EBELEG_NR 0, raised to 1, down to 0 once
+  };
+  SetNummer("TRENNUNG", "J");
+  SetNummer("ABELEG_NR", "999998");
+  SetNummer("EBELEG_NR", "0");
+  KeySeq k = KeysOf("j");
+  for (const Row& r : rows) {
+    for (int c : KeysOf(std::string(r.konto) + "\r100326\r")) k.push_back(c);
+    k.insert(k.end(), {r.key, r.key, K_ENTER});
+    for (int c : KeysOf("Miete\r119\r1\r1200\r")) k.push_back(c);
+  }
+  k.insert(k.end(), {K_ESC, K_ESC, K_ESC});
+  RunList(k);
+  std::vector<Line> live = Live();
+  ASSERT_EQ(live.size(), 4u);
+  EXPECT_EQ(live[0].beleg, rows[0].beleg);
+  EXPECT_EQ(live[2].beleg, rows[1].beleg);
+  EXPECT_EQ(Nummer("ABELEG_NR").number(), Money::FromInt(999999));
+  EXPECT_EQ(Nummer("EBELEG_NR").number(), Money::FromInt(0));
+}
+
 TEST_F(EntryTest, RoundingNoticeUnlessHintsAreOff) {
   std::string picture;
   s_.hot_keys().BindDirect(screen::K_F12, [&] { picture = screen::RowUtf8(s_.grid(), 10); });
