@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "base/text.h"
+#include "data/area_guard.h"
 #include "data/files.h"
 #include "data/paths.h"
 
@@ -11,26 +12,6 @@ namespace vx::master {
 namespace {
 
 namespace ko = data::konten;
-
-// Closes a work area of the session when it goes out of scope.
-class AreaGuard {
- public:
-  AreaGuard(data::Session& s, int area) : s_(s), area_(area) {}
-  ~AreaGuard() {
-    if (area_ != 0) s_.Close(area_);
-  }
-  Status Close() {
-    Status st = s_.Close(area_);
-    area_ = 0;
-    return st;
-  }
-  AreaGuard(const AreaGuard&) = delete;
-  AreaGuard& operator=(const AreaGuard&) = delete;
-
- private:
-  data::Session& s_;
-  int area_;
-};
 
 // The index files of a chart as paths of the program directory.
 Result<std::vector<data::IndexRef>> IndexPaths(const data::Dirs& dirs, std::string_view name) {
@@ -79,7 +60,7 @@ Status IndexNewChart(data::Session& session, const data::Dirs& dirs, const std::
   use.alias = "NEU_KR";
   Result<data::WorkArea*> chart = UseFree(session, path, use);
   if (!chart.ok()) return chart.status();
-  AreaGuard guard(session, (*chart)->number());
+  data::AreaGuard guard(session, (*chart)->number());
   if (with_built_ins) VX_RETURN_IF_ERROR(AppendBuiltIns(**chart));
   VX_RETURN_IF_ERROR(BuildChartIndexes(**chart, dirs, name));
   VX_RETURN_IF_ERROR((*chart)->Flush());
@@ -167,7 +148,7 @@ Status CreateChart(data::Session& session, const data::Dirs& dirs, std::string_v
   if (!konten.ok()) return konten.status();
   return MakeChartFiles(dirs, name, [&]() -> Status {
     {
-      AreaGuard guard(session, (*konten)->number());
+      data::AreaGuard guard(session, (*konten)->number());
       VX_RETURN_IF_ERROR((*konten)->CopyStructure(*path));
       VX_RETURN_IF_ERROR(guard.Close());
     }
@@ -190,7 +171,7 @@ Status CopyChart(data::Session& session, const data::Dirs& dirs, std::string_vie
   if (!src.ok()) return src.status();
   return MakeChartFiles(dirs, to, [&]() -> Status {
     {
-      AreaGuard guard(session, (*src)->number());
+      data::AreaGuard guard(session, (*src)->number());
       const bool hidden = session.hide_deleted();
       session.set_hide_deleted(true);
       Status copied = (*src)->CopyTo(*path);

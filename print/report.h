@@ -109,6 +109,20 @@ struct PrintContext {
   Date Today() const { return today.empty() ? Date::Today() : today; }
 };
 
+// A PDF asked for by the report actions run in one scope: pdf_pending is set
+// on construction and cleared when the scope ends, however it ends, so a
+// report that failed before opening never turns the next print into a PDF.
+class PdfPending {
+ public:
+  explicit PdfPending(PrintContext& ctx) : ctx_(ctx) { ctx_.pdf_pending = true; }
+  ~PdfPending() { ctx_.pdf_pending = false; }
+  PdfPending(const PdfPending&) = delete;
+  PdfPending& operator=(const PdfPending&) = delete;
+
+ private:
+  PrintContext& ctx_;
+};
+
 // The readiness test of the skeleton and the destination choice: true when
 // D_EINHEIT would be tested (not the spool, DRUCK_PRUE "N", interface
 // "LPT1") and the printer there is not ready.

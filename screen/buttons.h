@@ -4,6 +4,7 @@
 // buttons right before a wait and deactivate them right after.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "screen/cell_grid.h"
@@ -34,6 +35,21 @@ class ButtonBar {
  private:
   bool active_ = false;
   std::vector<Button> buttons_;
+};
+
+// Buttons active for one scope (one wait), however it ends: SCHALT_AKT on
+// construction, SCHALT_AUS when the scope is left.
+class ButtonScope {
+ public:
+  ButtonScope(ButtonBar& bar, std::vector<Button> buttons) : bar_(bar) {
+    bar_.SchaltAkt(std::move(buttons));
+  }
+  ~ButtonScope() { bar_.SchaltAus(); }
+  ButtonScope(const ButtonScope&) = delete;
+  ButtonScope& operator=(const ButtonScope&) = delete;
+
+ private:
+  ButtonBar& bar_;
 };
 
 }  // namespace vx::screen

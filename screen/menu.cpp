@@ -33,22 +33,8 @@ void MarkMenuLeft(InputQueue& in) {
   in.Inkey();
 }
 
-// Buttons active for exactly one wait, however the wait ends.
-class ButtonScope {
- public:
-  ButtonScope(Screen& screen, std::vector<Button> buttons) : bar_(screen.buttons()) {
-    bar_.SchaltAkt(std::move(buttons));
-  }
-  ~ButtonScope() { bar_.SchaltAus(); }
-  ButtonScope(const ButtonScope&) = delete;
-  ButtonScope& operator=(const ButtonScope&) = delete;
-
- private:
-  ButtonBar& bar_;
-};
-
 int WaitWithButtons(Screen& screen, std::vector<Button> buttons) {
-  ButtonScope scope(screen, std::move(buttons));
+  ButtonScope scope(screen.buttons(), std::move(buttons));
   return Warte(screen);
 }
 

@@ -84,15 +84,11 @@ int MenuBar::WaitOnBar(bool& auto_open) {
   for (int w = 1; w <= count(); ++w)
     buttons.push_back({bar_.titles[w - 1], KeysOf(bar_.hot_letters[w - 1])});
   auto_open = in_.HasPending() && in_.NextKey() == K_RETURN;
-  screen_.buttons().SchaltAkt(std::move(buttons));
   int key;
-  try {
+  {
+    ButtonScope scope(screen_.buttons(), std::move(buttons));
     key = Warte(screen_);
-  } catch (...) {
-    screen_.buttons().SchaltAus();
-    throw;
   }
-  screen_.buttons().SchaltAus();
   return key >= kFirstAltKey ? Altnormal(screen_) : key;
 }
 

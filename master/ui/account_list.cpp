@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "data/area_guard.h"
 #include "data/files.h"
 #include "data/paths.h"
 #include "master/account.h"
@@ -457,16 +458,12 @@ void KontoList(Context& c, std::string_view datei) {
   ScreenGuard chart_list(s);  // the chart list it was called from comes back as it was
   screen::Nachricht(s, 24, "Aktiven Kontenrahmen bearbeiten");
   if (!Access(c)) return;
+  const int before = c.session.selected();
   data::WorkArea* chart = Check(OpenChart(c.session, c.dirs, datei, "KONTEN"),
                                 data::ChartFileName(datei), "KONTO_LIST");
-  int area = chart->number();
-  try {
-    KontoListOpen(c, *chart, datei);
-  } catch (...) {
-    c.session.Close(area);
-    throw;
-  }
-  Check(c.session.Close(area), data::ChartFileName(datei), "KONTO_LIST");
+  data::AreaGuard chart_area(c.session, chart->number(), before);
+  KontoListOpen(c, *chart, datei);
+  Check(chart_area.Close(), data::ChartFileName(datei), "KONTO_LIST");
   screen::Nachricht(s, key_line);
 }
 

@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "data/area_guard.h"
 #include "data/files.h"
 #include "data/paths.h"
 #include "master/chart.h"
@@ -220,25 +221,18 @@ void RahmenLis(Context& c) {
   ScreenGuard screen_before(s);
   screen::Nachricht(s, 24, kHeader);
   data::WorkArea* kr = OpenKr(c);
-  const int area = kr->number();
-  try {
-    bool go_on = true;
-    if (Empty(*kr)) {
-      go_on = Ask(s, "Es sind noch keine Kontenrahmen vorhanden - Anlegen (J/N) ?", Sound::none);
-      if (go_on) {
-        screen::Nachricht(s, 24, "Kontenrahmen neu anlegen");
-        go_on = RCopy(c, *kr, "", true) != 0;
-        screen::Nachricht(s, 24, kHeader);
-      }
+  data::AreaGuard kr_area(c.session, kr->number(), before);
+  bool go_on = true;
+  if (Empty(*kr)) {
+    go_on = Ask(s, "Es sind noch keine Kontenrahmen vorhanden - Anlegen (J/N) ?", Sound::none);
+    if (go_on) {
+      screen::Nachricht(s, 24, "Kontenrahmen neu anlegen");
+      go_on = RCopy(c, *kr, "", true) != screen::kListClose;
+      screen::Nachricht(s, 24, kHeader);
     }
-    if (go_on) RunList(c, *kr);
-  } catch (...) {
-    c.session.Close(area);
-    c.session.Select(before);
-    throw;
   }
-  Check(c.session.Close(area), kFile, "RAHMEN_LIS");
-  c.session.Select(before);
+  if (go_on) RunList(c, *kr);
+  Check(kr_area.Close(), kFile, "RAHMEN_LIS");
 }
 
 }  // namespace vx::master::ui

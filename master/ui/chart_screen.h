@@ -16,6 +16,7 @@
 #include "master/ui/client_context.h"
 #include "screen/picture.h"
 #include "screen/screen.h"
+#include "screen/screen_guard.h"
 
 namespace vx::master::ui {
 
@@ -38,29 +39,18 @@ void SayIn(screen::Screen& s, int row, int col, std::string_view text, std::stri
 // A frame line across the work area: `left`, 78 x `middle`, `right` (cp437).
 std::string FrameLine(char left, char middle, char right);
 
-// Saves the work area (rows 2 to 23, the frame included) and the colour
-// setting and puts both back when it goes out of scope: a dialogue leaves
-// the work area as it found it. The message rows 1 and 24 are the
-// dialogues' own.
 // The key line (row 1) as it stands, to be put back with screen::Nachricht
 // once an action is done: its prompts and notices go with it.
 inline screen::SavedRegion KeyLine(const screen::Screen& s) { return s.grid().Save({1, 0, 1, 79}); }
 
-class ScreenGuard {
+// The screen guard of these dialogues: the work area (rows 2 to 23, the
+// frame included) and the colour setting come back when the scope ends,
+// however it ends; a dialogue leaves the work area as it found it. The
+// message rows 1 and 24 are the dialogues' own.
+class ScreenGuard : public screen::ScreenGuard {
  public:
   explicit ScreenGuard(screen::Screen& s)
-      : s_(s), saved_(s.grid().Save({2, 0, 23, 79})), colour_(s.color()) {}
-  ~ScreenGuard() {
-    s_.grid().Restore(saved_);
-    s_.SetColor(colour_);
-  }
-  ScreenGuard(const ScreenGuard&) = delete;
-  ScreenGuard& operator=(const ScreenGuard&) = delete;
-
- private:
-  screen::Screen& s_;
-  screen::SavedRegion saved_;
-  screen::ColorSpec colour_;
+      : screen::ScreenGuard(s, {2, 0, 23, 79}, {.colour = true, .cursor = false}) {}
 };
 
 // The access check of a privileged function: true when no password is set;

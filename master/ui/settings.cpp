@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "data/area_guard.h"
 #include "data/files.h"
 #include "data/locking.h"
 #include "globals/net_prompts.h"
@@ -11,6 +12,7 @@
 #include "master/ui/chart_screen.h"
 #include "rules/chart.h"
 #include "screen/message.h"
+#include "screen/screen_guard.h"
 
 namespace vx::master::ui {
 namespace {
@@ -215,49 +217,45 @@ void Edit(Context& c, data::WorkArea& param) {
 
 }  // namespace
 
-void StdEinste(Context& c) {
+namespace {
+
+// The dialogue on the settings record. The record is closed again and the
+// screen and colours come back as they were however the dialogue ends.
+void EditSettings(Context& c) {
   screen::Screen& s = c.s;
-  screen::SavedRegion screen_before = s.grid().Save({0, 0, 24, 79});
-  screen::ColorSpec colour = s.color();
+  const screen::ScreenGuard screen_before(s, screen::ScreenGuard::kWholeScreen,
+                                          {.colour = true, .cursor = false});
   screen::Nachricht(s, 24, "Standardeinstellungen");
   Result<std::string> path = c.dirs.FindInProgramDir(kFile);
   Check(path.status(), kFile, kProc);
-  int area = c.session.FreeArea();
+  const int area = c.session.FreeArea();
   data::UseOptions use;
   use.alias = "PARAM01";
   use.exclusive = false;
+  const int selected = c.session.selected();
   data::WorkArea* param = Check(c.session.UseIn(area, *path, use), kFile, kProc);
+  data::AreaGuard param_area(c.session, area, selected);
   Check(param->GoTop(), kFile, kProc);
-  if (param->Eof()) {
-    c.session.Close(area);
-    Check(Status::Corrupt("PARAM01.DBF ohne Datensatz"), kFile, kProc);
+  if (param->Eof()) Check(Status::Corrupt("PARAM01.DBF ohne Datensatz"), kFile, kProc);
+  // At a network installation the record is locked before it is read
+  // for the entry: what is saved is the record as it was under the lock,
+  // never values another workstation changed meanwhile.
+  if (c.g.s_netz) {
+    c.session.Select(area);
+    data::NetAccess net(c.session, c.dirs, true, app::ScreenNetCallbacks(s));
+    Result<bool> locked = net.RecLock();
+    Check(locked.status(), kFile, kProc);
+    if (!*locked) return;
   }
-  try {
-    // At a network installation the record is locked before it is read
-    // for the entry: what is saved is the record as it was under the lock,
-    // never values another workstation changed meanwhile.
-    if (c.g.s_netz) {
-      c.session.Select(area);
-      data::NetAccess net(c.session, c.dirs, true, app::ScreenNetCallbacks(s));
-      Result<bool> locked = net.RecLock();
-      Check(locked.status(), kFile, kProc);
-      if (!*locked) {
-        c.session.Close(area);
-        s.SetColor(colour);
-        s.grid().Restore(screen_before);
-        screen::Nachricht(s, 24, c.g.std_nr5);
-        return;
-      }
-    }
-    Edit(c, *param);
-  } catch (...) {
-    c.session.Close(area);
-    throw;
-  }
-  Check(c.session.Close(area), kFile, kProc);
-  s.SetColor(colour);
-  s.grid().Restore(screen_before);
-  screen::Nachricht(s, 24, c.g.std_nr5);
+  Edit(c, *param);
+  Check(param_area.Close(), kFile, kProc);
+}
+
+}  // namespace
+
+void StdEinste(Context& c) {
+  EditSettings(c);
+  screen::Nachricht(c.s, 24, c.g.std_nr5);
 }
 
 }  // namespace vx::master::ui

@@ -101,7 +101,8 @@ TEST_F(SettingsTest, PlaceholderRevealsNothing) {
   Goto(kPasswort);
   t.Key(K_ESC);
   EXPECT_THROW(StdEinste(c), screen::ScriptExhausted);  // stops at the question
-  EXPECT_EQ(Row(11).substr(30, 8), "********");
+  // What the question showed (the screen is given back since).
+  EXPECT_EQ(t.shown().RowText(11).substr(30, 8), "********");
 }
 
 // The settings mask waiting in its first field, a password set (shown as

@@ -2,6 +2,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "data/area_guard.h"
 #include "data/files.h"
 #include "master/tax.h"
 #include "master/ui/chart_screen.h"
@@ -149,7 +150,7 @@ void StListe(Context& c) {
   screen::Nachricht(s, 24, Dos("Steuersätze definieren"));
   screen::Nachricht(s, 1, c.g.std_nr2);
   data::WorkArea* match = OpenSteuer(c);
-  int area = match->number();
+  data::AreaGuard match_area(c.session, match->number(), before);
   screen::ColorSpec colour = s.color();
   s.SetColor(s.colors.f_hinterdu);
   s.Clear({3, 1, 3, 78});
@@ -167,16 +168,9 @@ void StListe(Context& c) {
     return StWahl(c, *match, l, mode);
   };
   s.SetColor(s.colors.f_hinterdu + "," + s.colors.f_menubalk);
-  try {
-    screen::Liste(s, source, spec);
-  } catch (...) {
-    c.session.Close(area);
-    c.session.Select(before);
-    throw;
-  }
+  screen::Liste(s, source, spec);
   s.SetColor(colour);
-  Check(c.session.Close(area), kFile, kProc);
-  c.session.Select(before);
+  Check(match_area.Close(), kFile, kProc);
   screen::Nachricht(s, 24, c.g.std_nr5);
 }
 

@@ -156,14 +156,8 @@ void Ausdruck(OutputContext& c, std::string_view wohin, std::string_view screen_
   } else if (w == "spool") {
     run(spool_action);
   } else if (w == "pdf") {
-    c.print.pdf_pending = true;
-    try {
-      run(printer_action);
-    } catch (...) {
-      c.print.pdf_pending = false;
-      throw;
-    }
-    c.print.pdf_pending = false;
+    const print::PdfPending pdf(c.print);
+    run(printer_action);
   } else if (w == "n_druck") {
     Drucknicht(c);
   }

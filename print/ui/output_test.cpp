@@ -81,6 +81,12 @@ TEST_F(OutputBed, AusdruckRunsTheActionOfTheDestination) {
   }
   EXPECT_EQ(calls, (std::vector<std::string>{"s", "p", "t", "p pdf"}));
   EXPECT_FALSE(f.ctx.pdf_pending);
+  // A report that fails before it opens leaves no PDF pending for the next.
+  registry.Register("FEHLER", [](std::span<const expr::Value>, expr::Environment&) -> expr::Value {
+    throw FatalError(ErrorKind::undefined, "Prozedur nicht definiert", "FEHLER");
+  });
+  EXPECT_THROW(Ausdruck(c, "pdf", "", "fehler()", "", env), FatalError);
+  EXPECT_FALSE(f.ctx.pdf_pending);
   t.Type(" ");
   Ausdruck(c, "n_druck", "", "", "", env);
   EXPECT_NE(Row1().find("Drucker ist nicht in Betrieb - beliebige Taste"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "data/area_guard.h"
 #include "data/files.h"
 #include "print/printer_store.h"
 #include "print/sequences.h"
@@ -219,6 +220,8 @@ void DruWahl(SetupContext& c) {
     Refuse(c, opened.status());
   } else {
     data::WorkArea& drupara = **opened;
+    // The list only reads the printers: closing it has nothing to report.
+    const data::AreaGuard drupara_area(c.session, area, before);
     (void)drupara.GoTop();
     screen_data::WorkAreaSource source(drupara, c.session.scope());
     screen::ListSpec spec;
@@ -231,15 +234,7 @@ void DruWahl(SetupContext& c) {
       return DruWahl1(c, drupara, l, mode, zeilen, pfeil);
     };
     s.SetColor(s.colors.f_menudunk + "," + s.colors.f_menubalk);
-    try {
-      screen::Liste(s, source, spec);
-    } catch (...) {
-      (void)c.session.Close(area);
-      (void)c.session.Select(before);
-      throw;
-    }
-    (void)c.session.Close(area);
-    (void)c.session.Select(before);
+    screen::Liste(s, source, spec);
   }
   screen::Nachricht(s, 1, Dos("<F2>=Drucker bearbeiten  <F3>=Drucker wählen  <ESC>=Ende"));
   Bind(c, true);
