@@ -124,6 +124,30 @@ TEST(KeyDecoder, SequencesSplitAcrossReadsWaitForTheRest) {
   }
 }
 
+// An Esc that a report closes off, read together with the keys typed after
+// it, is the Esc key and not the Alt form of the next key, without a pause:
+// the end-to-end runs send every lone Esc this way.
+TEST(KeyDecoder, EscClosedOffByAReportStaysEsc) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<InputEvent> events;
+  } rows[] = {
+      {"before a letter", "\x1b\x1b[Im", Keys({K_ESC, 'm'})},
+      {"before J", "\x1b\x1b[IJ", Keys({K_ESC, 'J'})},
+      {"before a cursor key", "\x1b\x1b[I\x1b[A", Keys({K_ESC, K_UP})},
+      {"twice", "\x1b\x1b[I\x1b\x1b[I", Keys({K_ESC, K_ESC})},
+  };
+  for (const auto& r : rows) {
+    KeyDecoder d;
+    d.Feed(r.bytes);
+    std::vector<InputEvent> got;
+    while (auto e = d.Next()) got.push_back(*e);
+    EXPECT_EQ(Show(got), Show(r.events)) << r.what;
+    EXPECT_FALSE(d.partial()) << r.what;
+  }
+}
+
 TEST(KeyDecoder, OverlongGarbageIsDropped) {
   std::string junk = "\x1b[" + std::string(100, '1');
   EXPECT_EQ(Show(DecodeAll(junk + "~a")), "'a'");

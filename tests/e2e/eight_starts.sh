@@ -23,7 +23,8 @@ done
 # the main menu by itself once the first is done.
 notices=0
 declare -A at_menu=() answered=()
-for _ in $(seq 1 600); do
+end=$((SECONDS + wait_s))
+while [ "$SECONDS" -lt "$end" ]; do
   for i in $(seq 1 $n); do
     [ -n "${at_menu[$i]:-}" ] && continue
     s="$(shot "$i")"
@@ -55,24 +56,20 @@ if [ "${#at_menu[@]}" != $n ]; then
 fi
 [ "$notices" = 1 ] || { echo "FAIL: $notices workstations showed the notice" >&2; exit 1; }
 
+# Escape with the focus report behind it, as keys sends it.
 for i in $(seq 1 $n); do
-  tmux -L "$sock" send-keys -t "w$i" Escape
+  tmux -L "$sock" send-keys -t "w$i" -H 1b 1b 5b 49
 done
-sleep 0.3
+asks() { shot "$1" | grep -qF "Programm wirklich verlassen (J/N)?"; }
+ended() { [ -s "$work/rc$1" ]; }
 for i in $(seq 1 $n); do
-  for _ in $(seq 1 300); do
-    shot "$i" | grep -qF "Programm wirklich verlassen (J/N)?" && break
-    sleep 0.1
-  done
+  poll asks "$i" || { echo "FAIL: workstation $i does not ask before leaving" >&2; shot "$i" >&2; exit 1; }
   tmux -L "$sock" send-keys -t "w$i" J
 done
 for i in $(seq 1 $n); do
-  for _ in $(seq 1 300); do
-    [ -s "$work/rc$i" ] && break
-    sleep 0.1
-  done
-  [ "$(cat "$work/rc$i" 2>/dev/null)" = 0 ] ||
-    { echo "FAIL: workstation $i: rc $(cat "$work/rc$i" 2>/dev/null): $(cat "$work/stderr$i")" >&2; exit 1; }
+  poll ended "$i" || { echo "FAIL: workstation $i does not end" >&2; shot "$i" >&2; exit 1; }
+  [ "$(cat "$work/rc$i")" = 0 ] ||
+    { echo "FAIL: workstation $i: rc $(cat "$work/rc$i"): $(cat "$work/stderr$i")" >&2; exit 1; }
 done
 for f in KR.NTX NUMMER.NTX NAME.NTX JAHRNR.NTX JAHRNAME.NTX; do
   [ -f "$prog/$f" ] || { echo "FAIL: $f was not built" >&2; exit 1; }

@@ -52,7 +52,7 @@ keys f
 wait_for "Auswertung in Spool-Datei"
 keys p
 wait_for "Formular Anlage EÜR"
-for _ in $(seq 1 50); do [ -s "$ydir/VXKBR.PRN" ] && break; sleep 0.1; done
+wait_gone "Auswertung in Spool-Datei"
 [ -s "$ydir/VXKBR.PRN" ] || fail "nothing spooled"
 grep -qa "20.159" "$ydir/VXKBR.PRN" || fail "the spooled form lacks its lines"
 

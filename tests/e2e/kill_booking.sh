@@ -126,69 +126,78 @@ program_pid() {
   ps -o pid= -o comm= --ppid "$pane" | awk -v name="$(basename "$bin" | cut -c1-15)" '$2 == name { print $1 }'
 }
 
-# Starts the program, chooses the client and opens the booking list of the
-# year; a notice of a repair is counted and confirmed.
-repaired=0
 # Waits until process $1 (may be empty) has ended: a second copy of the
 # program is refused while the first still holds its files.
 gone() {
   [ -n "$1" ] || return 0
-  for _ in $(seq 1 200); do
-    kill -0 "$1" 2>/dev/null || return 0
-    sleep 0.05
-  done
+  poll dead "$1" || fail "the killed program $1 does not end"
 }
+dead() { ! kill -0 "$1" 2>/dev/null; }
 
+# The booking list of the year stands with its menu open.
+list_with_menu() {
+  local s
+  s="$(screen)"
+  grep -qF "Datum  Beleg" <<<"$s" && grep -qF "Neue Geschäftsbuchung erfassen" <<<"$s"
+}
+# The start: the data-safety notice or the main menu.
+started() { shows "ACHTUNG!  Wichtiger Hinweis:" || stands_at 1 2 "<PFEILE>/<RETURN>=Auswahl"; }
+# Entering the year: a notice of a repair or the list with its menu.
+entered() { shows_repair || list_with_menu; }
+shows_repair() { screen | grep -qE "zurückgenommen|leere Buchungszeile"; }
+changed() { [ "$(screen)" != "$1" ]; }
+
+# Starts the program, chooses the client and opens the booking list of the
+# year; a notice of a repair is counted and confirmed.
+repaired=0
 enter_list() {
-  local old
+  local old shot
   old="$(program_pid)" || true
   tmux -L "$sock" kill-session -t e2e 2>/dev/null || true
   gone "$old"
   rm -f "$work/rc"
   e2e_launch "$prog"
-  for _ in $(seq 1 300); do
-    if screen | grep -qF "ACHTUNG!  Wichtiger Hinweis:"; then keys J; fi
-    screen | grep -qF "<PFEILE>/<RETURN>=Auswahl" && break
-    sleep 0.05
-  done
-  # A key typed while a menu is being drawn may be dropped: sent again.
-  for _ in $(seq 1 20); do
-    keys m
-    sleep 0.2
-    screen | grep -qF "Mandanten wählen" && break
-  done
+  poll started || fail "the program does not start"
+  if shows "ACHTUNG!  Wichtiger Hinweis:"; then
+    keys J
+    wait_gone "ACHTUNG!  Wichtiger Hinweis:"
+  fi
+  wait_at 1 2 "<PFEILE>/<RETURN>=Auswahl"
+  keys m
   wait_for "Mandanten wählen"
   keys Enter
   wait_for "Mandant:  01  ->"
-  for _ in $(seq 1 20); do
-    keys b
-    sleep 0.2
-    screen | grep -qF "Salden-Reorganisationslauf" && break
-  done
+  keys b
   wait_for "Salden-Reorganisationslauf"
   keys Enter
-  for _ in $(seq 1 300); do
-    if screen | grep -qE "zurückgenommen|leere Buchungszeile"; then
-      repaired=$((repaired + 1))
-      keys x
-      sleep 0.1
-    fi
-    screen | grep -qF "Geschäftsbuchungen │" && screen | grep -qF "Datum  Beleg" && break
-    sleep 0.05
+  for _ in 1 2 3 4; do
+    poll entered || fail "booking list not shown"
+    shows_repair || return 0
+    repaired=$((repaired + 1))
+    shot="$(screen)"
+    keys x
+    poll changed "$shot" || fail "the notice of the repair stays"
   done
-  screen | grep -qF "Datum  Beleg" || fail "booking list not shown"
-  wait_for "Neue Geschäftsbuchung erfassen"  # the list opens with its menu
-  sleep 0.2
+  fail "more notices of repairs than there can be"
 }
 
-# Waits until the cursor is at row $1 column $2 or the time runs out
-# (a refusal or a window of another path is fine: the kill comes anyway).
+# Waits until the cursor is at row $1 column $2 or, on another path (a
+# refusal, a window of another kind of line), gives up after a few seconds
+# and returns 1: the kill comes anyway, the run goes on.
 soft_cursor() {
-  for _ in $(seq 1 40); do
-    [ "$(cursor)" = "$1 $2" ] && return 0
+  local end=$((SECONDS + 5))
+  until cursor_at "$1" "$2"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
     sleep 0.05
   done
-  return 1
+}
+# The same for the calculation window at the end of the entry.
+soft_sums() {
+  local end=$((SECONDS + 5))
+  until stands_at 18 35 "Nettobetrag"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
+  done
 }
 
 amount() { printf '%d,%02d' $((RANDOM % 900 + 1)) $((RANDOM % 100)); }
@@ -213,35 +222,41 @@ new_booking() {
   fi
   soft_cursor 16 23 || return 0
   field 1200
-  sleep 0.1
+  soft_sums || return 0
   keys Enter  # the calculation window
 }
+
+# What a line of the list brings when the menu's entry is taken: the mask
+# of the change, the question of the deletion, or a refusal.
+refused() { screen | grep -qE "ACHTUNG|nicht geändert|nicht gelöscht|Anlage-Verwaltung|Anfangsbest"; }
+opened() { refused || cursor_at 10 23 || shows "wirklich löschen"; }
+menu_closed() { stands_at 1 2 "<PFEILTASTEN>=Auswahl  <RETURN>=Weitere Bearbeitung"; }
 
 # Moves up a few lines of the list and opens the menu's entry $1 (2 change,
 # 3 delete); a tax line or another line that cannot be changed is refused,
 # and a line further up is tried.
 pick() {
+  local shot
   keys Escape
   wait_at 1 2 "<PFEILTASTEN>=Auswahl  <RETURN>=Weitere Bearbeitung"
   for _ in 1 2 3 4; do
     for _ in $(seq 0 $((RANDOM % 5))); do keys Up; done
     keys Enter
     wait_for "Neue Geschäftsbuchung erfassen"
-    sleep 0.2
     for _ in $(seq 2 "$1"); do keys Down; done
     keys Enter
-    sleep 0.4
-    if screen | grep -qE "ACHTUNG|nicht geändert|nicht gelöscht|Anlage-Verwaltung|Anfangsbest"; then
-      keys x
-      sleep 0.3
-      screen | grep -qF "Neue Geschäftsbuchung erfassen" && keys Escape
-      wait_at 1 2 "<PFEILTASTEN>=Auswahl  <RETURN>=Weitere Bearbeitung"
-      continue
-    fi
-    return 0
+    poll opened || fail "the list's menu entry $1 brings nothing"
+    refused || return 0
+    shot="$(screen)"
+    keys x
+    poll changed "$shot" || fail "the refusal stays"
+    poll menu_closed_or_open || fail "neither the list nor its menu after the refusal"
+    menu_closed || keys Escape
+    wait_at 1 2 "<PFEILTASTEN>=Auswahl  <RETURN>=Weitere Bearbeitung"
   done
   return 1
 }
+menu_closed_or_open() { menu_closed || shows "Neue Geschäftsbuchung erfassen"; }
 
 change_booking() {
   pick 2 || return 0
@@ -258,21 +273,15 @@ change_booking() {
   soft_cursor 15 23 && keys Enter
   soft_cursor 16 23 || return 0
   keys Enter
-  sleep 0.2
+  soft_sums || return 0
   keys Enter  # the calculation window
-  for _ in $(seq 1 40); do
-    screen | grep -qF "Änderungen übernehmen" && break
-    sleep 0.05
-  done
+  poll shows "Änderungen übernehmen" || fail "the change is not offered for saving"
   keys J
 }
 
 delete_booking() {
   pick 3 || return 0
-  for _ in $(seq 1 40); do
-    screen | grep -qF "wirklich löschen" && break
-    sleep 0.05
-  done
+  wait_for "wirklich löschen"
   keys J
 }
 

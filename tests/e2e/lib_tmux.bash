@@ -7,10 +7,15 @@
 #   e2e_install             fresh program directory in $prog
 #   e2e_start               program started in $prog, notice answered
 #
-# Every wait polls at most 30 s; a failed check prints the screen and ends
-# the script with 1.
+# The waits ask for a state of the program's screen, never for a time: a
+# key goes in once the screen shows the state it belongs to, and the next
+# wait looks for what only that key brings. Every wait gives up after
+# E2E_WAIT seconds (default 120; it costs nothing while the program is
+# fast); a failed check prints the screen, the cursor, the last keys sent
+# and the program's error output, and ends the script with 1.
 
 export LC_ALL=C.UTF-8
+wait_s="${E2E_WAIT:-120}"
 
 e2e_init() {
   bin="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
@@ -20,6 +25,7 @@ e2e_init() {
   year="$(date +%Y)"
   yy="${year:2:2}"
   trap e2e_cleanup EXIT
+  : >"$work/trail"
   printf 'set -g status off\nset -g escape-time 0\n' >"$work/tmux.conf"
 }
 
@@ -32,21 +38,43 @@ screen() { tmux -L "$sock" capture-pane -p -t e2e 2>/dev/null; }
 
 fail() {
   echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
+  echo "--- screen (cursor at $(cursor 2>/dev/null)) ---" >&2
   screen >&2 || true
+  echo "--- last keys sent ---" >&2
+  tail -n 12 "$work/trail" >&2 2>/dev/null || true
+  if [ -s "$work/stderr" ]; then
+    echo "--- error output of the program ---" >&2
+    tail -n 20 "$work/stderr" >&2
+  fi
   exit 1
 }
 
-# An Escape is followed by a pause: the program reads Esc and a key that
-# comes within 30 ms as Alt+key, and a loaded machine may deliver both at
-# once when they are sent one right after the other.
+# The keys as `tmux send-keys` names them. A lone Escape goes in together
+# with a focus report (ESC [ I) right behind it, in one write: the program
+# reads an Esc followed at once by a letter as Alt+letter, and when it is
+# held up (a loaded machine) the next key could reach it together with the
+# Esc. The report closes the Esc off whatever follows, and the program
+# skips it like any report it did not ask for.
 keys() {
-  tmux -L "$sock" send-keys -t e2e "$@"
-  case " $* " in *" Escape "*) sleep 0.3 ;; esac
+  local k batch=()
+  for k in "$@"; do
+    if [ "$k" = Escape ]; then
+      [ ${#batch[@]} -eq 0 ] || tmux -L "$sock" send-keys -t e2e "${batch[@]}"
+      batch=()
+      tmux -L "$sock" send-keys -t e2e -H 1b 1b 5b 49
+    else
+      batch+=("$k")
+    fi
+  done
+  [ ${#batch[@]} -eq 0 ] || tmux -L "$sock" send-keys -t e2e "${batch[@]}"
+  echo "keys $*" >>"$work/trail"
 }
 
 # Types the text literally (umlauts included), without a Return.
-typ() { tmux -L "$sock" send-keys -t e2e -l -- "$1"; }
+typ() {
+  tmux -L "$sock" send-keys -t e2e -l -- "$1"
+  echo "text $1" >>"$work/trail"
+}
 
 # The cells of screen row $1 from column $2 on, $3 cells wide (rows and
 # columns count from 0, like the program's own).
@@ -57,35 +85,40 @@ cells() {
   printf '%s' "${line:$2:$3}"
 }
 
-# Waits until the screen shows the text somewhere.
-wait_for() {
-  for _ in $(seq 1 300); do
-    if screen | grep -qF -- "$1"; then return 0; fi
-    sleep 0.1
+# Polls the condition (a command) until it holds or the time is up.
+poll() {
+  local end=$((SECONDS + wait_s))
+  until "$@"; do
+    [ "$SECONDS" -lt "$end" ] || return 1
+    sleep 0.05
   done
-  fail "screen does not show: $1"
 }
+
+shows() { screen | grep -qF -- "$1"; }
+shows_not() { ! shows "$1"; }
+stands_at() { [ "$(cells "$1" "$2" "${#3}")" = "$3" ]; }
+cursor_at() { [ "$(cursor)" = "$1 $2" ]; }
+
+# Waits until the screen shows the text somewhere.
+wait_for() { poll shows "$1" || fail "screen does not show: $1"; }
+
+# Waits until the text is gone from the screen (a window closed).
+wait_gone() { poll shows_not "$1" || fail "screen still shows: $1"; }
 
 # Waits until the text stands at row $1, column $2.
 wait_at() {
-  for _ in $(seq 1 300); do
-    [ "$(cells "$1" "$2" "${#3}")" = "$3" ] && return 0
-    sleep 0.1
-  done
-  fail "row $1 column $2 shows '$(cells "$1" "$2" "${#3}")', expected '$3'"
+  poll stands_at "$1" "$2" "$3" ||
+    fail "row $1 column $2 shows '$(cells "$1" "$2" "${#3}")', expected '$3'"
 }
 
 cursor() { tmux -L "$sock" display -p -t e2e '#{cursor_y} #{cursor_x}'; }
 
 # Waits until the cursor stands at row $1, column $2: the program has taken
 # the keys before and waits in the field there.
-wait_cursor() {
-  for _ in $(seq 1 300); do
-    [ "$(cursor)" = "$1 $2" ] && return 0
-    sleep 0.1
-  done
-  fail "cursor at $(cursor), expected $1 $2"
-}
+wait_cursor() { poll cursor_at "$1" "$2" || fail "cursor at $(cursor), expected $1 $2"; }
+
+# Waits until file $1 exists and is not empty.
+wait_file() { poll test -s "$1" || fail "no file $1"; }
 
 # Types the text into the field and confirms it with Return.
 field() {
@@ -116,11 +149,7 @@ e2e_launch() {
 
 # Waits until the program has ended and checks its exit code against $1.
 e2e_expect_exit() {
-  for _ in $(seq 1 300); do
-    [ -s "$work/rc" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/rc" ] || fail "program did not end"
+  poll test -s "$work/rc" || fail "program did not end"
   [ "$(cat "$work/rc")" = "$1" ] || fail "exit code $(cat "$work/rc"): $(cat "$work/stderr")"
 }
 

@@ -45,7 +45,7 @@ keys m
 wait_for "Auswertung in Spool-Datei"
 keys p
 wait_for "Mandanten-Kontenplan ausdrucken"
-for _ in $(seq 1 50); do [ -s "$ydir/VXKBR.PRN" ] && break; sleep 0.1; done
+wait_gone "Auswertung in Spool-Datei"
 [ -s "$ydir/VXKBR.PRN" ] || fail "nothing spooled"
 size=$(stat -c %s "$ydir/VXKBR.PRN")
 
@@ -65,9 +65,9 @@ wait_for "Mandanten-Kontenplan ausdrucken"
 keys l
 wait_for "Spooldatei wirklich löschen (J/N) ?"
 keys j
+wait_gone "Spooldatei wirklich löschen (J/N) ?"
 wait_for "Mandanten-Kontenplan ausdrucken"
-for _ in $(seq 1 50); do [ -e "$ydir/VXKBR.PRN" ] || break; sleep 0.1; done
-[ ! -e "$ydir/VXKBR.PRN" ] || fail "the spool file is still there"
+poll test ! -e "$ydir/VXKBR.PRN" || fail "the spool file is still there"
 keys Escape
 wait_at 1 2 "<PFEILE>/<RETURN>=Auswahl"
 

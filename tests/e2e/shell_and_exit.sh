@@ -19,6 +19,8 @@ keys "exit" Enter
 wait_at 1 2 "<PFEILE>/<RETURN>=Auswahl"
 
 e2e_quit
-sleep 0.3
-[ -z "$(screen | tr -d ' \n')" ] || fail "the screen is not cleared after the program ended"
+# tmux may still be drawing the program's last output when the exit code
+# is there.
+blank() { [ -z "$(screen | tr -d ' \n')" ]; }
+poll blank || fail "the screen is not cleared after the program ended"
 echo "e2e shell and exit: ok"

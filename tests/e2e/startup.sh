@@ -31,19 +31,19 @@ wait_for "Hauptmen"
 keys m
 wait_for "Mandanten bearbeiten"
 keys Escape
-sleep 0.3
+wait_gone "Mandanten bearbeiten"
 click 2 47
 wait_for "Datenreorganisation"
 wait_for "Drucker-Sequenzen"
 keys Escape
-sleep 0.3
+wait_gone "Drucker-Sequenzen"
 # A booking entry without a chosen client asks for one first; there is none.
 keys b
 wait_for "Gesch"
 keys Enter
 wait_for "Bitte legen Sie zuerst einen Mandanten an"
 keys x
-sleep 0.3
+wait_gone "Bitte legen Sie zuerst einen Mandanten an"
 e2e_quit
 for f in HILFE.NTX KR.NTX NUMMER.NTX IND_DRUC.NTX; do
   [ -e "$prog/$f" ] || fail "master index $f not built"

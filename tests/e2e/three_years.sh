@@ -158,11 +158,7 @@ wait_for "Sämtliche Buchungen in diesem Jahrgang"
 wait_for "Wollen Sie den Jahrgang - $y2 - wirklich löschen (J/N) ?"
 keys J
 wait_at 24 30 "Jahrgänge bearbeiten"
-for _ in $(seq 1 300); do
-  screen | grep -qF "$y2 -> DATEV-03" || break
-  sleep 0.1
-done
-screen | grep -qF "$y2 -> DATEV-03" && fail "the deleted year is still listed"
+wait_gone "$y2 -> DATEV-03"
 leave_years_list
 
 # The first year is still the working one after the deletion.
