@@ -7,6 +7,7 @@
 
 #include "base/cp437.h"
 #include "booking/test_year.h"
+#include "master/carry_over.h"
 #include "reports/euer.h"
 #include "reports/sources.h"
 #include "reports/test_aveuer_year.h"
@@ -116,6 +117,43 @@ TEST_F(AveurYearTest, TheEuerTakesTheRegistersFiguresOnTheLinesOfItsYear) {
     for (const rules::Difference& d : r.notes) notes[cp437::ToUtf8(d.cause)] = d.amount;
     EXPECT_EQ(notes.at("Darin: Restbuchwerte der Anlagenabgänge"), E(15000));
     EXPECT_EQ(notes.at("Darin: Erlöse aus Anlagenverkäufen"), E(10000));
+  }
+}
+
+// The next year, carried over from this one: every group starts where it
+// ended, the pool of 2026 is the pool of the year before, the low-value
+// asset (book value 0) and the sold ones are gone.
+TEST_F(AveurYearTest, TheNextYearStartsWhereThisOneEnded) {
+  const AveurOfYear before = Aveur(2026);
+  ASSERT_TRUE(session_.CloseAll().ok());
+  data::Dirs root(data::DefaultFileSystem(), prog_.string());
+  Status carried = master::CarryOver(root, "01", 2027, "DATEV-03");
+  ASSERT_TRUE(carried.ok()) << carried.ToString();
+  ASSERT_TRUE(root.Cd("01/2027"));
+  data::WorkArea* chart = booking::testing::OpenChart(session_, root);
+  ASSERT_NE(chart, nullptr);
+  const std::vector<rules::ChartAccount> accounts = *ReadChart(*chart);
+  Result<YearRegister> reg = ReadYearRegister(session_, root, accounts, "1360", 2027, false);
+  ASSERT_TRUE(reg.ok()) << reg.status().ToString();
+  Result<rules::AveurTable> t = LoadAveurTable(data::DefaultFileSystem(), Forms(), 2027);
+  ASSERT_TRUE(t.ok());
+  const AveurOfYear next = ComputeAveurOfYear(*t, *LoadAssetGroups(data::DefaultFileSystem(),
+                                                                   Forms()),
+                                              *reg, 2027);
+  EXPECT_TRUE(next.figures.problems.empty()) << next.figures.problems.front();
+  for (const auto& [kz, m] : before.figures.groups) {
+    const auto n = next.figures.groups.find(kz);
+    const Money start = n == next.figures.groups.end() ? Money() : n->second.start;
+    EXPECT_EQ(start, m.end) << kz;
+  }
+  const std::map<std::string, Money> by_hand = {
+      {"40.420", E(12000)}, {"40.421", E(4000)}, {"40.426", E(4000)},
+      {"40.410", E(2000)},  {"40.411", E(1400)}, {"40.416", E(1400)},
+      {"40.440", E(900)},   {"40.441", E(720)},  {"40.446", E(720)},
+  };
+  for (const auto& [kz, amount] : next.figures.values.kz) {
+    auto want = by_hand.find(kz);
+    EXPECT_EQ(amount, want == by_hand.end() ? Money() : want->second) << kz;
   }
 }
 
