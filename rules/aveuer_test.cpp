@@ -312,6 +312,18 @@ TEST(Aveur, TheRegisterFeedsTheEuerOnceOnTheLinesOfEachYear) {
     }
     EXPECT_EQ(explained, rec.form - rec.statement);
     EXPECT_EQ(register_causes, c.causes);
+    // The same differences are named before the form, account by account.
+    const std::vector<std::string> told = RegisterDifferences(InputsOf(chart, LinesOf(chart), &feed), feed);
+    EXPECT_EQ(told.size(), c.causes.size());
+    for (const std::string& m : told) {
+      EXPECT_NE(m.find(Dos("die Anlage EÜR nimmt das Anlagenverzeichnis")), std::string::npos) << m;
+    }
+    if (c.depreciation != 13080) {
+      ASSERT_EQ(told.size(), 1u);
+      EXPECT_EQ(told[0].rfind(Dos("Konto 480: gebucht 13000.00, laut Anlagenverzeichnis 13080.00"), 0),
+                0u)
+          << told[0];
+    }
     std::map<std::string, Money> notes;
     for (const Difference& d : rec.notes) notes[cp437::ToUtf8(d.cause)] = d.amount;
     EXPECT_EQ(notes, (std::map<std::string, Money>{

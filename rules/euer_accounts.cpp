@@ -205,6 +205,24 @@ Reconciliation Reconcile(const FormTable& form, const std::vector<ChartAccount>&
   return r;
 }
 
+std::vector<std::string> RegisterDifferences(const EuerInputs& in, const RegisterFeed& feed) {
+  Money depreciation, residual;
+  for (const auto& [kz, amount] : feed.by_kz) (kz == kResidualKz ? residual : depreciation) += amount;
+  std::map<std::string, Money> from_register;
+  if (!feed.depreciation_account.empty()) from_register[feed.depreciation_account] += depreciation;
+  if (!feed.residual_account.empty()) from_register[feed.residual_account] += residual;
+  std::vector<std::string> out;
+  for (const auto& [kontonr, expected] : from_register) {
+    auto booked = in.replaced.find(kontonr);
+    const Money on_account = booked == in.replaced.end() ? Money() : booked->second;
+    if (on_account == expected) continue;
+    out.push_back("Konto " + kontonr + ": gebucht " + std::string(Trim(Amount13(on_account))) +
+                  Dos(", laut Anlagenverzeichnis ") + std::string(Trim(Amount13(expected))) +
+                  Dos("; die Anlage EÜR nimmt das Anlagenverzeichnis"));
+  }
+  return out;
+}
+
 std::string UnassignedText(std::string_view kontonr) {
   return "Konto " + std::string(kontonr) + Dos(" ist keiner Zeile der Anlage EÜR zugeordnet");
 }

@@ -64,6 +64,13 @@ EuerInputs InputsOf(const std::vector<ChartAccount>& chart,
 // The Kennzahl of the residual book values of disposed assets.
 inline constexpr std::string_view kResidualKz = "25.135";
 
+// The accounts the register replaces whose own amount differs from what the
+// register gives in their place (the depreciation account against the
+// register's depreciation of every kind, the account of the residual book
+// values against the disposals), one message each (cp437): bookings on them
+// made by hand do not reach the form.
+std::vector<std::string> RegisterDifferences(const EuerInputs& in, const RegisterFeed& feed);
+
 // The Kennzahl of the form's profit (Steuerpflichtiger Gewinn/Verlust).
 inline constexpr std::string_view kProfitKz = "25.219";
 

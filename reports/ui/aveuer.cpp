@@ -263,6 +263,16 @@ std::optional<rules::RegisterFeed> EuerFeedOfYear(ReportContext& c,
   return EuerFeed(*a, chart, c.g.nummer.anlage_kto);
 }
 
+bool RegisterNotice(ReportContext& c, const EuerOfYear& e) {
+  if (!e.feed) return true;
+  std::vector<std::string> lines;
+  for (const std::string& m : rules::RegisterDifferences(e.figures.inputs, *e.feed)) {
+    for (const std::string& l : Wrap(m, 62)) lines.push_back(l);
+  }
+  return lines.empty() ||
+         ListWindow(c, Dos("Anlagenverzeichnis und Konten weichen ab"), lines) != screen::K_ESC;
+}
+
 Result<std::string> WriteAveurList(ReportContext& c, const AveurOfYear& a) {
   const std::string name = "AVEUR" + std::to_string(a.year) + ".CSV";
   Result<std::string> path = c.dirs.NewFile(name);

@@ -13,6 +13,7 @@
 #include "print/report.h"
 #include "reports/aveuer.h"
 #include "reports/ui/context.h"
+#include "reports/ui/euer.h"
 
 namespace vx::reports::ui {
 
@@ -29,6 +30,11 @@ std::optional<AveurOfYear> LoadAveur(ReportContext& c,
 std::optional<rules::RegisterFeed> EuerFeedOfYear(ReportContext& c,
                                                   const std::vector<rules::ChartAccount>& chart,
                                                   int year);
+
+// Before the EÜR of a year with assets: the accounts the register replaces
+// whose own bookings differ from it, in a window. False when the user ends
+// there with Esc.
+bool RegisterNotice(ReportContext& c, const EuerOfYear& e);
 
 // Writes the Kennzahl list of the AVEÜR as AVEURyyyy.CSV into the year
 // directory (complete or not at all). Returns the name shown to the user.

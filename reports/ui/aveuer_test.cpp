@@ -179,5 +179,30 @@ TEST_F(AveurScreenTest, TheEuerOfTheYearTakesTheRegister) {
   EXPECT_EQ(window.find("laut Anlagenverzeichnis"), std::string::npos) << window;
 }
 
+// A depreciation booked by hand on the depreciation account does not reach
+// the form, which takes the register: the user is told before the form,
+// on the screen and before printing, and Esc there ends.
+TEST_F(AveurScreenTest, BookingsOnTheDepreciationAccountBesideTheRegisterAreNamed) {
+  ASSERT_TRUE(chart_->Goto(3).ok());  // 480 Abschreibungen
+  const Money june = chart_->Get("SALDO6")->number();
+  ASSERT_TRUE(chart_->Put("SALDO6", expr::Value::Number(june + E(100), 2)).ok());
+  ASSERT_TRUE(chart_->Flush().ok());
+  std::optional<EuerOfYear> e = LoadEuer(c_, "TEST");
+  ASSERT_TRUE(e.has_value());
+  screen::KeySeq keys;
+  if (!e->figures.inputs.unassigned.empty()) keys.push_back(' ');
+  const std::string window = WhileWaiting(keys, [this] { AktEuer(c_); });
+  EXPECT_NE(window.find("Anlagenverzeichnis und Konten weichen ab"), std::string::npos) << window;
+  const std::string text = "Konto 480: gebucht " + std::string(Trim(rules::Amount13(E(3480)))) +
+                           ", laut Anlagenverzeichnis " +
+                           std::string(Trim(rules::Amount13(E(3380))));
+  EXPECT_NE(window.find(text), std::string::npos) << window;
+  keys.push_back(screen::K_ESC);
+  Run(keys, [this] { AktEuer(c_); });
+  EXPECT_EQ(Screen().find("Zl.  Kz"), std::string::npos) << Screen();
+  Run(keys, [this] { PaktEuer(c_); });
+  EXPECT_TRUE(printed_.empty());
+}
+
 }  // namespace
 }  // namespace vx::reports::ui

@@ -252,6 +252,7 @@ void AktEuer(ReportContext& c) {
     for (const std::string& k : e->figures.inputs.unassigned) lines.push_back(rules::UnassignedText(k));
     if (ListWindow(c, Dos("Konten ohne Zeile der Anlage EÜR"), lines) == screen::K_ESC) return;
   }
+  if (!RegisterNotice(c, *e)) return;
   const int count = static_cast<int>(e->figures.form.rows.size());
   if (count == 0) return;
   int cursor = 0, top = 0;
@@ -391,6 +392,7 @@ void PaktEuer(ReportContext& c) {
     for (const std::string& k : e->figures.inputs.unassigned) lines.push_back(rules::UnassignedText(k));
     if (ListWindow(c, Dos("Konten ohne Zeile der Anlage EÜR"), lines) == screen::K_ESC) return;
   }
+  if (!RegisterNotice(c, *e)) return;
   screen::Nachricht(c.s, 1, Dos("Ausdruck läuft - Bitte warten"));
   PrintEuer(c.print, e->figures, e->year);
   screen::Nachricht(c.s, 24, c.g.std_nr4);
