@@ -28,7 +28,7 @@ struct BookingAccount {
   bool found = false;
   std::optional<AccountKind> kind;  // ART; nullopt when not found or no kind
   uint32_t recno = 0;               // its record in the chart
-  int money_accounts = 0;           // the chart's money accounts, all of them
+  int money_accounts = 0;           // the chart's money accounts (asked for a money account only)
 };
 
 // Why the account cannot be booked in the area; nullopt when the account

@@ -159,7 +159,8 @@ rules::BookingAccount AccountOf(data::WorkArea& chart, bool found) {
   const std::string_view art = chart.Raw(ko::kArt);
   rules::AccountKind kind;
   if (found && art.size() == 1 && rules::ParseAccountKind(art[0], &kind)) a.kind = kind;
-  a.money_accounts = CountMoneyAccounts(chart);
+  // Only a money transfer asks for the chart's other money accounts.
+  if (a.kind == rules::AccountKind::money) a.money_accounts = CountMoneyAccounts(chart);
   return a;
 }
 
