@@ -236,12 +236,12 @@ std::optional<AveurOfYear> LoadAveur(ReportContext& c,
   Result<YearRegister> reg = ReadYearRegister(c.session, c.dirs, chart, c.g.nummer.v_konto, year,
                                               c.g.s_netz);
   if (!reg.ok()) {
-    screen::Warnung(c.s, fehlt, reg.status().message());
+    screen::Warnung(c.s, std::vector<std::string>{fehlt, reg.status().message()});
     return std::nullopt;
   }
   Result<AveurOfYear> a = Compute(c, chart, year, *reg);
   if (!a.ok()) {
-    screen::Warnung(c.s, fehlt, a.status().message());
+    screen::Warnung(c.s, std::vector<std::string>{fehlt, a.status().message()});
     return std::nullopt;
   }
   return std::move(*a);
@@ -256,8 +256,10 @@ std::optional<rules::RegisterFeed> EuerFeedOfYear(ReportContext& c,
                                                    : Compute(c, chart, year, *reg))
                                    : Result<AveurOfYear>(reg.status());
   if (!a.ok()) {
-    screen::Warnung(c.s, Dos("Anlagenverzeichnis nicht berücksichtigt, Abschreibungen laut Konten:"),
-                    a.status().message());
+    screen::Warnung(c.s, std::vector<std::string>{
+                             Dos("Das Anlagenverzeichnis ist nicht lesbar, die Anlage EÜR nimmt "
+                                 "die Abschreibungen laut Konten:"),
+                             a.status().message()});
     return std::nullopt;
   }
   return EuerFeed(*a, chart, c.g.nummer.anlage_kto);

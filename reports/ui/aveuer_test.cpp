@@ -204,5 +204,29 @@ TEST_F(AveurScreenTest, BookingsOnTheDepreciationAccountBesideTheRegisterAreName
   EXPECT_TRUE(printed_.empty());
 }
 
+// A damaged register: the AVEÜR is refused with the reason, the EÜR says it
+// takes the accounts and shows the form with the depreciation account as
+// booked; nothing is written.
+TEST_F(AveurScreenTest, ADamagedRegisterIsNamedAndTheEuerTakesTheAccounts) {
+  const std::string path = prog_ + "/01/2026/ANLAGEN.DBF";
+  {
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(8);
+    const char garbage[4] = {'\x7f', '\x7f', '\x7f', '\x7f'};  // header length and record size
+    f.write(garbage, sizeof garbage);
+  }
+  std::string shown = WhileWaiting({}, [this] { AktAveur(c_); });
+  EXPECT_NE(shown.find("Anlage AVEÜR nicht möglich"), std::string::npos) << shown;
+  shown = WhileWaiting({}, [this] { AktEuer(c_); });
+  EXPECT_NE(shown.find("Das Anlagenverzeichnis ist nicht lesbar"), std::string::npos) << shown;
+  t_.Keys({' '});
+  std::optional<EuerOfYear> e = LoadEuer(c_, "TEST");
+  ASSERT_TRUE(e.has_value());
+  EXPECT_FALSE(e->feed.has_value());
+  EXPECT_TRUE(e->figures.inputs.replaced.empty());
+  EXPECT_EQ(RowAmount(e->figures, *e->figures.form.FindKz("25.130")), E(3380));
+  EXPECT_FALSE(dirs_.Exists("AVEUR2026.CSV"));
+}
+
 }  // namespace
 }  // namespace vx::reports::ui
