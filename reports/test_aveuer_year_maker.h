@@ -28,7 +28,7 @@ Date D(int month, int day) { return Date::Ymd(2026, month, day); }
 
 // An asset of the register: bought in 2026 from the bank (gross at 19 %)
 // or carried over on 1 January at its book value.
-struct Spec {
+struct AssetSpec {
   int nr;
   const char* konto;
   const char* beleg;
@@ -92,7 +92,7 @@ class AssetYear {
     session_.Select(chart_->number());
   }
 
-  uint32_t Register(const Spec& s) {
+  uint32_t Register(const AssetSpec& s) {
     if (!s.bought.empty()) {
       const uint32_t main = booking::testing::Book(
           *store_, *journal_, *chart_,
