@@ -3,13 +3,14 @@
 #include <variant>
 
 #include "base/text.h"
+#include "base/yes_no.h"
 #include "data/fs.h"
 
 namespace vx::app {
 namespace {
 
-using Member =
-    std::variant<std::string Globals::*, int Globals::*, int64_t Globals::*, Money Globals::*>;
+using Member = std::variant<std::string Globals::*, bool Globals::*, int Globals::*,
+                            int64_t Globals::*, Money Globals::*>;
 
 struct ParamRow {
   const char* field;
@@ -55,6 +56,10 @@ const ParamRow kParam[] = {
 void Assign(Globals& g, std::string Globals::*m, const expr::Value& v) {
   if (v.is_character()) g.*m = v.str();
 }
+// A yes/no switch: "J" or "N"; other text leaves its start value.
+void Assign(Globals& g, bool Globals::*m, const expr::Value& v) {
+  if (v.is_character()) g.*m = ReadJaNein(v.str(), g.*m);
+}
 void Assign(Globals& g, Money Globals::*m, const expr::Value& v) {
   if (v.is_numeric()) g.*m = v.number();
 }
@@ -74,7 +79,7 @@ void LoadParam01(Globals& g, const FieldReader& field) {
   g.p_pass = std::string(TrimRight(g.p_pass));
   g.d_druck = std::string(Trim(g.d_druck));
   g.d_einheit = g.d_druck;
-  g.mitkomma = g.strich == "J";
+  g.mitkomma = g.strich;
 }
 
 std::vector<std::string> Param01Fields() {

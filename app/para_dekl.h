@@ -21,10 +21,11 @@ namespace vx::app {
 using FieldReader = std::function<std::optional<expr::Value>(std::string_view field)>;
 
 // Copies the settings record into the globals: passwords, interface,
-// printer sequences and margins, booking and print switches; mitkomma
-// follows strich, d_druck and d_einheit both take DRUCKER. A field the
-// record lacks leaves its variable at its start value; a field of another
-// type than expected is ignored the same way.
+// printer sequences and margins, booking and print switches (the yes/no
+// fields read once as bools, text other than "J"/"N" leaving the start
+// value); mitkomma follows strich, d_druck and d_einheit both take
+// DRUCKER. A field the record lacks leaves its variable at its start value;
+// a field of another type than expected is ignored the same way.
 void LoadParam01(Globals& g, const FieldReader& field);
 
 // The fields LoadParam01 reads, upper case, in record order.

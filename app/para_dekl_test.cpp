@@ -34,7 +34,7 @@ TEST(ParaDekl, SettingsRecordMapsFieldsToVariables) {
     return it->second;
   });
   EXPECT_EQ(g.p_pass, "$argon2id$abc");
-  EXPECT_EQ(g.strich, "N");
+  EXPECT_FALSE(g.strich);
   EXPECT_FALSE(g.mitkomma);
   EXPECT_EQ(g.d_druck, "COM2");
   EXPECT_EQ(g.d_einheit, "COM2");
@@ -43,10 +43,10 @@ TEST(ParaDekl, SettingsRecordMapsFieldsToVariables) {
   EXPECT_EQ(g.y, 3);
   EXPECT_EQ(g.d_gwg, Money::FromInt(800));
   EXPECT_EQ(g.vx_nr, 1234);
-  EXPECT_EQ(g.d_sound, "N");
+  EXPECT_FALSE(g.d_sound);
   EXPECT_EQ(g.d_schoenei, "chr(27)+chr(120)+chr(1)");
   EXPECT_EQ(g.b_ust, "USt");
-  EXPECT_EQ(g.b_buch, "N");  // absent: start value
+  EXPECT_FALSE(g.b_buch);  // absent: start value
 }
 
 TEST(ParaDekl, FilesAreFoundWithoutRegardToCase) {

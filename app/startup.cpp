@@ -144,7 +144,7 @@ void ParaDekl(Program& p) {
   std::optional<std::filesystem::path> grafik = FindNoCase(p.dir, "grafik");
   g.modul = grafik.has_value();
   if (grafik) g.s_grafik = *grafik;
-  p.s.sound = g.d_sound == "J";
+  p.s.sound = g.d_sound;
   p.s.SetCursorShape(screen::CursorShape::off);
 }
 

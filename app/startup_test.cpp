@@ -237,7 +237,7 @@ TEST_F(StartupTest, SettingsRecordFillsTheGlobals) {
   });
   EXPECT_EQ(seen.d_druck, "LPT1");
   EXPECT_EQ(seen.d_einheit, seen.d_druck);
-  EXPECT_EQ(seen.mitkomma, seen.strich == "J");
+  EXPECT_EQ(seen.mitkomma, seen.strich);
   EXPECT_GT(seen.s_laenge, 0);
   EXPECT_FALSE(seen.d_schoenei.empty());
   EXPECT_EQ(seen.s_pfad, fs::absolute(prog_));

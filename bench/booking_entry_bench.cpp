@@ -114,8 +114,8 @@ Figure Book(const std::filesystem::path& prog, int count) {
   g.SetWorkingDate(Date::Ymd(2026, 3, 5));
   g.kal_jahr = "2026";
   g.mnummer = "01";
-  g.b_buch = "J";
-  g.b_bere = "N";
+  g.b_buch = true;
+  g.b_bere = false;
   g.b_vst = "Vorsteuer";
   g.b_ust = "Umsatzsteuer";
   g.b_waehrung = "EUR";

@@ -92,27 +92,28 @@ struct Globals {
   int64_t vx_nr = 0;        // last transferred order number
   std::string d_init, d_fettein, d_fettaus, d_schmalei, d_schmalau;  // printer
   std::string d_schoenei, d_schoenau, d_breitein, d_breitaus;        // sequences (expressions)
-  std::string b_buch = "N";                                          // amounts entered gross
-  std::string b_bere = "N";                                          // tax split shown during entry
+  // The yes/no switches are "J"/"N" in the record (base/yes_no.h).
+  bool b_buch = false;             // BRUTTO: amounts entered gross
+  bool b_bere = false;             // BERECHNEN: tax split shown during entry
   std::string b_graf1;             // rule character of printed lists
   std::string b_graf2;             // closing rule character
   std::string b_waehrung;          // currency text
   std::string b_ust;               // label of output tax
   std::string b_vst;               // label of input tax
-  std::string druck_prue = "N";    // "J" = printer-ready test off
-  std::string strich = "J";        // decimal comma
-  bool mitkomma = true;            // strich == "J"
+  bool druck_prue = false;         // PR_PRUEF: printer-ready test off
+  bool strich = true;              // TRENNZ: decimal comma
+  bool mitkomma = true;            // follows strich (the masks' decimal-comma switch)
   int s_laenge = 58;               // printed lines per page
   std::string d_einheit = "LPT1";  // current output unit
   std::string d_druck = "LPT1";    // configured printer port
   Money d_gwg;                     // limit of low-value assets
-  std::string d_brief = "N";       // page headers in letter quality
-  std::string d_info = "N";        // "J" = hint windows off
-  std::string d_sound = "J";       // sounds on
+  bool d_brief = false;            // BRIEFKOPF: page headers in letter quality
+  bool d_info = false;             // INFO: hint windows off
+  bool d_sound = true;             // SOUND: sounds on
   std::string d_dru_cker;          // printer model name
   int d_links = 0;                 // left print margin
   int y = 0;                       // extra left margin for condensed lines
-  std::string d_warten = "N";      // pause after each printed page
+  bool d_warten = false;           // WARTEN: pause after each printed page
 
   // Working state.
   std::string mnummer = "  ";     // working client, blank = none

@@ -3,17 +3,24 @@
 #include <variant>
 
 #include "base/text.h"
+#include "base/yes_no.h"
 
 namespace vx::app {
 namespace {
 
 using expr::Value;
 
+// A yes/no switch of the settings record: a bool in Globals, the record's
+// "J"/"N" text to expressions.
+struct JaNeinMember {
+  bool Globals::*m;
+};
+
 // A member of Globals (or of its numbering record) seen as a variable.
 using Member =
     std::variant<std::string Globals::*, bool Globals::*, Date Globals::*, int Globals::*,
                  int64_t Globals::*, Money Globals::*, std::string YearNumbering::*,
-                 int64_t YearNumbering::*, Date YearNumbering::*>;
+                 int64_t YearNumbering::*, Date YearNumbering::*, JaNeinMember>;
 
 struct VarRow {
   const char* name;
@@ -24,6 +31,10 @@ struct VarRow {
   { #m, &Globals::m }
 #define VX_NUM(m) \
   { #m, &YearNumbering::m }
+// clang-format off
+#define VX_JN(m) \
+  { #m, JaNeinMember{&Globals::m} }
+// clang-format on
 
 const VarRow kVars[] = {
     VX_VAR(sw),         VX_VAR(schwarz_we),
@@ -35,17 +46,17 @@ const VarRow kVars[] = {
     VX_VAR(d_fettaus),  VX_VAR(d_schmalei),
     VX_VAR(d_schmalau), VX_VAR(d_schoenei),
     VX_VAR(d_schoenau), VX_VAR(d_breitein),
-    VX_VAR(d_breitaus), VX_VAR(b_buch),
-    VX_VAR(b_bere),     VX_VAR(b_graf1),
+    VX_VAR(d_breitaus), VX_JN(b_buch),
+    VX_JN(b_bere),      VX_VAR(b_graf1),
     VX_VAR(b_graf2),    VX_VAR(b_waehrung),
     VX_VAR(b_ust),      VX_VAR(b_vst),
-    VX_VAR(druck_prue), VX_VAR(strich),
+    VX_JN(druck_prue),  VX_JN(strich),
     VX_VAR(mitkomma),   VX_VAR(s_laenge),
     VX_VAR(d_einheit),  VX_VAR(d_druck),
-    VX_VAR(d_gwg),      VX_VAR(d_brief),
-    VX_VAR(d_info),     VX_VAR(d_sound),
+    VX_VAR(d_gwg),      VX_JN(d_brief),
+    VX_JN(d_info),      VX_JN(d_sound),
     VX_VAR(d_dru_cker), VX_VAR(d_links),
-    VX_VAR(y),          VX_VAR(d_warten),
+    VX_VAR(y),          VX_JN(d_warten),
     VX_VAR(mnummer),    VX_VAR(kal_jahr),
     VX_VAR(p_zeigeobe), VX_VAR(anzeige),
     VX_VAR(makro),      VX_VAR(l_buch),
@@ -74,6 +85,7 @@ const VarRow kVars[] = {
 
 #undef VX_VAR
 #undef VX_NUM
+#undef VX_JN
 
 // The colour variables, read from the screen's colour set.
 struct ColourRow {
@@ -151,19 +163,37 @@ bool StoreInt(const Value& v, I& n) {
 bool Store(const Value& v, int& n) { return StoreInt(v, n); }
 bool Store(const Value& v, int64_t& n) { return StoreInt(v, n); }
 
+template <typename M>
+void LoadVar(const Globals& g, M m, Value& out) {
+  Load(Ref(g, m), out);
+}
+void LoadVar(const Globals& g, JaNeinMember m, Value& out) {
+  out.SetChar(std::string(JaNein(g.*m.m)));
+}
+template <typename M>
+bool StoreVar(Globals& g, M m, const Value& v) {
+  return Store(v, Ref(g, m));
+}
+// Any text is taken; one that is neither "J" nor "N" leaves the switch.
+bool StoreVar(Globals& g, JaNeinMember m, const Value& v) {
+  if (!v.is_character()) return false;
+  g.*m.m = ReadJaNein(v.str(), g.*m.m);
+  return true;
+}
+
 }  // namespace
 
 bool ReadGlobalVariable(const Globals& g, std::string_view name, Value& out) {
   const VarRow* r = FindVar(name);
   if (!r) return false;
-  std::visit([&](auto m) { Load(Ref(g, m), out); }, r->member);
+  std::visit([&](auto m) { LoadVar(g, m, out); }, r->member);
   return true;
 }
 
 bool WriteGlobalVariable(Globals& g, std::string_view name, const Value& v) {
   const VarRow* r = FindVar(name);
   if (!r) return false;
-  return std::visit([&](auto m) { return Store(v, Ref(g, m)); }, r->member);
+  return std::visit([&](auto m) { return StoreVar(g, m, v); }, r->member);
 }
 
 std::vector<std::string> GlobalVariableNames() {

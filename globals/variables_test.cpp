@@ -41,6 +41,36 @@ TEST(Variables, ReadAndWriteByNameWithTypeChecks) {
   EXPECT_EQ(g.quartal, 5);
 }
 
+// The yes/no switches of the settings record are bools in the program and
+// the record's "J"/"N" text to expressions, as the record holds them.
+TEST(Variables, YesNoSwitchesReadAsJaNeinText) {
+  Globals g;
+  g.b_buch = true;
+  g.d_sound = false;
+  struct Row {
+    const char* name;
+    const char* read;
+    const char* written;
+    bool after;
+  } rows[] = {
+      {"B_BUCH", "J", "N", false},
+      {"D_SOUND", "N", "J", true},
+      {"STRICH", "J", "X", true},  // other text leaves the switch
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    Value got;
+    ASSERT_TRUE(ReadGlobalVariable(g, r.name, got));
+    EXPECT_TRUE(expr::ExactlyEqual(got, Value::Char(r.read)));
+    EXPECT_FALSE(WriteGlobalVariable(g, r.name, Value::Logical(true)));
+    ASSERT_TRUE(WriteGlobalVariable(g, r.name, Value::Char(r.written)));
+    ASSERT_TRUE(ReadGlobalVariable(g, r.name, got));
+    EXPECT_TRUE(expr::ExactlyEqual(got, Value::Char(r.after ? "J" : "N")));
+  }
+  EXPECT_FALSE(g.b_buch);
+  EXPECT_TRUE(g.d_sound);
+}
+
 TEST(Variables, NamesAreUniqueAndUpperCase) {
   std::vector<std::string> names = GlobalVariableNames();
   for (size_t i = 0; i < names.size(); ++i) {

@@ -32,13 +32,15 @@ Result<std::string> PasswordToStore(std::string_view stored, std::string_view ty
 
 // Reads the fields the settings dialog edits from the current record of
 // the open PARAM01 area into the globals (p_pass receives the stored
-// password value, never a plain password; mitkomma follows strich).
+// password value, never a plain password; the yes/no fields as bools, a
+// field that holds neither "J" nor "N" leaving its switch; mitkomma follows
+// strich).
 // Errors: corrupt for a field whose bytes are no value of its type, invalid
 // for a missing field.
 Status LoadSettings(data::WorkArea& param, app::Globals& g);
 
 // Writes those fields from the globals into the current record and flushes
-// it to disk (BELEG_NR receives p_pass as it is). Errors: invalid when a
+// it to disk (BELEG_NR receives p_pass as it is, the switches "J" or "N"). Errors: invalid when a
 // value does not fit its field, io.
 Status SaveSettings(data::WorkArea& param, const app::Globals& g);
 

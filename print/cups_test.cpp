@@ -186,7 +186,7 @@ TEST_F(PrivateCups, ReadinessAsksCupsWhetherTheQueueTakesJobs) {
   ASSERT_EQ(Tool("cupsreject", "testq"), 0);
   EXPECT_FALSE(CupsQueueReady("testq"));
   CupsYear f("LPT1 = cups testq\n");
-  f.g.druck_prue = "N";
+  f.g.druck_prue = false;
   EXPECT_TRUE(PrinterNotReady(f.ctx));
   ASSERT_EQ(Tool("cupsaccept", "testq"), 0);
   EXPECT_FALSE(PrinterNotReady(f.ctx));

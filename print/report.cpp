@@ -71,7 +71,7 @@ bool PrinterReady(PrintContext& ctx, std::string_view unit) {
 
 bool PrinterNotReady(PrintContext& ctx) {
   const app::Globals& g = ctx.g;
-  if (IsSpoolUnit(g.d_einheit) || g.druck_prue != "N") return false;
+  if (IsSpoolUnit(g.d_einheit) || g.druck_prue) return false;
   if (!EqualsNoCase(Trim(g.d_einheit), "LPT1")) return false;
   return !PrinterReady(ctx, "LPT1");
 }
@@ -204,12 +204,12 @@ bool Report::Close() {
 void Report::DruckInit() { Send(seq_.init); }
 
 void Report::FettEin() {
-  if (ctx_.g.d_brief == "J") SchoenEin();
+  if (ctx_.g.d_brief) SchoenEin();
   Send(seq_.fettein);
 }
 
 void Report::FettAus() {
-  if (ctx_.g.d_brief == "J") SchoenAus();
+  if (ctx_.g.d_brief) SchoenAus();
   Send(seq_.fettaus);
 }
 
@@ -219,13 +219,13 @@ void Report::SchmalEin() {
 }
 
 void Report::SchmalAus() {
-  if (ctx_.g.d_brief == "J") SchoenEin();
+  if (ctx_.g.d_brief) SchoenEin();
   Send(seq_.schmalau);
 }
 
 void Report::SchoenEin() {
   Send(seq_.schoenei);
-  if (ctx_.g.d_brief == "N") SchoenAus();
+  if (!ctx_.g.d_brief) SchoenAus();
 }
 
 void Report::SchoenAus() { Send(seq_.schoenau); }
@@ -271,7 +271,7 @@ void Report::Fortsetzung() {
 }
 
 void Report::Schleife() {
-  if (ctx_.g.d_warten != "J" || spooling_ || pdf_) return;
+  if (!ctx_.g.d_warten || spooling_ || pdf_) return;
   out().Flush();
   ctx_.screen().NewSheet();
 }

@@ -62,7 +62,7 @@ TEST(ReportTest, AttributeProceduresSendTheirSequencesInOrder) {
   };
   for (const Case& c : cases) {
     YearFixture f;
-    f.g.d_brief = c.brief;
+    f.g.d_brief = std::string_view(c.brief) == "J";
     Report r(f.ctx, {.title = "T"});
     ASSERT_TRUE(r.Open());
     size_t before = r.out().bytes();
@@ -135,7 +135,7 @@ TEST(ReportTest, NewSheetPauseOnlyOnPaper) {
   for (bool spool : {false, true}) {
     YearFixture f;
     f.g.s_laenge = 10;
-    f.g.d_warten = "J";
+    f.g.d_warten = true;
     SetUnit(f.g, spool);
     ASSERT_TRUE(PrintLines(f, 6));
     EXPECT_EQ(f.ui.sheets, spool ? 0 : 2) << (spool ? "spool" : "printer");
@@ -213,7 +213,7 @@ TEST(ReportTest, ReadinessTestOfTheReportItself) {
   };
   for (const Case& c : cases) {
     YearFixture f;
-    f.g.druck_prue = c.prue;
+    f.g.druck_prue = std::string_view(c.prue) == "J";
     f.g.d_einheit = c.unit;
     f.ready = c.ready;
     Report r(f.ctx, {.title = "T", .ready_test = true});

@@ -31,7 +31,7 @@ inline void TestPrinter(app::Globals& g) {
   g.d_links = 2;
   g.y = 3;
   g.s_laenge = 58;
-  g.d_brief = "N";
+  g.d_brief = false;
   g.d_druck = "LPT1";
   g.d_einheit = "LPT1";
 }

@@ -287,7 +287,7 @@ std::string ListStatusLine(app::BookingKind kind, bool gross) {
 void BListe(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   s.SetColor(s.colors.f_hinterdu);
-  screen::Nachricht(s, 24, ListStatusLine(ctx.g.uebergabe, ctx.g.b_buch == "J"));
+  screen::Nachricht(s, 24, ListStatusLine(ctx.g.uebergabe, ctx.g.b_buch));
   const KindSpec& kind = KindOf(ctx.g.uebergabe);
   std::unique_ptr<YearLock> lock = TakeYear(ctx);
   if (!lock) return;

@@ -161,7 +161,7 @@ void Change(BookingContext& ctx, const Before& b) {
     screen::Warnung(s, Dos("Bei dieser Buchung wurde der Steuerbetrag geändert !"),
                     Dos("Bitte beachten Sie den Betrag bei der Änderung."));
   }
-  const bool net = ctx.g.b_buch != "J";
+  const bool net = !ctx.g.b_buch;
   if (net) BrutUmsch(ctx);
   BindGrossNet(ctx, false);
   EntryState st;

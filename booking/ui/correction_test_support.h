@@ -26,15 +26,15 @@ class DialogTest : public booking::testing::YearTest {
     g_.SetWorkingDate(Date::Ymd(2026, 3, 5));
     g_.kal_jahr = "2026";
     g_.mnummer = "01";
-    g_.b_buch = "J";
-    g_.b_bere = "N";
+    g_.b_buch = true;
+    g_.b_bere = false;
     g_.b_vst = "Vorsteuer";
     g_.b_ust = "Umsatzsteuer";
     g_.std_nr1 = "Standard 1";
     g_.std_nr2 = "Standard 2";
     g_.std_nr3 = "Standard 3";
     g_.nummer.mmerk_dat = Date::Ymd(2026, 3, 5);
-    g_.strich = "N";
+    g_.strich = false;
     g_.mitkomma = false;
     registry_.RegisterAction("JL_AENDERN", [this] { JlAendern(ctx_); });
     registry_.RegisterAction("JL_LOESCHE", [this] { JlLoesche(ctx_); });

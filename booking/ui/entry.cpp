@@ -292,8 +292,8 @@ std::optional<rules::Refusal> NegativeRefusal(BookingContext& ctx, const EntrySt
                                               data::WorkArea& chart) {
   Result<Value> eb = chart.Get(ko::kEb);
   Check(eb.status(), "RAHMEN", "BUCH_UF");
-  const rules::VatSplit split = rules::Stored(
-      rules::Split(st.st_betrag, st.st_berechn, ctx.g.b_buch == "J"), ctx.g.b_buch == "J");
+  const rules::VatSplit split =
+      rules::Stored(rules::Split(st.st_betrag, st.st_berechn, ctx.g.b_buch), ctx.g.b_buch);
   const bool same_account = st.programm == "aendern" && Field(ctx, bu::kGegen) == st.i_gegen;
   return rules::MoneyAccountRefusal(chart.Raw(ko::kNegativ) != "N", eb->number(),
                                     same_account ? st.i_gegen_effect : Money(), st.st_art,

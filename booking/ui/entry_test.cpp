@@ -60,8 +60,8 @@ class EntryTest : public testing::YearTest {
     g_.SetWorkingDate(Date::Ymd(2026, 3, 5));
     g_.kal_jahr = "2026";
     g_.mnummer = "01";
-    g_.b_buch = "J";
-    g_.b_bere = "N";
+    g_.b_buch = true;
+    g_.b_bere = false;
     g_.b_vst = "Vorsteuer";
     g_.b_ust = "Umsatzsteuer";
     g_.b_waehrung = "EUR";
@@ -219,7 +219,7 @@ TEST_F(EntryTest, BusinessBookingsWithAndWithoutTaxGrossAndNet) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    g_.b_buch = r.b_buch;
+    g_.b_buch = std::string_view(r.b_buch) == "J";
     const size_t before = Live().size();
     rules::Booking b{3,     r.kind, r.typed.konto, 0,       r.typed.gegen, "161",
                      "171", r.code, Money(),       r.gross, r.net,         r.tax};
@@ -348,7 +348,7 @@ TEST_F(EntryTest, F10RepeatsTheLastBookingWithANewDocumentNumber) {
 }
 
 TEST_F(EntryTest, F3ChangesTheTaxInTheCalculationWindow) {
-  g_.b_bere = "J";
+  g_.b_bere = true;
   KeySeq k = Booking({"4210", "100326", "Miete", "116", "3", "1200"});
   k.push_back(screen::K_F3);
   for (int c : KeysOf("15\rj")) k.push_back(c);
@@ -448,7 +448,7 @@ TEST_F(EntryTest, AltNSwitchesToNetEntryInTheStatusLine) {
   t_.Key(K_ESC);
   BookingContext ctx = Ctx();
   NettUmsch(ctx);
-  EXPECT_EQ(g_.b_buch, "N");
+  EXPECT_FALSE(g_.b_buch);
   EXPECT_NE(screen::RowUtf8(s_.grid(), 24).find("Buchungsart: Netto"), std::string::npos);
   BrutUmsch(ctx);
   EXPECT_NE(screen::RowUtf8(s_.grid(), 24).find("Buchungsart: Brutto"), std::string::npos);
@@ -765,10 +765,10 @@ TEST_F(EntryTest, RoundingNoticeUnlessHintsAreOff) {
   s_.hot_keys().BindDirect(screen::K_F12, [&] { picture = screen::RowUtf8(s_.grid(), 10); });
   for (const char* d_info : {"N", "J"}) {
     picture.clear();
-    g_.d_info = d_info;
-    if (g_.d_info == "N") t_.Keys({screen::K_F12, K_ENTER});
+    g_.d_info = std::string_view(d_info) == "J";
+    if (!g_.d_info) t_.Keys({screen::K_F12, K_ENTER});
     Rundungsfe(g_, s_);
-    EXPECT_EQ(picture.find("A C H T U N G !!!") != std::string::npos, g_.d_info == "N") << d_info;
+    EXPECT_EQ(picture.find("A C H T U N G !!!") != std::string::npos, !g_.d_info) << d_info;
     EXPECT_EQ(t_.pending(), 0u);
   }
 }
@@ -787,9 +787,9 @@ TEST_F(EntryTest, ProceduresAreCalledByName) {
   EXPECT_EQ(t_.pending(), 0u);
   EXPECT_EQ(session_.Find("BUCHEN"), nullptr);
   registry_.Call("nett_umsch", {}, session_.scope());
-  EXPECT_EQ(g_.b_buch, "N");
+  EXPECT_FALSE(g_.b_buch);
   registry_.Call("brut_umsch", {}, session_.scope());
-  EXPECT_EQ(g_.b_buch, "J");
+  EXPECT_TRUE(g_.b_buch);
 }
 
 }  // namespace
@@ -845,7 +845,7 @@ TEST_F(EntryTest, NegativeCheckUsesTheAmountTheMoneyAccountPays) {
   ASSERT_TRUE(*SeekAccount(*chart_, "1000"));
   ASSERT_TRUE(chart_->Put("EB", Value::Number(Money::FromInt(110), 2)).ok());
   ASSERT_TRUE(chart_->Commit().ok());
-  g_.b_buch = "N";
+  g_.b_buch = false;
   std::string picture;
   s_.hot_keys().BindDirect(screen::K_F12, [&] { picture = screen::DumpGrid(s_.grid()); });
   KeySeq k = KeysOf("j");

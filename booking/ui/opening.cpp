@@ -48,7 +48,7 @@ void AbNeu(BookingContext& ctx, data::WorkArea& chart, int row) {
   screen::FieldEditOptions opt;
   opt.attr = s.color().enhanced;
   opt.escape = false;
-  const bool komma = ctx.g.strich == "J";
+  const bool komma = ctx.g.strich;
   s.SetCursorShape(screen::CursorShape::normal);
   screen_data::EditField(s, row, 64, amount,
                          screen::Picture::Parse(komma ? "@E 999999999.99" : "999999999.99"), opt);

@@ -104,7 +104,7 @@ void BelGet(BookingContext& ctx) {
 }
 
 void BetGet(BookingContext& ctx) {
-  const char* picture = ctx.g.strich == "J" ? "@E 999999999.99" : "999999999.99";
+  const char* picture = ctx.g.strich ? "@E 999999999.99" : "999999999.99";
   Value a = Ask(ctx, "Geben Sie bitte den gesuchten Betrag ein - <RETURN>=Suche beginnen",
                 Value::Number(Money(), 2, 12), picture);
   const Money wanted = a.number().Round(2);

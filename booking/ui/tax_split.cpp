@@ -98,7 +98,7 @@ class Calculation {
   Calculation(BookingContext& ctx, rules::VatSplit split, Money rate, AccountKind kind)
       : ctx_(ctx), s_(ctx.s), split_(split), computed_tax_(split.tax), rate_(rate), kind_(kind) {}
 
-  bool gross() const { return ctx_.g.b_buch == "J"; }
+  bool gross() const { return ctx_.g.b_buch; }
   const rules::VatSplit& split() const { return split_; }
   bool changed() const { return split_.tax != computed_tax_; }
 
@@ -159,7 +159,7 @@ void Calculation::ChangeTax() {
   Value tax = Value::Number(split_.tax.Round(2), 2, 14);
   screen::FieldEditOptions opt;
   opt.attr = s_.color().enhanced;
-  const bool komma = ctx_.g.strich == "J";
+  const bool komma = ctx_.g.strich;
   screen_data::EditField(
       s_, 16, 52, tax, screen::Picture::Parse(komma ? "@E 99999999999.99" : "99999999999.99"), opt);
   screen::Nachricht(s_, 1, Dos("Steueränderung übernehmen (J/N) ?"));
@@ -247,9 +247,9 @@ screen::MaskResult Steuerpruef(BookingContext& ctx, EntryState& st, screen::Mask
 
 SplitResult StRechnen(BookingContext& ctx, Money rate, Money amount, AccountKind kind) {
   BuchWindo(ctx);
-  const bool gross = ctx.g.b_buch == "J";
+  const bool gross = ctx.g.b_buch;
   Calculation calc(ctx, rules::Split(amount, rate, gross), rate, kind);
-  if (ctx.g.b_bere == "J") calc.Show();
+  if (ctx.g.b_bere) calc.Show();
   SplitResult r;
   r.stored = rules::Stored(calc.split(), gross);
   r.changed_by_hand = calc.changed();
@@ -314,17 +314,17 @@ std::string StatusLine(app::BookingKind kind, bool gross) {
 }
 
 void BrutUmsch(BookingContext& ctx) {
-  ctx.g.b_buch = "J";
+  ctx.g.b_buch = true;
   screen::Nachricht(ctx.s, 24, StatusLine(ctx.g.uebergabe, true));
 }
 
 void NettUmsch(BookingContext& ctx) {
-  ctx.g.b_buch = "N";
+  ctx.g.b_buch = false;
   screen::Nachricht(ctx.s, 24, StatusLine(ctx.g.uebergabe, false));
 }
 
 void Rundungsfe(app::Globals& g, Screen& s) {
-  if (g.d_info != "N") return;
+  if (g.d_info) return;
   s.Beep();
   s.SetColor(s.colors.f_getaktiv);
   s.Frame({8, 4, 21, 73}, screen::BoxStyle::double_line);

@@ -67,8 +67,8 @@ class WorkLogTest : public ::testing::Test {
     g_.SetWorkingDate(Date::Ymd(2026, 3, 5));
     g_.kal_jahr = "2026";
     g_.mnummer = "01";
-    g_.b_buch = "J";
-    g_.b_bere = "N";
+    g_.b_buch = true;
+    g_.b_bere = false;
     g_.b_vst = "Vorsteuer";
     g_.b_ust = "Umsatzsteuer";
     g_.b_waehrung = "EUR";

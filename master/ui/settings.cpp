@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "base/yes_no.h"
 #include "data/area_guard.h"
 #include "data/files.h"
 #include "data/locking.h"
@@ -47,31 +48,32 @@ constexpr Label kLabels[] = {
     {20, 3, " Druckerprüfung aus (J/N) .......                                       "},
 };
 
-// The text fields in entry order with their globals; the password, the
-// amount and the line count are placed among them by index.
+// The text fields in entry order with their globals, a text or a yes/no
+// switch (entered as "J" or "N"); the password, the amount and the line
+// count are placed among them by index.
 struct TextGet {
   int row, col;
-  std::string app::Globals::*global;
+  std::string app::Globals::*text;
+  bool app::Globals::*ja_nein;
   int width;
   const char* picture;
-  bool ja_nein;
 };
 
 constexpr TextGet kTextGets[] = {
-    {6, 37, &app::Globals::b_buch, 1, "!", true},
-    {7, 37, &app::Globals::b_bere, 1, "!", true},
-    {8, 37, &app::Globals::strich, 1, "!", true},
-    {9, 37, &app::Globals::d_info, 1, "!", true},
-    {10, 37, &app::Globals::d_sound, 1, "!", true},
-    {6, 73, &app::Globals::b_waehrung, 4, "", false},
-    {8, 72, &app::Globals::b_ust, 5, "", false},
-    {9, 72, &app::Globals::b_vst, 5, "", false},
-    {17, 37, &app::Globals::b_graf1, 1, "", false},
-    {17, 72, &app::Globals::d_einheit, 4, "!!!9", false},
-    {18, 37, &app::Globals::b_graf2, 1, "", false},
-    {18, 75, &app::Globals::d_brief, 1, "!", true},
-    {20, 37, &app::Globals::druck_prue, 1, "!", true},
-    {19, 75, &app::Globals::d_warten, 1, "!", true},
+    {6, 37, nullptr, &app::Globals::b_buch, 1, "!"},
+    {7, 37, nullptr, &app::Globals::b_bere, 1, "!"},
+    {8, 37, nullptr, &app::Globals::strich, 1, "!"},
+    {9, 37, nullptr, &app::Globals::d_info, 1, "!"},
+    {10, 37, nullptr, &app::Globals::d_sound, 1, "!"},
+    {6, 73, &app::Globals::b_waehrung, nullptr, 4, ""},
+    {8, 72, &app::Globals::b_ust, nullptr, 5, ""},
+    {9, 72, &app::Globals::b_vst, nullptr, 5, ""},
+    {17, 37, &app::Globals::b_graf1, nullptr, 1, ""},
+    {17, 72, &app::Globals::d_einheit, nullptr, 4, "!!!9"},
+    {18, 37, &app::Globals::b_graf2, nullptr, 1, ""},
+    {18, 75, nullptr, &app::Globals::d_brief, 1, "!"},
+    {20, 37, nullptr, &app::Globals::druck_prue, 1, "!"},
+    {19, 75, nullptr, &app::Globals::d_warten, 1, "!"},
 };
 
 // Entry order of the dialog: indexes into kTextGets, or one of these.
@@ -98,7 +100,8 @@ EntryField TextField(const app::Globals& g, const TextGet& t) {
   EntryField get;
   get.row = t.row;
   get.col = t.col;
-  get.value = expr::Value::Char(PadRight(g.*t.global, static_cast<size_t>(t.width)));
+  const std::string text = t.ja_nein ? std::string(JaNein(g.*t.ja_nein)) : g.*t.text;
+  get.value = expr::Value::Char(PadRight(text, static_cast<size_t>(t.width)));
   get.picture = Picture::Parse(t.picture);
   return get;
 }
@@ -114,7 +117,7 @@ EntryField MakeGet(Dialog& d, int slot) {
         FieldRefusal(s, kJaNein);
         return false;
       };
-    } else if (kTextGets[slot].global == &app::Globals::d_einheit) {
+    } else if (kTextGets[slot].text == &app::Globals::d_einheit) {
       get.valid = [&s](EntryField& x) {
         if (IsPrinterPort(x.value.str())) return true;
         FieldRefusal(s, kPort);
@@ -133,7 +136,7 @@ EntryField MakeGet(Dialog& d, int slot) {
     get.row = 7;
     get.col = 66;
     get.value = expr::Value::Number(g.d_gwg, 2, 10);
-    get.picture = Picture::Parse(g.strich == "J" ? "@E 9999999.99" : "9999999.99");
+    get.picture = Picture::Parse(g.strich ? "@E 9999999.99" : "9999999.99");
   } else {
     get.row = 19;
     get.col = 36;
@@ -165,7 +168,12 @@ bool TakeValues(Dialog& d) {
     const expr::Value& v = d.gets[i].value;
     int slot = d.slot[i];
     if (slot >= 0) {
-      g.*kTextGets[slot].global = std::string(TrimRight(v.str()));
+      const TextGet& t = kTextGets[slot];
+      if (t.ja_nein) {
+        g.*t.ja_nein = ReadJaNein(v.str(), g.*t.ja_nein);
+      } else {
+        g.*t.text = std::string(TrimRight(v.str()));
+      }
     } else if (slot == kGwg) {
       g.d_gwg = v.number();
     } else if (slot == kLaenge) {
@@ -189,7 +197,7 @@ void Save(Context& c, data::WorkArea& param) {
   }
   Check(st, kFile, kProc);
   c.g.d_druck = c.g.d_einheit;
-  c.g.mitkomma = c.g.strich == "J";
+  c.g.mitkomma = c.g.strich;
 }
 
 // Runs the entry over the open settings record.

@@ -64,7 +64,7 @@ TEST_F(SettingsTest, DeclinedSaveKeepsFileButGlobalsTakeValues) {
   t.Type("N");
   SaveAndClose(false);
   EXPECT_EQ(Field("PARAM01.DBF", "BRUTTO"), "J");
-  EXPECT_EQ(g.b_buch, "N");
+  EXPECT_FALSE(g.b_buch);
 }
 
 TEST_F(SettingsTest, PasswordIsStoredAsHashAndShownAsPlaceholder) {
@@ -137,15 +137,15 @@ TEST_F(SettingsTest, TheRecordHeldAtAnotherWorkstationIsNotOverwritten) {
   ASSERT_TRUE(held->LockRecord().ok());
   ASSERT_TRUE(held->PutRaw("BRUTTO", "N").ok());
   ASSERT_TRUE(held->Flush().ok());
-  g.b_buch = "J";
+  g.b_buch = true;
   t.Keys({K_ENTER, K_ESC});  // the prompt: Return tries again, Esc gives up
   StdEinste(c);
   EXPECT_EQ(t.pending(), 0u);
-  EXPECT_EQ(g.b_buch, "J");  // the entry never started
+  EXPECT_TRUE(g.b_buch);  // the entry never started
   held->Unlock();
   // Free again: the entry starts from the other workstation's value.
   SaveAndClose();
-  EXPECT_EQ(g.b_buch, "N");
+  EXPECT_FALSE(g.b_buch);
   ASSERT_TRUE(other.CloseAll().ok());
 }
 

@@ -206,7 +206,7 @@ void SpoolAusdrucken(OutputContext& c) {
     Notice(c, "Drucker ist nicht bereit - beliebige Taste", false, true);
     return;
   }
-  if (g.druck_prue == "J" && !SpoolPath(c).ok()) return;
+  if (g.druck_prue && !SpoolPath(c).ok()) return;
   screen::Bittewarte(c.s, "Spool-Datei VXKBR.PRN wird gedruckt ...");
   c.s.Flush();
   Spooldruck(c);

@@ -47,7 +47,7 @@ TEST_F(OutputBed, MonitorSetsTheDestination) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.keys);
     f.g.d_einheit = "LPT2";
-    f.g.druck_prue = "N";
+    f.g.druck_prue = false;
     f.ready = k.ready;
     if (k.keys[0] == '\x1b') {
       t.Key(screen::K_ESC);
@@ -171,7 +171,7 @@ TEST_F(OutputBed, SpoolPrintFailuresKeepTheSpoolFile) {
             std::string::npos);
   // LPT1 not ready while the test is on.
   f.fs.SetContents("p/01/2026/VXKBR.PRN", "abc");
-  f.g.druck_prue = "N";
+  f.g.druck_prue = false;
   f.ready = false;
   t.Type(" ");
   SpoolAusdrucken(c);
