@@ -5,7 +5,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh" --test
 "$root/scripts/build.sh" -DVXKBR_WERROR=ON -DVXKBR_TESTS=ON
 cd "$root/build"
-# The end-to-end runs drive the real program under tmux with timed waits; on
-# a machine loaded by the parallel run one of them can miss a wait. A test
-# that fails is run once more: a real fault fails both times.
+# The end-to-end runs drive the real program under tmux and wait for its
+# screen states, so load does not fail them; as a second safety net a test
+# that fails is still run once more (a real fault fails both times).
 ctest --output-on-failure -j "$(nproc)" --timeout 900 --repeat until-pass:2

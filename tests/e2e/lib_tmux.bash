@@ -164,10 +164,13 @@ e2e_quit() {
 # Prints the records of a DBF table, one line each: the fields named in
 # $2.. joined by "|", numbers with two decimals (blank ones as zero),
 # deleted records skipped.
-dbf() {
+dbf() { dbf_read "$@" || fail "cannot read $1"; }
+
+# The same, without failing: 1 when the table cannot be read (yet).
+dbf_read() {
   local file="$1"
   shift
-  /usr/bin/python3 - "$file" "$@" <<'EOF' || fail "cannot read $file"
+  /usr/bin/python3 - "$file" "$@" <<'EOF'
 import sys, dbfread
 t = dbfread.DBF(sys.argv[1], encoding="cp437", char_decode_errors="strict")
 numeric = {f.name for f in t.fields if f.type in "NF"}
@@ -188,16 +191,20 @@ EOF
 }
 
 # Checks that the table prints exactly the expected lines (same order).
+# The table is read again until it does: the screen the script waited for
+# may already stand while the program is still writing.
 expect_dbf() {
   local want="$1" file="$2"
   shift 2
-  local got
-  got="$(dbf "$file" "$@")"
-  [ "$got" = "$want" ] || fail "$(basename "$file") ($*):
+  local got end=$((SECONDS + wait_s))
+  until got="$(dbf_read "$file" "$@" 2>"$work/dbf_error")" && [ "$got" = "$want" ]; do
+    [ "$SECONDS" -lt "$end" ] || fail "$(basename "$file") ($*):
 --- got ---
-$got
+$got$(cat "$work/dbf_error")
 --- expected ---
 $want"
+    sleep 0.1
+  done
 }
 
 german_month() {
