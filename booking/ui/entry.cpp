@@ -11,6 +11,7 @@
 #include "booking/ui/macro.h"
 #include "booking/ui/tax_split.h"
 #include "booking/ui/work_log.h"
+#include "data/expr/expr.h"
 #include "data/files.h"
 #include "rules/booking_account.h"
 #include "screen/keys.h"
@@ -300,16 +301,6 @@ std::optional<rules::Refusal> NegativeRefusal(BookingContext& ctx, const EntrySt
                                     split.gross);
 }
 
-// Quotes a text for a filter expression with a delimiter it does not hold.
-std::string Quoted(std::string_view text) {
-  for (auto [open, close] : {std::pair{'\'', '\''}, {'"', '"'}, {'[', ']'}}) {
-    if (text.find(open) == std::string_view::npos && text.find(close) == std::string_view::npos) {
-      return open + std::string(text) + close;
-    }
-  }
-  return "''";
-}
-
 // A field left by cursor-up is not checked; the mask is saved only when
 // every value it posts has passed its check. Returns the first field whose
 // value changed since, or 0.
@@ -332,7 +323,7 @@ screen::MaskResult CheckMoneyAccount(BookingContext& ctx, EntryState& st, screen
   }
   data::WorkArea& chart = Chart(ctx);
   const std::string booking = PadRight(Upper(Field(ctx, bu::kKontonr)), 6);
-  Check(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + Quoted(booking)), "RAHMEN",
+  Check(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + expr::TextLiteral(booking)), "RAHMEN",
         "BUCH_UF");
   Check(chart.GoTop(), "RAHMEN", "BUCH_UF");
   screen::MaskResult result;

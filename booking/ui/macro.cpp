@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "booking/macro.h"
 #include "booking/posting_store.h"
+#include "data/expr/expr.h"
 #include "data/files.h"
 #include "rules/booking_account.h"
 #include "screen/keys.h"
@@ -214,21 +215,11 @@ screen::MaskResult MakroSt(BookingContext& ctx, const std::string& code) {
   return result;
 }
 
-// Quotes a text for a filter expression with a delimiter it does not hold.
-std::string Quoted(std::string_view text) {
-  for (auto [open, close] : {std::pair{'\'', '\''}, {'"', '"'}, {'[', ']'}}) {
-    if (text.find(open) == std::string_view::npos && text.find(close) == std::string_view::npos) {
-      return open + std::string(text) + close;
-    }
-  }
-  return "''";
-}
-
 screen::MaskResult CheckMoneyAccount(BookingContext& ctx, MacroMaskState& st,
                                      data::WorkArea& makro) {
   data::WorkArea& chart = Chart(ctx);
   const std::string own = PadRight(Upper(TrimRight(makro.Raw(mk::kKontonr))), 6);
-  CheckIo(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + Quoted(own)), "RAHMEN",
+  CheckIo(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + expr::TextLiteral(own)), "RAHMEN",
           "MAKRO_UF");
   CheckIo(chart.GoTop(), "RAHMEN", "MAKRO_UF");
   screen::MaskResult result;

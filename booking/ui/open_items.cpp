@@ -8,6 +8,7 @@
 #include "booking/ui/entry_support.h"
 #include "booking/ui/search.h"
 #include "booking/ui/tax_split.h"
+#include "data/expr/expr.h"
 #include "data/files.h"
 #include "rules/booking_account.h"
 #include "rules/correction.h"
@@ -206,7 +207,7 @@ screen::MaskResult CheckMoney(PaymentState& ps, screen::MaskState& mask) {
   BookingContext& ctx = ps.ctx;
   data::WorkArea& chart = Chart(ctx);
   const std::string own = PadRight(Upper(ps.item.kontonr), 6);
-  Check(chart.SetFilter("art = 'G' .and. upper(kontonr) <> '" + own + "'"), "OBUCH_UF");
+  Check(chart.SetFilter("art = 'G' .and. upper(kontonr) <> " + expr::TextLiteral(own)), "OBUCH_UF");
   Check(chart.GoTop(), "OBUCH_UF");
   screen::MaskResult result;
   if (chart.Eof()) {

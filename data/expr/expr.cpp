@@ -1,7 +1,9 @@
 #include "data/expr/expr.h"
 
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "base/error.h"
 #include "data/expr/node.h"
@@ -90,6 +92,29 @@ Result<Value> TryEvaluate(std::string_view text, Environment& env, Mode mode) {
 
 Value Evaluate(std::string_view text, Environment& env, Mode mode) {
   return Compile(text, mode)->Eval(env);
+}
+
+std::string TextLiteral(std::string_view text) {
+  for (auto [open, close] : {std::pair{'\'', '\''}, {'"', '"'}, {'[', ']'}}) {
+    if (text.find(open) == std::string_view::npos && text.find(close) == std::string_view::npos) {
+      return open + std::string(text) + close;
+    }
+  }
+  // Runs without an apostrophe in apostrophes, apostrophes in quotes.
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const bool apostrophes = text[i] == '\'';
+    size_t j = i;
+    while (j < text.size() && (text[j] == '\'') == apostrophes) ++j;
+    if (!out.empty()) out += '+';
+    const char delimiter = apostrophes ? '"' : '\'';
+    out += delimiter;
+    out.append(text.substr(i, j - i));
+    out += delimiter;
+    i = j;
+  }
+  return out;
 }
 
 }  // namespace vx::expr

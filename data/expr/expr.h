@@ -78,6 +78,13 @@ Value Evaluate(std::string_view text, Environment& env, Mode mode = Mode::full);
 // wrong ("Falsches Argument: Code außerhalb von 0 bis 255: CHR").
 Result<Value> TryEvaluate(std::string_view text, Environment& env, Mode mode = Mode::full);
 
+// An expression whose value is exactly `text`, for building a filter or a
+// search from a value such as an account number: the text in the first of
+// '...', "..." or [...] whose delimiters it does not hold, and a text that
+// holds them all as a sum of such pieces. A value never changes the
+// expression it is put into.
+std::string TextLiteral(std::string_view text);
+
 // Compiles without the cache (for the fuzzer and tests).
 ExpressionPtr CompileUncached(std::string_view text, Mode mode = Mode::full);
 

@@ -143,6 +143,20 @@ TEST(ExprTest, OperatorsAndPrecedence) {
   CheckRows(rows, std::size(rows), env);
 }
 
+// A value put into a filter stays a value, whatever delimiters it holds:
+// before, a number with an apostrophe ended the text and the rest became
+// part of the expression.
+TEST(ExprTest, TextLiteralGivesBackItsTextExactly) {
+  const char* texts[] = {"",      "1200  ",     "12'00",         "a\"b",       "[x]",
+                         "'\"[]", "x' .or. 'y", "''a\"\"b[]]c'", "'\"]", ".T."};
+  FakeEnvironment env;
+  for (const char* text : texts) {
+    Value v = Evaluate(TextLiteral(text), env);
+    EXPECT_EQ(Describe(v), std::string("C:") + text) << TextLiteral(text);
+  }
+  EXPECT_EQ(TextLiteral("1200"), "'1200'");
+}
+
 TEST(ExprTest, ComparisonsFollowSetExactOff) {
   const Row rows[] = {
       {"'ABC'='AB'", "L:T"},      {"'AB'='ABC'", "L:F"},

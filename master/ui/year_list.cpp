@@ -2,6 +2,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "data/expr/expr.h"
 #include "data/files.h"
 #include "data/paths.h"
 #include "data/year_presence.h"
@@ -421,7 +422,7 @@ void JahrListe(Context& c, std::string_view nummer) {
   Nachricht(s, 24, Dos("Jahrgänge bearbeiten"));
   data::WorkArea& jahrgang = OpenYears(c.session, c.dirs, c.g.s_netz);
   DropUnfinished(jahrgang, j::kJahr);
-  Check(jahrgang.SetFilter("NUMMER=\"" + client + "\""), j::kFile, "JAHR_LISTE");
+  Check(jahrgang.SetFilter("NUMMER=" + expr::TextLiteral(client)), j::kFile, "JAHR_LISTE");
   Check(jahrgang.SetOrder(2), j::kFile, "JAHR_LISTE");
   Check(jahrgang.GoTop(), j::kFile, "JAHR_LISTE");
   YearDialog d{c, jahrgang, client, false, 0, {}, kListRedraw};
