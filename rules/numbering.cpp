@@ -5,7 +5,9 @@
 namespace vx::rules {
 namespace {
 
-int64_t& Slot(DocumentCounters& n, Counter c) {
+// The counter `c` of the year's counters, to read or to move.
+template <class Counters>
+auto& Slot(Counters& n, Counter c) {
   switch (c) {
     case Counter::expense:
       return n.expense;
@@ -59,17 +61,7 @@ Counter CounterOf(const DocumentCounters& n, AccountKind kind) {
 }
 
 int64_t CounterValue(const DocumentCounters& n, Counter c) {
-  switch (c) {
-    case Counter::expense:
-      return n.expense;
-    case Counter::income:
-      return n.income;
-    case Counter::money:
-      return n.money;
-    case Counter::common:
-      break;
-  }
-  return n.common;
+  return Slot(n, c);
 }
 
 int64_t CounterLimit(Counter c) {
