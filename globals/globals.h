@@ -86,7 +86,7 @@ struct Globals {
 
   // The settings record PARAM01.DBF.
   std::string p_pass;  // the stored access password (BELEG_NR, see master/password.h), blank = none
-  std::string aktiv = "N";  // order-processing interface switched on
+  bool aktiv = false;  // AKTIVIERT: order-processing interface switched on
   std::string vx_pfad;      // directory of VX-Auftrag
   std::string erloese;      // revenue account for transferred open items
   int64_t vx_nr = 0;        // last transferred order number

@@ -40,7 +40,7 @@ const VarRow kVars[] = {
     VX_VAR(sw),         VX_VAR(schwarz_we),
     VX_VAR(graf_farbe), VX_VAR(vorhanden),
     VX_VAR(modul),      VX_VAR(s_netz),
-    VX_VAR(aktiv),      VX_VAR(vx_pfad),
+    VX_JN(aktiv),       VX_VAR(vx_pfad),
     VX_VAR(erloese),    VX_VAR(vx_nr),
     VX_VAR(d_init),     VX_VAR(d_fettein),
     VX_VAR(d_fettaus),  VX_VAR(d_schmalei),

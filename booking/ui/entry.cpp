@@ -72,7 +72,7 @@ void Letztebuch(BookingContext& ctx);
 void BindAccountKeys(BookingContext& ctx) {
   ctx.s.hot_keys().BindDirect(screen::K_F2, [&ctx] { Makrotext(ctx); });
   ctx.s.hot_keys().BindDirect(screen::K_F10, [&ctx] { Letztebuch(ctx); });
-  if (ctx.g.uebergabe == app::BookingKind::obuch && ctx.g.aktiv == "J") {
+  if (ctx.g.uebergabe == app::BookingKind::obuch && ctx.g.aktiv) {
     BindProcedure(ctx, screen::K_F3, "SCHNITTSTE");
   }
 }
@@ -447,7 +447,7 @@ void BuchWindo(BookingContext& ctx) {
 std::string AccountHelpLine(const app::Globals& g) {
   const bool last = g.letzte_buchung.has_value();
   const char* line;
-  if (g.uebergabe == app::BookingKind::obuch && g.aktiv == "J") {
+  if (g.uebergabe == app::BookingKind::obuch && g.aktiv) {
     line = last ? "<RETURN>=Liste  <F2>=Texte  <F3>=OP aus VX-Auftrag  <F10>=letzte Buchung"
                 : "<RETURN>=Auswahlliste  <F2>=Buchungstexte  <F3>=OP-Übernahme aus VX-Auftrag";
   } else if (Automatic(g.nummer)) {

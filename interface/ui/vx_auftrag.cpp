@@ -1,9 +1,9 @@
 #include "interface/ui/vx_auftrag.h"
 
-
 #include "base/cp437.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "base/yes_no.h"
 #include "booking/posting_store.h"
 #include "booking/ui/macro.h"
 #include "data/files.h"
@@ -37,17 +37,23 @@ void Check(const Status& s, std::string_view name, std::string_view procedure) {
 
 // --- the settings dialog ----------------------------------------------------
 
+// The switch is edited as its "J"/"N" text: a typed letter that is neither
+// stays in the field (and the switch as it was) until the check refuses it.
 class SettingsVariables : public screen_data::MaskVariables {
  public:
-  explicit SettingsVariables(app::Globals& g) : g_(g) {}
+  explicit SettingsVariables(app::Globals& g) : g_(g), aktiv_(JaNein(g.aktiv)) {}
+  const std::string& aktiv_text() const { return aktiv_; }
   Value Get(std::string_view name) override {
-    if (name == "AKTIV") return Value::Char(PadRight(g_.aktiv, 1));
+    if (name == "AKTIV") return Value::Char(PadRight(aktiv_, 1));
     if (name == "VX_PFAD") return Value::Char(PadRight(g_.vx_pfad, 60));
     if (name == "ERLOESE") return Value::Char(PadRight(g_.erloese, 6));
     return Value::Number(Money::FromInt(g_.vx_nr), 0);
   }
   void Set(std::string_view name, const Value& v) override {
-    if (name == "AKTIV") g_.aktiv = std::string(Trim(v.str()));
+    if (name == "AKTIV") {
+      aktiv_ = std::string(Trim(v.str()));
+      g_.aktiv = ReadJaNein(aktiv_, g_.aktiv);
+    }
     if (name == "VX_PFAD") g_.vx_pfad = std::string(Trim(v.str()));
     if (name == "ERLOESE") g_.erloese = std::string(Trim(v.str()));
     if (name == "VX_NR") g_.vx_nr = v.number().Truncated();
@@ -55,6 +61,7 @@ class SettingsVariables : public screen_data::MaskVariables {
 
  private:
   app::Globals& g_;
+  std::string aktiv_;
 };
 
 void SaveSettings(BookingContext& ctx) {
@@ -65,7 +72,7 @@ void SaveSettings(BookingContext& ctx) {
   Check(a.status(), pa::kFile, "VXAUF");
   data::WorkArea& p = **a;
   Check(p.Goto(1), pa::kFile, "VXAUF");
-  Check(p.Put(pa::kAktiviert, Value::Char(ctx.g.aktiv)), pa::kFile, "VXAUF");
+  Check(p.Put(pa::kAktiviert, Value::Char(JaNein(ctx.g.aktiv))), pa::kFile, "VXAUF");
   Check(p.Put(pa::kPfad, Value::Char(ctx.g.vx_pfad)), pa::kFile, "VXAUF");
   Check(p.Put(pa::kErlKto, Value::Char(ctx.g.erloese)), pa::kFile, "VXAUF");
   Check(p.Put(pa::kLfdaufnr, Value::Int(ctx.g.vx_nr)), pa::kFile, "VXAUF");
@@ -79,7 +86,7 @@ void Activate(BookingContext& ctx) {
   if (!VxAuftragPresent(ctx.dirs.fs(), ctx.g.vx_pfad)) {
     screen::Warnung(s, Dos("Ich kann die VX-Auftragsbearbeitung nicht finden!"),
                     Dos("Stimmt die Pfad-Angabe vielleicht nicht?"));
-    ctx.g.aktiv = "N";
+    ctx.g.aktiv = false;
     return;
   }
   if (ctx.g.vorhanden) {
@@ -352,12 +359,12 @@ void Vxauf(BookingContext& ctx) {
                  {7, 0, "VX_NR", "@B 99999", true}};
   spec.yo = 9, spec.xo = 44, spec.yu = 15, spec.xu = 70;
   spec.colour = s.colors.neufarbe;
-  spec.check = [&ctx](screen::MaskState&, int status, const std::string& name) {
+  spec.check = [&vars](screen::MaskState&, int status, const std::string& name) {
     if (status == screen::kCheckEsc || status == screen::kCheckEscChanged) {
       return screen::kMaskRestore;
     }
-    if (status == screen::kCheckAfter && name == "AKTIV" && ctx.g.aktiv != "J" &&
-        ctx.g.aktiv != "N") {
+    if (status == screen::kCheckAfter && name == "AKTIV" && vars.aktiv_text() != "J" &&
+        vars.aktiv_text() != "N") {
       return screen::kMaskStayHere;
     }
     // Return in the last field ends the dialog.
@@ -369,7 +376,7 @@ void Vxauf(BookingContext& ctx) {
   screen::Nachricht(s, 1, "Eingabe sichern ? (J/N)");
   s.Beep();
   if (screen::Antwort(s)) {
-    if (ctx.g.aktiv == "J") Activate(ctx);
+    if (ctx.g.aktiv) Activate(ctx);
     SaveSettings(ctx);
   } else {
     ctx.g.aktiv = kept.aktiv;

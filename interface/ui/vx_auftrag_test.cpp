@@ -7,6 +7,7 @@
 #include "base/cp437.h"
 #include "booking/journal.h"
 #include "booking/test_year.h"
+#include "data/session.h"
 #include "interface/transfer.h"
 #include "screen/headless_terminal.h"
 #include "screen/keys.h"
@@ -21,7 +22,7 @@ class TransferListTest : public booking::testing::YearTest {
     s_.colors = screen::ColorSet::Colour();
     g_.SetWorkingDate(Date::Ymd(2026, 3, 5));
     g_.uebergabe = app::BookingKind::obuch;
-    g_.aktiv = "J";
+    g_.aktiv = true;
     g_.erloese = "8400";
     g_.vx_nr = 41;
     s_.hot_keys().BindDirect(screen::K_F12, [this] { shot_ = screen::DumpGrid(s_.grid()); });
@@ -69,6 +70,39 @@ TEST_F(TransferListTest, MissingDamagedOrEmptyTransferFileIsAWarning) {
   shot_.clear();
   EXPECT_EQ(Run({screen::K_F12, 'x'}), TransferList::nothing_to_show);
   EXPECT_NE(shot_.find("VX-Auftragsbearbeitung vorhanden."), std::string::npos) << shot_;
+}
+
+// The interface's settings take the switch only as J or N: a refused letter
+// keeps the field, and the record receives "J" or "N".
+TEST_F(TransferListTest, SettingsSwitchTakesOnlyJaNein) {
+  struct Case {
+    screen::KeySeq first;  // typed into the switch before the accepted letter
+    char letter;
+    bool aktiv;
+    const char* stored;
+  } cases[] = {
+      {{'x', screen::K_ENTER}, 'n', false, "N"},
+      {{}, 'n', false, "N"},
+      {{'?', screen::K_ENTER, '1', screen::K_ENTER}, 'N', false, "N"},
+  };
+  for (const Case& c : cases) {
+    g_.aktiv = true;
+    booking::ui::BookingContext ctx{g_, s_, session_, dirs_, nullptr};
+    screen::KeySeq keys = c.first;
+    for (int k : {static_cast<int>(c.letter), screen::K_ENTER, screen::K_ENTER, screen::K_ENTER,
+                  screen::K_ENTER, static_cast<int>('j')}) {
+      keys.push_back(k);
+    }
+    t_.Keys(keys);
+    Vxauf(ctx);
+    EXPECT_EQ(t_.pending(), 0u) << c.letter;
+    EXPECT_EQ(g_.aktiv, c.aktiv) << c.letter;
+    data::Session probe(data::DefaultFileSystem());
+    auto a = probe.Use(*dirs_.FindInProgramDir("PARAM01.DBF"));
+    ASSERT_TRUE(a.ok());
+    ASSERT_TRUE((*a)->GoTop().ok());
+    EXPECT_EQ((*a)->Raw("AKTIVIERT"), c.stored) << c.letter;
+  }
 }
 
 }  // namespace
