@@ -38,8 +38,11 @@ stop_load() {
   for p in "${busy[@]}"; do kill "$p" 2>/dev/null; done
   for p in "${busy[@]}"; do wait "$p" 2>/dev/null; done
   busy=()
+  # No program copy of these runs may stay stopped.
+  [ "$stall" -eq 0 ] || kill -CONT $(ours) 2>/dev/null
 }
 trap stop_load EXIT
+trap 'exit 130' INT TERM
 if [ "$load" -gt 0 ]; then
   if command -v stress-ng >/dev/null; then
     stress-ng --cpu "$load" --quiet &
