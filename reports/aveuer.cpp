@@ -4,19 +4,10 @@
 #include "base/cp437.h"
 #include "base/text.h"
 #include "data/files.h"
+#include "reports/form_tables.h"
 
 namespace vx::reports {
 namespace {
-
-Result<std::string> ReadText(data::FileSystem& fs, const std::string& path) {
-  Result<std::unique_ptr<data::File>> f = fs.Open(path, data::OpenMode::read_only);
-  if (!f.ok()) return f.status();
-  Result<uint64_t> size = (*f)->Size();
-  if (!size.ok()) return size.status();
-  std::string text(*size, '\0');
-  VX_RETURN_IF_ERROR((*f)->ReadExact(0, text.data(), text.size()));
-  return text;
-}
 
 // Work areas opened for reading, closed again; the area selected before
 // is selected again.
@@ -44,23 +35,14 @@ class Opened {
 
 Result<rules::AveurTable> LoadAveurTable(data::FileSystem& fs, const std::string& forms_dir,
                                          int year) {
-  for (int y = year; y >= year - 10; --y) {
-    const std::string path = data::JoinPath(forms_dir, "AVEUR" + std::to_string(y) + ".txt");
-    if (!fs.Exists(path)) continue;
-    Result<std::string> text = ReadText(fs, path);
-    if (!text.ok()) return text.status();
-    Result<rules::AveurTable> t = rules::ParseAveurTable(*text);
-    if (!t.ok()) return Status::Invalid(data::BaseName(path) + ": " + t.status().message());
-    return t;
-  }
-  return Status::NotFound(Dos("Für das Jahr ") + std::to_string(year) +
-                          Dos(" gibt es keinen Vordruck der Anlage AVEÜR"));
+  return LoadYearTable<rules::AveurTable>(fs, forms_dir, "AVEUR", Dos("Anlage AVEÜR"), year,
+                                          rules::ParseAveurTable);
 }
 
 Result<std::vector<rules::AccountRange>> LoadAssetGroups(data::FileSystem& fs,
                                                          const std::string& forms_dir) {
   const std::string path = data::JoinPath(forms_dir, "AVEURKTO.txt");
-  Result<std::string> text = ReadText(fs, path);
+  Result<std::string> text = ReadFormText(fs, path);
   if (!text.ok()) return text.status();
   Result<std::vector<rules::AccountRange>> r = rules::ParseAccountRanges(*text);
   if (!r.ok()) return Status::Invalid("AVEURKTO.txt: " + r.status().message());

@@ -7,21 +7,12 @@
 #include "data/fs.h"
 #include "data/record_scanner.h"
 #include "data/table.h"
+#include "reports/form_tables.h"
 
 namespace vx::reports {
 namespace {
 
 namespace zu = data::euerzuo;
-
-Result<std::string> ReadText(data::FileSystem& fs, const std::string& path) {
-  Result<std::unique_ptr<data::File>> f = fs.Open(path, data::OpenMode::read_only);
-  if (!f.ok()) return f.status();
-  Result<uint64_t> size = (*f)->Size();
-  if (!size.ok()) return size.status();
-  std::string text(*size, '\0');
-  VX_RETURN_IF_ERROR((*f)->ReadExact(0, text.data(), text.size()));
-  return text;
-}
 
 // The year's table, created empty when it is missing.
 Result<std::unique_ptr<data::Table>> OpenAssignment(data::FileSystem& fs, const data::Dirs& dirs) {
@@ -64,23 +55,14 @@ Status Append(data::Table& t, const std::string& kontonr, const std::string& kz)
 }  // namespace
 
 Result<rules::FormTable> LoadForm(data::FileSystem& fs, const std::string& forms_dir, int year) {
-  for (int y = year; y >= year - 10; --y) {
-    std::string path = data::JoinPath(forms_dir, "EUER" + std::to_string(y) + ".txt");
-    if (!fs.Exists(path)) continue;
-    Result<std::string> text = ReadText(fs, path);
-    if (!text.ok()) return text.status();
-    Result<rules::FormTable> form = rules::ParseFormTable(*text);
-    if (!form.ok()) return Status::Invalid(data::BaseName(path) + ": " + form.status().message());
-    return form;
-  }
-  return Status::NotFound(Dos("Für das Jahr ") + std::to_string(year) +
-                          Dos(" gibt es keinen Vordruck der Anlage EÜR"));
+  return LoadYearTable<rules::FormTable>(fs, forms_dir, "EUER", Dos("Anlage EÜR"), year,
+                                         rules::ParseFormTable);
 }
 
 Result<std::vector<rules::AccountRange>> LoadDefaults(data::FileSystem& fs,
                                                       const std::string& forms_dir) {
   std::string path = data::JoinPath(forms_dir, "EUERKTO.txt");
-  Result<std::string> text = ReadText(fs, path);
+  Result<std::string> text = ReadFormText(fs, path);
   if (!text.ok()) return text.status();
   return rules::ParseAccountRanges(*text);
 }

@@ -20,33 +20,6 @@ Status Bad(int text_line, std::string_view what) {
                          Dos(what));
 }
 
-// "Z63+Z12" over the lines of the table.
-std::optional<std::vector<FormTerm>> Terms(std::string_view f) {
-  std::vector<FormTerm> out;
-  size_t i = 0;
-  while (i < f.size()) {
-    FormTerm t;
-    if (f[i] == '+' || f[i] == '-') {
-      t.negative = f[i] == '-';
-      ++i;
-    } else if (!out.empty()) {
-      return std::nullopt;
-    }
-    if (i >= f.size() || (f[i] != 'Z' && f[i] != 'z')) return std::nullopt;
-    const size_t end = f.find_first_of("+-", i + 1);
-    const std::string_view digits = f.substr(i + 1, end == std::string_view::npos ? end : end - i - 1);
-    if (digits.empty() || digits.size() > 4 ||
-        digits.find_first_not_of("0123456789") != std::string_view::npos) {
-      return std::nullopt;
-    }
-    t.line = std::stoi(std::string(digits));
-    out.push_back(t);
-    i = end == std::string_view::npos ? f.size() : end;
-  }
-  if (out.empty()) return std::nullopt;
-  return out;
-}
-
 std::string Amount(Money m) { return m.Round(2).ToString(2, ','); }
 
 }  // namespace
@@ -104,9 +77,10 @@ Result<AveurTable> ParseAveurTable(std::string_view text) {
       auto kz = [](const std::string& s) { return s == "-" ? std::string() : s; };
       t.pools.push_back({f[1][0] - '0', kz(f[2]), kz(f[3]), kz(f[4]), kz(f[5])});
     } else if (word == "euer") {
+      // "Z63+Z12" over the lines of the table; a feed has at least one term.
       std::optional<std::vector<FormTerm>> terms =
-          f.size() == 3 && IsKz(f[1]) ? Terms(f[2]) : std::nullopt;
-      if (!terms) return Bad(p.number, "erwartet euer | Kennzahl | Formel");
+          f.size() == 3 && IsKz(f[1]) ? ParseFormula(f[2]) : std::nullopt;
+      if (!terms || terms->empty()) return Bad(p.number, "erwartet euer | Kennzahl | Formel");
       for (const FormTerm& term : *terms) {
         if (t.form.ValueRow(term.line) == nullptr) {
           return Bad(p.number, "die Formel nennt die fehlende Zeile " + std::to_string(term.line));

@@ -190,6 +190,8 @@ TEST(Aveur, DamagedTablesAreRefusedNamingTheLine) {
       {"sammel | 0 | 40.432 | - | 40.434", "Zeile 4: erwartet sammel"},
       {"euer | 25.130 | Z63", "Zeile 4: die Formel nennt die fehlende Zeile 63"},
       {"euer | 25.130 | 63", "Zeile 4: erwartet euer"},
+      {"euer | 25.130 | ", "Zeile 4: erwartet euer"},
+      {"euer | 25.130 | Z5+", "Zeile 4: erwartet euer"},
       {"gwg | 132", "Zeile 4: erwartet gwg"},
       {"6 | 40.106 | = | Ende | ", "Summe in Zeile 6 ohne Formel"},
   };

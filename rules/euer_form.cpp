@@ -26,28 +26,6 @@ std::optional<FormKind> KindOf(std::string_view s) {
   return std::nullopt;
 }
 
-std::optional<std::vector<FormTerm>> ParseFormula(std::string_view f) {
-  std::vector<FormTerm> terms;
-  size_t i = 0;
-  while (i < f.size()) {
-    FormTerm t;
-    if (f[i] == '+' || f[i] == '-') {
-      t.negative = f[i] == '-';
-      ++i;
-    } else if (!terms.empty()) {
-      return std::nullopt;
-    }
-    if (i >= f.size() || (f[i] != 'Z' && f[i] != 'z')) return std::nullopt;
-    size_t end = f.find_first_of("+-", i + 1);
-    std::optional<int> line = Number(f.substr(i + 1, end == std::string_view::npos ? end : end - i - 1));
-    if (!line) return std::nullopt;
-    t.line = *line;
-    terms.push_back(t);
-    i = end == std::string_view::npos ? f.size() : end;
-  }
-  return terms;
-}
-
 Status Bad(int text_line, std::string_view what) {
   return Status::Invalid("Formulartabelle, Zeile " + std::to_string(text_line) + ": " +
                          std::string(what));
@@ -89,6 +67,28 @@ Status CheckFormulas(const FormTable& t) {
 }
 
 }  // namespace
+
+std::optional<std::vector<FormTerm>> ParseFormula(std::string_view f) {
+  std::vector<FormTerm> terms;
+  size_t i = 0;
+  while (i < f.size()) {
+    FormTerm t;
+    if (f[i] == '+' || f[i] == '-') {
+      t.negative = f[i] == '-';
+      ++i;
+    } else if (!terms.empty()) {
+      return std::nullopt;
+    }
+    if (i >= f.size() || (f[i] != 'Z' && f[i] != 'z')) return std::nullopt;
+    size_t end = f.find_first_of("+-", i + 1);
+    std::optional<int> line = Number(f.substr(i + 1, end == std::string_view::npos ? end : end - i - 1));
+    if (!line) return std::nullopt;
+    t.line = *line;
+    terms.push_back(t);
+    i = end == std::string_view::npos ? f.size() : end;
+  }
+  return terms;
+}
 
 const FormRow* FormTable::ValueRow(int line) const {
   const FormRow* found = nullptr;

@@ -49,6 +49,11 @@ struct FormTable {
   const FormRow* FindKz(std::string_view kz) const;
 };
 
+// The terms of a formula, "Z12+Z14-Z15" (the "Z" also in small letters,
+// line numbers of up to four digits); an empty text has none. nullopt when
+// the text is no such formula.
+std::optional<std::vector<FormTerm>> ParseFormula(std::string_view f);
+
 // Parses a table text. Errors: invalid naming the text line for a row that
 // does not parse, an unknown kind, a formula term that is not Z<n>, a
 // formula naming a line the table lacks, a sum without a formula, a
