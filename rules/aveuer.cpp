@@ -233,8 +233,4 @@ RegisterFeed FeedOf(const AveurFigures& f, std::string_view depreciation_account
   return feed;
 }
 
-std::string AveurCsv(const AveurTable& table, const AveurFigures& f) {
-  return KennzahlCsv(table.form, f.values);
-}
-
 }  // namespace vx::rules

@@ -104,7 +104,4 @@ AveurFigures ComputeAveur(const AveurTable& table, const std::vector<AccountRang
 RegisterFeed FeedOf(const AveurFigures& f, std::string_view depreciation_account,
                     std::string_view residual_account);
 
-// The Kennzahl list of the AVEÜR in the format of the EÜR's (KennzahlCsv).
-std::string AveurCsv(const AveurTable& table, const AveurFigures& f);
-
 }  // namespace vx::rules

@@ -36,9 +36,9 @@ std::optional<rules::RegisterFeed> EuerFeedOfYear(ReportContext& c,
 // there with Esc.
 bool RegisterNotice(ReportContext& c, const EuerOfYear& e);
 
-// Writes the Kennzahl list of the AVEÜR as AVEURyyyy.CSV into the year
-// directory (complete or not at all). Returns the name shown to the user.
-Result<std::string> WriteAveurList(ReportContext& c, const AveurOfYear& a);
+// The AVEÜR as the screen, the printout and the Kennzahl list
+// (AVEURyyyy.CSV) show it.
+FormView AveurView(const AveurOfYear& a);
 
 // AKT_AVEUR: the notes on what the form cannot show, then the form page by
 // page (arrows, PgUp/PgDn, Home/End; Return shows the movement of the

@@ -78,7 +78,7 @@ TEST_F(AveurScreenTest, PagesThroughTheFormAndWritesItsKennzahlList) {
   EXPECT_NE(shown.find("Kennzahlen-Liste gespeichert: 01/2026/AVEUR2026.CSV"), std::string::npos)
       << shown;
   const std::string csv = FileText("AVEUR2026.CSV");
-  EXPECT_EQ(csv, rules::AveurCsv(a.table, a.figures));
+  EXPECT_EQ(csv, rules::KennzahlCsv(a.table.form, a.figures.values));
   for (const char* row : {"Kennzahl;Betrag\r\n", "\r\n40.421;6000,00\r\n",
                           "\r\n40.405;15000,00\r\n", "\r\n40.490;2200,00\r\n",
                           "\r\n40.499;180,00\r\n"}) {
@@ -162,11 +162,11 @@ TEST_F(AveurScreenTest, TheEuerOfTheYearTakesTheRegister) {
     const char* aveur_kz;
   } sums[] = {{"25.130", "40.490"}, {"25.134", "40.480"}, {"25.137", "40.499"}};
   for (const auto& s : sums) {
-    EXPECT_EQ(RowAmount(e->figures, *form.FindKz(s.euer_kz)), a.figures.values.kz.at(s.aveur_kz))
+    EXPECT_EQ(FormAmount(e->figures.values, *form.FindKz(s.euer_kz)), a.figures.values.kz.at(s.aveur_kz))
         << s.euer_kz;
   }
-  EXPECT_EQ(RowAmount(e->figures, *form.FindKz("25.132")), E(600));
-  EXPECT_EQ(RowAmount(e->figures, *form.FindKz("25.135")), E(15000));
+  EXPECT_EQ(FormAmount(e->figures.values, *form.FindKz("25.132")), E(600));
+  EXPECT_EQ(FormAmount(e->figures.values, *form.FindKz("25.135")), E(15000));
   EXPECT_EQ(e->figures.inputs.replaced.count("480"), 1u);
   EXPECT_EQ(e->figures.inputs.replaced.count("2310"), 1u);
 
@@ -224,7 +224,7 @@ TEST_F(AveurScreenTest, ADamagedRegisterIsNamedAndTheEuerTakesTheAccounts) {
   ASSERT_TRUE(e.has_value());
   EXPECT_FALSE(e->feed.has_value());
   EXPECT_TRUE(e->figures.inputs.replaced.empty());
-  EXPECT_EQ(RowAmount(e->figures, *e->figures.form.FindKz("25.130")), E(3380));
+  EXPECT_EQ(FormAmount(e->figures.values, *e->figures.form.FindKz("25.130")), E(3380));
   EXPECT_FALSE(dirs_.Exists("AVEUR2026.CSV"));
 }
 

@@ -14,6 +14,7 @@
 #include "print/report.h"
 #include "reports/euer.h"
 #include "reports/ui/context.h"
+#include "reports/ui/form_screen.h"
 
 namespace vx::reports::ui {
 
@@ -29,14 +30,9 @@ struct EuerOfYear {
 };
 std::optional<EuerOfYear> LoadEuer(ReportContext& c, std::string_view procedure);
 
-// The amount a line shows: the memo row its own Kennzahl, every other row
-// the value of its line.
-Money RowAmount(const EuerFigures& f, const rules::FormRow& row);
-
-// Writes the Kennzahl list of `f` as EUERyyyy.CSV into the year directory,
-// replacing an earlier one only once the new one is complete. Returns the
-// file name shown to the user ("01/2026/EUER2026.CSV").
-Result<std::string> WriteKennzahlList(ReportContext& c, const EuerOfYear& e);
+// The form of `year` as the screen, the printout and the Kennzahl list
+// (EUERyyyy.CSV) show it.
+FormView EuerView(const EuerFigures& f, int year);
 
 // AKT_EUER: the accounts with postings but without a line, then the form
 // page by page (arrows, PgUp/PgDn, Home/End; Return lists the accounts of

@@ -4,6 +4,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "reports/ui/form_screen.h"
 #include "reports/ui/report_support.h"
 #include "screen/keys.h"
 #include "screen/message.h"
@@ -12,14 +13,6 @@
 namespace vx::reports::ui {
 namespace {
 
-std::string Cut(std::string_view s, size_t n) {
-  return std::string(s.substr(0, std::min(s.size(), n)));
-}
-std::string Pad(std::string_view s, size_t n) {
-  std::string out = Cut(s, n);
-  out.resize(n, ' ');
-  return out;
-}
 // Right-aligned in `n` characters; a longer text is kept whole.
 std::string Right(std::string_view s, size_t n) {
   return s.size() >= n ? std::string(s) : std::string(n - s.size(), ' ') + std::string(s);
@@ -85,9 +78,9 @@ constexpr int kRows = 9;       // bookings per page
 std::string Row(std::string_view datum, std::string_view beleg, std::string_view text,
                 const std::string* konto, std::string_view gegen, const std::string& net,
                 const std::string& tax, const std::string& gross) {
-  std::string out = " " + Pad(datum, 5) + " " + Pad(beleg, 8) + " ";
-  out += konto == nullptr ? Pad(text, 17) : Pad(text, 10) + " " + Pad(*konto, 6);
-  return out + " " + Pad(gegen, 6) + " " + net + tax + gross + " ";
+  std::string out = " " + PadRight(datum, 5) + " " + PadRight(beleg, 8) + " ";
+  out += konto == nullptr ? PadRight(text, 17) : PadRight(text, 10) + " " + PadRight(*konto, 6);
+  return out + " " + PadRight(gegen, 6) + " " + net + tax + gross + " ";
 }
 
 class BookingsScreen {
@@ -155,7 +148,7 @@ class BookingsScreen {
     const std::string count = n == 1 ? "1 Buchung" : std::to_string(n) + " Buchungen";
     s.SetColor(s.colors.f_hinterhe);
     s.Say(21, 1,
-          " " + Pad("Summe: " + count, 40) + Amount12(b_.sums.net) + Amount12(b_.sums.tax) +
+          " " + PadRight("Summe: " + count, 40) + Amount12(b_.sums.net) + Amount12(b_.sums.tax) +
               Amount12(b_.sums.gross) + " ");
     s.SetColor(s.colors.f_hinterdu);
     const Money chart = ChartAmount();
@@ -226,19 +219,19 @@ std::vector<Entry> Entries(const EuerOfYear& e, const rules::FormRow& r) {
   for (const FormAccount& a : all) {
     const Money m = YearAmount(e.chart, a.kontonr);
     total += m;
-    out.push_back({Pad(a.kontonr, 6) + "  " + Pad(AccountName(e.chart, a.kontonr), 40) + "  " +
+    out.push_back({PadRight(a.kontonr, 6) + "  " + PadRight(AccountName(e.chart, a.kontonr), 40) + "  " +
                        rules::Amount13(m),
                    {a}});
   }
   if (all.size() > 1) {
-    out.push_back({Pad(Dos("Alle Konten der Zeile"), 48) + "  " + rules::Amount13(total), all});
+    out.push_back({PadRight(Dos("Alle Konten der Zeile"), 48) + "  " + rules::Amount13(total), all});
   }
   // The part the asset register gives the line has no bookings of its own
   // on the line's accounts.
   auto reg = e.figures.inputs.from_register.find(r.kz);
   if (reg != e.figures.inputs.from_register.end() && !reg->second.IsZero()) {
     out.push_back(
-        {Pad(Dos("Aus dem Anlagenverzeichnis"), 48) + "  " + rules::Amount13(reg->second), {}});
+        {PadRight(Dos("Aus dem Anlagenverzeichnis"), 48) + "  " + rules::Amount13(reg->second), {}});
   }
   return out;
 }
@@ -255,7 +248,7 @@ void DrawWindow(ReportContext& c, const rules::FormRow& r, const std::vector<Ent
   for (int i = 0; i < shown; ++i) {
     const int n = top + i;
     if (n == cursor) s.SetColor(s.colors.f_menubalk);
-    s.Say(wtop + i, 7, " " + Pad(entries[static_cast<size_t>(n)].text, 64) + " ");
+    s.Say(wtop + i, 7, " " + PadRight(entries[static_cast<size_t>(n)].text, 64) + " ");
     s.SetColor(window);
   }
   const std::string more =

@@ -114,7 +114,7 @@ TEST_F(EuerBookingsScreenTest, TheFootOfEveryAccountAndLineIsItsAmountOnTheForm)
       EXPECT_TRUE(Has(screen, all ? ": alle Konten der Zeile" : "Konto " + shown[0].kontonr))
           << what << screen;
       const Money amount =
-          all ? RowAmount(e.figures, r) - Register(e, r.kz) : expected.b.per_account[0];
+          all ? FormAmount(e.figures.values, r) - Register(e, r.kz) : expected.b.per_account[0];
       const bool tax = !all && shown[0].tax_account;
       EXPECT_TRUE(Has(
           screen, (all ? "Konten der Zeile " : "Konto " + shown[0].kontonr + " in Zeile ") +
@@ -233,10 +233,10 @@ TEST_F(EuerBookingsScreenTest, ALineOfATaxAccountAndAnotherAccount) {
   ASSERT_EQ(accounts.size(), 2u);
   const std::string screen = WhileWaiting(ToBookings(e, "25.185", 2));
   EXPECT_TRUE(Has(screen, "Konten der Zeile " + std::to_string(r.line) + ": " +
-                              Amount(RowAmount(e.figures, r)) + " EUR"))
+                              Amount(FormAmount(e.figures.values, r)) + " EUR"))
       << screen;
-  EXPECT_EQ(Bookings(accounts).b.counted, RowAmount(e.figures, r));
-  EXPECT_NE(RowAmount(e.figures, r), RowAmount(before.figures, r));
+  EXPECT_EQ(Bookings(accounts).b.counted, FormAmount(e.figures.values, r));
+  EXPECT_NE(FormAmount(e.figures.values, r), FormAmount(before.figures.values, r));
 }
 
 // A line fed by the asset register as well: the register's part is an

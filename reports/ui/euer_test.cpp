@@ -121,7 +121,7 @@ TEST_F(EuerScreenTest, ReturnListsTheAccountsOfALineWithTheirAmounts) {
     EXPECT_NE(window.find(k), std::string::npos) << window;
     EXPECT_NE(window.find(std::string(Trim(rules::Amount13(m)))), std::string::npos) << window;
   }
-  EXPECT_EQ(total, RowAmount(e.figures, row));
+  EXPECT_EQ(total, FormAmount(e.figures.values, row));
 }
 
 // F3 on the demo year: both results and the causes of their difference,
@@ -229,7 +229,7 @@ TEST_F(EuerScreenTest, TheLineOfAnAccountIsChosenFromTheFormsLines) {
   for (const rules::ChartAccount& a : after.chart) {
     if (Trim(a.kontonr) == kontonr) amount = rules::PeriodSum(a.balances.saldo, rules::Period::Year());
   }
-  EXPECT_EQ(RowAmount(after.figures, rows[target]), amount);
+  EXPECT_EQ(FormAmount(after.figures.values, rows[target]), amount);
 
   Run({screen::K_DEL}, choose);
   const EuerOfYear none = Expected();
@@ -258,8 +258,8 @@ TEST_F(EuerScreenTest, TheSameBooksOnTheFormsOfSeveralYears) {
     const rules::FormRow* row = e.figures.form.FindKz("25.100");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->line, k.goods_line);
-    if (!goods) goods = RowAmount(e.figures, *row);
-    EXPECT_EQ(RowAmount(e.figures, *row), *goods);
+    if (!goods) goods = FormAmount(e.figures.values, *row);
+    EXPECT_EQ(FormAmount(e.figures.values, *row), *goods);
     EXPECT_FALSE(goods->IsZero());
     screen::KeySeq keys = Start(e);
     keys.push_back(screen::K_ESC);
