@@ -25,7 +25,7 @@ Money E(int64_t euros) { return Money::FromInt(euros); }
 class AveurScreenTest : public testing::DemoYearTest {
  protected:
   AveurScreenTest() {
-    c_.forms_dir = (vx::testing::SourceDir() / "templates" / "forms").string();
+    UseShippedForms();
     g_.nummer.v_konto = "1360";
     g_.nummer.anlage_kto = "2310";
     reports::testing::MakeAssetYear(session_, dirs_, *chart_);
@@ -34,23 +34,6 @@ class AveurScreenTest : public testing::DemoYearTest {
     std::optional<AveurOfYear> a = LoadAveur(c_, Chart(c_, "TEST"), 2026);
     EXPECT_TRUE(a.has_value());
     return a ? *a : AveurOfYear{};
-  }
-  std::string FileText(const std::string& name) {
-    std::ifstream in(prog_ + "/01/2026/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  template <typename F>
-  std::string WhileWaiting(const screen::KeySeq& keys, F dialog) {
-    t_.Keys(keys);
-    try {
-      dialog();
-    } catch (const screen::ScriptExhausted&) {
-      return Screen();
-    }
-    ADD_FAILURE() << "the dialog did not wait";
-    return Screen();
   }
   // The forms with an assignment of asset accounts that lacks the office
   // furniture.

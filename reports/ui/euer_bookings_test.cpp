@@ -21,12 +21,7 @@ namespace {
 class EuerBookingsScreenTest : public testing::DemoYearTest {
  protected:
   EuerBookingsScreenTest() {
-    c_.forms_dir = (vx::testing::SourceDir() / "templates" / "forms").string();
-  }
-  EuerOfYear Expected() {
-    std::optional<EuerOfYear> e = LoadEuer(c_, "TEST");
-    EXPECT_TRUE(e.has_value());
-    return e ? *e : EuerOfYear{};
+    UseShippedForms();
   }
   const rules::FormRow& RowOf(const EuerOfYear& e, std::string_view kz) {
     for (const rules::FormRow& r : e.figures.form.rows) {
@@ -56,16 +51,8 @@ class EuerBookingsScreenTest : public testing::DemoYearTest {
     return keys;
   }
   // The screen while the form waits for a key after `keys`.
-  std::string WhileWaiting(const screen::KeySeq& keys) {
-    s_.grid() = screen::CellGrid();  // nothing left from an earlier run
-    t_.Keys(keys);
-    try {
-      AktEuer(c_);
-    } catch (const screen::ScriptExhausted&) {
-      return Screen();
-    }
-    ADD_FAILURE() << "the dialog did not wait";
-    return Screen();
+  std::string OnForm(const screen::KeySeq& keys) {
+    return WhileWaiting(keys, [this] { AktEuer(c_); });
   }
   // The bookings the screen must show, read here from the same journal.
   struct Shown {
@@ -98,7 +85,7 @@ class EuerBookingsScreenTest : public testing::DemoYearTest {
 // line: the foot sums to the amount the form shows, in the column the
 // amount stands in, and nothing is reported as disagreeing.
 TEST_F(EuerBookingsScreenTest, TheFootOfEveryAccountAndLineIsItsAmountOnTheForm) {
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   int checked = 0;
   for (const rules::FormRow& r : e.figures.form.rows) {
     if (r.kind == rules::FormKind::sum || r.kind == rules::FormKind::memo) continue;
@@ -109,7 +96,7 @@ TEST_F(EuerBookingsScreenTest, TheFootOfEveryAccountAndLineIsItsAmountOnTheForm)
       const std::vector<FormAccount> shown =
           all ? accounts : std::vector<FormAccount>{accounts[entry]};
       const Shown expected = Bookings(shown);
-      const std::string screen = WhileWaiting(ToBookings(e, r.kz, entry));
+      const std::string screen = OnForm(ToBookings(e, r.kz, entry));
       const std::string what = "line " + std::to_string(r.line) + " entry " + std::to_string(entry);
       EXPECT_TRUE(Has(screen, all ? ": alle Konten der Zeile" : "Konto " + shown[0].kontonr))
           << what << screen;
@@ -137,7 +124,7 @@ TEST_F(EuerBookingsScreenTest, TheFootOfEveryAccountAndLineIsItsAmountOnTheForm)
 // with its document number, text, counter account and amounts; a tax
 // account's lines show their booking's document and text.
 TEST_F(EuerBookingsScreenTest, PagingShowsEveryBookingInDateOrder) {
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   struct Case {
     const char* kz;
     size_t entry;
@@ -151,7 +138,7 @@ TEST_F(EuerBookingsScreenTest, PagingShowsEveryBookingInDateOrder) {
     screen::KeySeq keys = ToBookings(e, c.kz, c.entry);
     std::string pages;
     for (size_t page = 0; page * 9 < n; ++page) {
-      pages += WhileWaiting(keys);
+      pages += OnForm(keys);
       keys.push_back(screen::K_PGDN);
     }
     size_t at = 0;
@@ -174,28 +161,28 @@ TEST_F(EuerBookingsScreenTest, PagingShowsEveryBookingInDateOrder) {
     }
     keys = ToBookings(e, c.kz, c.entry);
     keys.push_back(screen::K_END);
-    const std::string last = WhileWaiting(keys);
+    const std::string last = OnForm(keys);
     EXPECT_TRUE(Has(last, std::to_string(n) + "/" + std::to_string(n))) << last;
     keys.push_back(screen::K_HOME);
-    EXPECT_TRUE(Has(WhileWaiting(keys), "1/" + std::to_string(n)));
+    EXPECT_TRUE(Has(OnForm(keys), "1/" + std::to_string(n)));
   }
 }
 
 // Esc leaves the bookings for the account window as it was, and the
 // account window for the form; Esc there ends the form.
 TEST_F(EuerBookingsScreenTest, EscGoesBackStepByStep) {
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   screen::KeySeq keys = ToLine(e, "20.112");
   keys.push_back(screen::K_RETURN);
   keys.push_back(screen::K_DOWN);
-  const std::string window = WhileWaiting(keys);
+  const std::string window = OnForm(keys);
   EXPECT_TRUE(Has(window, "Konten der Zeile 15 (20.112)")) << window;
   keys.push_back(screen::K_RETURN);
-  EXPECT_TRUE(Has(WhileWaiting(keys), "Konto 8400"));
+  EXPECT_TRUE(Has(OnForm(keys), "Konto 8400"));
   keys.push_back(screen::K_ESC);
-  EXPECT_EQ(WhileWaiting(keys), window);
+  EXPECT_EQ(OnForm(keys), window);
   keys.push_back(screen::K_ESC);
-  const std::string form = WhileWaiting(keys);
+  const std::string form = OnForm(keys);
   EXPECT_FALSE(Has(form, "Konten der Zeile")) << form;
   EXPECT_TRUE(Has(form, "<RETURN>=Konten")) << form;
   keys.push_back(screen::K_ESC);
@@ -210,8 +197,8 @@ TEST_F(EuerBookingsScreenTest, AChartThatDisagreesWithTheJournalIsShown) {
   const Money saldo = *Money::Parse(chart_->Raw("SALDO3"));
   ASSERT_TRUE(chart_->Put("SALDO3", expr::Value::Number(saldo + Money::FromInt(10))).ok());
   ASSERT_TRUE(chart_->Flush().ok());
-  const EuerOfYear e = Expected();
-  const std::string screen = WhileWaiting(ToBookings(e, "20.112", 1));
+  const EuerOfYear e = ExpectedEuer();
+  const std::string screen = OnForm(ToBookings(e, "20.112", 1));
   const Money chart = rules::PeriodSum(
       std::find_if(e.chart.begin(), e.chart.end(),
                    [](const rules::ChartAccount& a) { return Trim(a.kontonr) == "8400"; })
@@ -225,13 +212,13 @@ TEST_F(EuerBookingsScreenTest, AChartThatDisagreesWithTheJournalIsShown) {
 // account: each keeps its own column, the whole line its amount, which
 // stands in neither column alone.
 TEST_F(EuerBookingsScreenTest, ALineOfATaxAccountAndAnotherAccount) {
-  const EuerOfYear before = Expected();
+  const EuerOfYear before = ExpectedEuer();
   ASSERT_TRUE(SetAssignment(session_, dirs_, "4930", "25.185", before.figures.form).ok());
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   const rules::FormRow& r = RowOf(e, "25.185");
   const std::vector<FormAccount> accounts = AccountsOfLine(e.figures, e.chart, "25.185");
   ASSERT_EQ(accounts.size(), 2u);
-  const std::string screen = WhileWaiting(ToBookings(e, "25.185", 2));
+  const std::string screen = OnForm(ToBookings(e, "25.185", 2));
   EXPECT_TRUE(Has(screen, "Konten der Zeile " + std::to_string(r.line) + ": " +
                               Amount(FormAmount(e.figures.values, r)) + " EUR"))
       << screen;
@@ -242,7 +229,7 @@ TEST_F(EuerBookingsScreenTest, ALineOfATaxAccountAndAnotherAccount) {
 // A line fed by the asset register as well: the register's part is an
 // entry of its own without bookings, the accounts keep theirs.
 TEST_F(EuerBookingsScreenTest, TheAssetRegistersPartOfALineHasNoBookings) {
-  EuerOfYear e = Expected();
+  EuerOfYear e = ExpectedEuer();
   rules::RegisterFeed feed;
   feed.by_kz["25.130"] = Money::FromInt(250);
   feed.depreciation_account = "480";
@@ -288,8 +275,8 @@ TEST_F(EuerBookingsScreenTest, EachYearShowsOnlyItsOwnBookings) {
     ASSERT_TRUE(dirs_.Cd("../" + std::string(c.jahr)));
     g_.kal_jahr = c.jahr;
     OpenChart();
-    const EuerOfYear e = Expected();
-    const std::string screen = WhileWaiting(ToBookings(e, "20.112", 1));
+    const EuerOfYear e = ExpectedEuer();
+    const std::string screen = OnForm(ToBookings(e, "20.112", 1));
     EXPECT_TRUE(Has(screen, std::string("Anlage EÜR ") + c.jahr + ", Zeile")) << screen;
     EXPECT_EQ(Has(screen, "Folgejahr"), c.folgejahr) << screen;
     EXPECT_TRUE(Has(screen, "Konto 8400 in Zeile")) << screen;
@@ -307,10 +294,10 @@ TEST_F(EuerBookingsScreenTest, EachYearShowsOnlyItsOwnBookings) {
 
 // A sum line has no accounts of its own; a line without accounts says so.
 TEST_F(EuerBookingsScreenTest, SumsAndEmptyLinesHaveNoBookings) {
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   screen::KeySeq keys = ToLine(e, "20.159");
   keys.push_back(screen::K_RETURN);
-  EXPECT_TRUE(Has(WhileWaiting(keys), "ist eine Summe der Anlage EÜR"));
+  EXPECT_TRUE(Has(OnForm(keys), "ist eine Summe der Anlage EÜR"));
   const rules::FormRow* empty = nullptr;
   for (const rules::FormRow& r : e.figures.form.rows) {
     if (!empty && !r.kz.empty() && r.kind == rules::FormKind::plus &&
@@ -321,7 +308,7 @@ TEST_F(EuerBookingsScreenTest, SumsAndEmptyLinesHaveNoBookings) {
   ASSERT_NE(empty, nullptr);
   keys = ToLine(e, empty->kz);
   keys.push_back(screen::K_RETURN);
-  EXPECT_TRUE(Has(WhileWaiting(keys), "Dieser Zeile ist kein Konto zugeordnet"));
+  EXPECT_TRUE(Has(OnForm(keys), "Dieser Zeile ist kein Konto zugeordnet"));
 }
 
 }  // namespace

@@ -23,42 +23,18 @@ using expr::Value;
 class EuerScreenTest : public testing::DemoYearTest {
  protected:
   EuerScreenTest() {
-    c_.forms_dir = (vx::testing::SourceDir() / "templates" / "forms").string();
-  }
-  // The figures the dialog must show, computed here from the same books.
-  EuerOfYear Expected() {
-    std::optional<EuerOfYear> e = LoadEuer(c_, "TEST");
-    EXPECT_TRUE(e.has_value());
-    return e ? *e : EuerOfYear{};
+    UseShippedForms();
   }
   // The key that passes the window of accounts without a line, if any.
   screen::KeySeq Start(const EuerOfYear& e) {
     return e.figures.inputs.unassigned.empty() ? screen::KeySeq{} : screen::KeySeq{' '};
   }
-  std::string FileText(const std::string& name) {
-    std::ifstream in(prog_ + "/01/2026/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static std::string Utf8(std::string_view cp437) { return cp437::ToUtf8(cp437); }
   static std::string Cut20(std::string_view s) { return std::string(s.substr(0, 20)); }
-  // The screen while the dialog waits for a key after `keys`.
-  template <typename F>
-  std::string WhileWaiting(const screen::KeySeq& keys, F dialog) {
-    t_.Keys(keys);
-    try {
-      dialog();
-    } catch (const screen::ScriptExhausted&) {
-      return Screen();
-    }
-    ADD_FAILURE() << "the dialog did not wait";
-    return Screen();
-  }
 };
 
 TEST_F(EuerScreenTest, PagesThroughTheFormAndWritesTheKennzahlListTwice) {
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   ASSERT_FALSE(e.figures.form.rows.empty());
   screen::KeySeq keys = Start(e);
   keys.push_back(screen::K_F2);
@@ -95,7 +71,7 @@ TEST_F(EuerScreenTest, PagesThroughTheFormAndWritesTheKennzahlListTwice) {
 }
 
 TEST_F(EuerScreenTest, ReturnListsTheAccountsOfALineWithTheirAmounts) {
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   // The first line with a Kennzahl fed by accounts.
   size_t n = 0;
   for (; n < e.figures.form.rows.size(); ++n) {
@@ -127,7 +103,7 @@ TEST_F(EuerScreenTest, ReturnListsTheAccountsOfALineWithTheirAmounts) {
 // F3 on the demo year: both results and the causes of their difference,
 // which add up to it.
 TEST_F(EuerScreenTest, F3ReconcilesTheFormWithTheStatement) {
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   const rules::Reconciliation r = rules::Reconcile(e.figures.form, e.chart, e.assignment);
   EXPECT_TRUE(r.rest.IsZero());
   Money causes;
@@ -169,7 +145,7 @@ TEST_F(EuerScreenTest, AccountsWithoutALineAreListedBeforeTheForm) {
                              forms / "EUER2026.txt");
   std::ofstream(forms / "EUERKTO.txt") << "3000 | 3999 | 25.100 | Wareneingang\n";
   c_.forms_dir = forms.string();
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   ASSERT_FALSE(e.figures.inputs.unassigned.empty());
   const std::string window = WhileWaiting({}, [this] { AktEuer(c_); });
   EXPECT_NE(window.find("Konten ohne Zeile der Anlage EÜR"), std::string::npos) << window;
@@ -185,7 +161,7 @@ TEST_F(EuerScreenTest, AccountsWithoutALineAreListedBeforeTheForm) {
 // refused, Del takes the account off the form without listing it as
 // forgotten; the choice is kept in the year for the next form.
 TEST_F(EuerScreenTest, TheLineOfAnAccountIsChosenFromTheFormsLines) {
-  const EuerOfYear before = Expected();
+  const EuerOfYear before = ExpectedEuer();
   const std::vector<rules::FormRow>& rows = before.figures.form.rows;
   std::string kontonr, old_kz;
   for (const auto& [kz, accounts] : before.figures.inputs.accounts_of) {
@@ -214,7 +190,7 @@ TEST_F(EuerScreenTest, TheLineOfAnAccountIsChosenFromTheFormsLines) {
   keys.insert(keys.end(), sum, screen::K_DOWN);
   keys.insert(keys.end(), {screen::K_RETURN, ' ', screen::K_ESC});
   Run(keys, choose);
-  EXPECT_EQ(Expected().figures.inputs.accounts_of.at(old_kz), before.figures.inputs.accounts_of.at(old_kz));
+  EXPECT_EQ(ExpectedEuer().figures.inputs.accounts_of.at(old_kz), before.figures.inputs.accounts_of.at(old_kz));
 
   keys = {screen::K_HOME};
   keys.insert(keys.end(), target, screen::K_DOWN);
@@ -223,7 +199,7 @@ TEST_F(EuerScreenTest, TheLineOfAnAccountIsChosenFromTheFormsLines) {
   EXPECT_NE(Screen().find("Konto " + kontonr + " gehört zu Zeile " + std::to_string(rows[target].line)),
             std::string::npos)
       << Screen();
-  const EuerOfYear after = Expected();
+  const EuerOfYear after = ExpectedEuer();
   EXPECT_EQ(after.figures.inputs.accounts_of.at(rows[target].kz), std::vector<std::string>{kontonr});
   Money amount;
   for (const rules::ChartAccount& a : after.chart) {
@@ -232,7 +208,7 @@ TEST_F(EuerScreenTest, TheLineOfAnAccountIsChosenFromTheFormsLines) {
   EXPECT_EQ(FormAmount(after.figures.values, rows[target]), amount);
 
   Run({screen::K_DEL}, choose);
-  const EuerOfYear none = Expected();
+  const EuerOfYear none = ExpectedEuer();
   EXPECT_EQ(none.figures.inputs.accounts_of.count(rows[target].kz), 0u);
   const std::vector<std::string>& forgotten = none.figures.inputs.unassigned;
   EXPECT_EQ(std::find(forgotten.begin(), forgotten.end(), kontonr), forgotten.end());
@@ -254,7 +230,7 @@ TEST_F(EuerScreenTest, TheSameBooksOnTheFormsOfSeveralYears) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.jahr);
     g_.kal_jahr = k.jahr;
-    const EuerOfYear e = Expected();
+    const EuerOfYear e = ExpectedEuer();
     const rules::FormRow* row = e.figures.form.FindKz("25.100");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->line, k.goods_line);
@@ -276,7 +252,7 @@ TEST_F(EuerScreenTest, PrintedFormThroughTheMenuProcedure) {
 }
 
 TEST_F(EuerScreenTest, PrintedForm) {
-  const EuerOfYear e = Expected();
+  const EuerOfYear e = ExpectedEuer();
   ASSERT_TRUE(PrintEuer(print_, e.figures, 2026));
   const std::string printed = Printed();
   EXPECT_TRUE(vx::testing::MatchesGolden("euer_2026.prn.txt", printed));

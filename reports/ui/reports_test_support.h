@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 
 #include "booking/demo.h"
@@ -16,6 +19,7 @@
 #include "print/escaped.h"
 #include "print/test_support.h"
 #include "reports/ui/context.h"
+#include "reports/ui/euer.h"
 #include "reports/ui/procedures.h"
 #include "screen/headless_terminal.h"
 #include "tests/support/golden.h"
@@ -79,6 +83,38 @@ class DemoYearTest : public ::testing::Test {
       FAIL() << e.what();
     }
     EXPECT_EQ(t_.pending(), 0u) << screen::DumpGrid(s_.grid());
+  }
+  // The screen while `dialog` waits for a key after `keys` (nothing left
+  // on it from an earlier run); fails when the dialog does not wait.
+  template <typename F>
+  std::string WhileWaiting(const screen::KeySeq& keys, F dialog) {
+    s_.grid() = screen::CellGrid();
+    t_.Keys(keys);
+    try {
+      dialog();
+    } catch (const screen::ScriptExhausted&) {
+      return Screen();
+    }
+    ADD_FAILURE() << "the dialog did not wait";
+    return Screen();
+  }
+  // The tax forms shipped with the program (templates/forms).
+  void UseShippedForms() {
+    c_.forms_dir = (vx::testing::SourceDir() / "templates" / "forms").string();
+  }
+  // The Anlage EÜR of the year as the dialogs must show it, made here from
+  // the same books.
+  EuerOfYear ExpectedEuer() {
+    std::optional<EuerOfYear> e = LoadEuer(c_, "TEST");
+    EXPECT_TRUE(e.has_value());
+    return e ? *e : EuerOfYear{};
+  }
+  // The bytes of file `name` of the year directory; empty when it is missing.
+  std::string FileText(const std::string& name) const {
+    std::ifstream in(prog_ + "/01/2026/" + name, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
   }
   // The 25 rows of the screen as UTF-8 text.
   std::string Screen() const {
