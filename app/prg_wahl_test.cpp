@@ -133,7 +133,7 @@ TEST_F(WorkAreaTest, BookingEntriesRunInTheYearAndReopenTheirPullDown) {
   EXPECT_EQ(p_.session.Find("RAHMEN"), nullptr);
   for (const char* index : {"BUCHEN.NTX", "OFFEN.NTX", "MATCH_ST.NTX", "DATEV-01.NTX"})
     EXPECT_TRUE(fs::exists(p_.dir / "01" / "2026" / index)) << index;
-  EXPECT_EQ(p_.g.nummer.automatik, "J");
+  EXPECT_TRUE(p_.g.nummer.automatik);
   EXPECT_EQ(p_.g.nummer.kassenkto, "1000  ");
   EXPECT_EQ(p_.g.nummer.mmerk_dat, p_.g.kbr_dat);
   EXPECT_NE(s_.grid().RowText(24).find("Mandant:  01  ->  Muster GmbH"), std::string::npos);

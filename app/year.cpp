@@ -5,6 +5,7 @@
 #include "app/para_dekl.h"
 #include "base/error.h"
 #include "base/text.h"
+#include "base/yes_no.h"
 #include "booking/recovery.h"
 #include "data/dbf_field.h"
 #include "data/file_swap.h"
@@ -106,9 +107,9 @@ void LoadNumbering(Program& p) {
   if (!path.ok()) throw StatusError(path.status(), name, "PRG_WAHL");
   SingleRecord r(p, *path, name, "PRG_WAHL");
   YearNumbering& y = p.g.nummer;
-  y.automatik = r.Text(n::kAutomatik);
-  y.trenn = r.Text(n::kTrennung);
-  y.null = r.Text(n::kNullen);
+  y.automatik = ReadJaNein(r.Text(n::kAutomatik), false);
+  y.trenn = ReadJaNein(r.Text(n::kTrennung), false);
+  y.null = ReadJaNein(r.Text(n::kNullen), false);
   y.allgemein = r.Number(n::kZaehler);
   y.abel = r.Text(n::kAbeleg);
   y.abel_nr = r.Number(n::kAbelegNr);

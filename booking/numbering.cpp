@@ -1,6 +1,7 @@
 #include "booking/numbering.h"
 
 #include "base/text.h"
+#include "base/yes_no.h"
 #include "data/files.h"
 
 namespace vx::booking {
@@ -25,6 +26,14 @@ Status GetText(data::WorkArea& a, std::string_view field, std::string& out) {
   return Status::Ok();
 }
 
+// A yes/no field: "J" or "N"; other text (a blank field) reads as no.
+Status GetJaNein(data::WorkArea& a, std::string_view field, bool& out) {
+  std::string text;
+  VX_RETURN_IF_ERROR(GetText(a, field, text));
+  out = ReadJaNein(text, false);
+  return Status::Ok();
+}
+
 Status GetCounter(data::WorkArea& a, std::string_view field, int64_t& out) {
   Result<Value> v = a.Get(field);
   if (!v.ok()) return v.status();
@@ -38,14 +47,14 @@ Status PutCounter(data::WorkArea& a, std::string_view field, int64_t value) {
 
 }  // namespace
 
-bool Automatic(const app::YearNumbering& n) { return n.automatik == "J"; }
-bool Separate(const app::YearNumbering& n) { return n.trenn == "J"; }
+bool Automatic(const app::YearNumbering& n) { return n.automatik; }
+bool Separate(const app::YearNumbering& n) { return n.trenn; }
 
 rules::DocumentCounters CountersOf(const app::YearNumbering& n) {
   rules::DocumentCounters c;
   c.automatic = Automatic(n);
   c.separate = Separate(n);
-  c.zero_fill = n.null == "J";
+  c.zero_fill = n.null;
   c.common = n.allgemein;
   c.expense = n.abel_nr;
   c.income = n.ebel_nr;
@@ -92,9 +101,9 @@ Status LoadNumbering(data::WorkArea& a, app::YearNumbering& n) {
   VX_RETURN_IF_ERROR(a.Goto(1));
   if (a.Eof()) return Status::NotFound(std::string(nr::kFile) + ": kein Datensatz");
   app::YearNumbering r = n;
-  VX_RETURN_IF_ERROR(GetText(a, nr::kAutomatik, r.automatik));
-  VX_RETURN_IF_ERROR(GetText(a, nr::kTrennung, r.trenn));
-  VX_RETURN_IF_ERROR(GetText(a, nr::kNullen, r.null));
+  VX_RETURN_IF_ERROR(GetJaNein(a, nr::kAutomatik, r.automatik));
+  VX_RETURN_IF_ERROR(GetJaNein(a, nr::kTrennung, r.trenn));
+  VX_RETURN_IF_ERROR(GetJaNein(a, nr::kNullen, r.null));
   VX_RETURN_IF_ERROR(GetCounter(a, nr::kZaehler, r.allgemein));
   VX_RETURN_IF_ERROR(GetText(a, nr::kAbeleg, r.abel));
   VX_RETURN_IF_ERROR(GetCounter(a, nr::kAbelegNr, r.abel_nr));

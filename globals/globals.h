@@ -35,9 +35,10 @@ bool GraphicsInColour(std::string_view start_word);
 // The numbering record NUMMER.DBF of the open year, as memory variables.
 // Counters hold the last number used.
 struct YearNumbering {
-  std::string automatik = "N";  // AUTO: document numbers assigned automatically
-  std::string trenn = "N";      // TRENN: separate counters by account kind
-  std::string null = "N";       // NULL: numbers padded with zeros
+  // The yes/no switches are "J"/"N" in the record (base/yes_no.h).
+  bool automatik = false;       // AUTOMATIK (AUTO): document numbers assigned automatically
+  bool trenn = false;           // TRENNUNG: separate counters by account kind
+  bool null = false;            // NULLEN: numbers padded with zeros
   int64_t allgemein = 0;        // common counter
   std::string abel;             // prefix of expense and asset bookings
   int64_t abel_nr = 0;

@@ -15,12 +15,15 @@ using expr::Value;
 struct JaNeinMember {
   bool Globals::*m;
 };
+struct JaNeinNumbering {
+  bool YearNumbering::*m;
+};
 
 // A member of Globals (or of its numbering record) seen as a variable.
 using Member =
     std::variant<std::string Globals::*, bool Globals::*, Date Globals::*, int Globals::*,
                  int64_t Globals::*, Money Globals::*, std::string YearNumbering::*,
-                 int64_t YearNumbering::*, Date YearNumbering::*, JaNeinMember>;
+                 int64_t YearNumbering::*, Date YearNumbering::*, JaNeinMember, JaNeinNumbering>;
 
 struct VarRow {
   const char* name;
@@ -34,6 +37,8 @@ struct VarRow {
 // clang-format off
 #define VX_JN(m) \
   { #m, JaNeinMember{&Globals::m} }
+#define VX_NUM_JN(m) \
+  { #m, JaNeinNumbering{&YearNumbering::m} }
 // clang-format on
 
 const VarRow kVars[] = {
@@ -73,8 +78,8 @@ const VarRow kVars[] = {
     VX_VAR(ar1_dat),    VX_VAR(be1_dat),
     VX_VAR(durchlauf),  VX_VAR(k_rahmen),
     VX_VAR(wahl_datum), VX_VAR(quartal),
-    VX_VAR(wohin),      {"AUTO", &YearNumbering::automatik},
-    VX_NUM(trenn),      VX_NUM(null),
+    VX_VAR(wohin),      {"AUTO", JaNeinNumbering{&YearNumbering::automatik}},
+    VX_NUM_JN(trenn),   VX_NUM_JN(null),
     VX_NUM(allgemein),  VX_NUM(abel),
     VX_NUM(abel_nr),    VX_NUM(ebel),
     VX_NUM(ebel_nr),    VX_NUM(gbel),
@@ -86,6 +91,7 @@ const VarRow kVars[] = {
 #undef VX_VAR
 #undef VX_NUM
 #undef VX_JN
+#undef VX_NUM_JN
 
 // The colour variables, read from the screen's colour set.
 struct ColourRow {
@@ -170,6 +176,9 @@ void LoadVar(const Globals& g, M m, Value& out) {
 void LoadVar(const Globals& g, JaNeinMember m, Value& out) {
   out.SetChar(std::string(JaNein(g.*m.m)));
 }
+void LoadVar(const Globals& g, JaNeinNumbering m, Value& out) {
+  out.SetChar(std::string(JaNein(g.nummer.*m.m)));
+}
 template <typename M>
 bool StoreVar(Globals& g, M m, const Value& v) {
   return Store(v, Ref(g, m));
@@ -178,6 +187,11 @@ bool StoreVar(Globals& g, M m, const Value& v) {
 bool StoreVar(Globals& g, JaNeinMember m, const Value& v) {
   if (!v.is_character()) return false;
   g.*m.m = ReadJaNein(v.str(), g.*m.m);
+  return true;
+}
+bool StoreVar(Globals& g, JaNeinNumbering m, const Value& v) {
+  if (!v.is_character()) return false;
+  g.nummer.*m.m = ReadJaNein(v.str(), g.nummer.*m.m);
   return true;
 }
 

@@ -11,7 +11,7 @@ TEST(Variables, ReadAndWriteByNameWithTypeChecks) {
   Globals g;
   g.kal_jahr = "2026";
   g.quartal = 3;
-  g.nummer.automatik = "J";
+  g.nummer.automatik = true;
   g.wahl_datum = Date::Ymd(2026, 4, 1);
   struct Row {
     const char* name;

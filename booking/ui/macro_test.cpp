@@ -110,7 +110,7 @@ TEST_F(MacroTest, MacroWithoutAmountStopsInTheAmountField) {
 
 TEST_F(MacroTest, FieldsTheMacroFilledAreShownAsSoonAsTheAccountIsTaken) {
   AddMacro({"4210", "Miete", Money(), "1 ", "1200"});
-  g_.nummer.automatik = "N";  // the date check then redraws nothing itself
+  g_.nummer.automatik = false;  // the date check then redraws nothing itself
   BookUntilWaiting(Join({{'j', K_F2, K_ENTER}}));
   EXPECT_EQ(t_.cursor_row(), 11) << screen::DumpGrid(t_.shown());  // in the date field
   EXPECT_EQ(Shown(13), "Miete");

@@ -73,7 +73,7 @@ class WorkLogTest : public ::testing::Test {
     g_.b_ust = "Umsatzsteuer";
     g_.b_waehrung = "EUR";
     g_.std_nr2 = "Standard";
-    g_.nummer.automatik = "J";
+    g_.nummer.automatik = true;
   }
 
   // A program run in the year: its own session and directories, the chart

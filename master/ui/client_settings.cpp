@@ -2,6 +2,7 @@
 
 #include "base/cp437.h"
 #include "base/text.h"
+#include "base/yes_no.h"
 #include "data/files.h"
 #include "master/client_fields.h"
 #include "master/ui/client_read.h"
@@ -76,9 +77,9 @@ void ToGlobals(app::YearNumbering& y, const std::vector<Get>& gets) {
   auto text = [&](int i) { return gets[static_cast<size_t>(i)].value.str(); };
   auto number = [&](int i) { return gets[static_cast<size_t>(i)].value.number().Truncated(); };
   y.kassenkto = text(0);
-  y.automatik = text(1);
-  y.trenn = text(2);
-  y.null = text(3);
+  y.automatik = ReadJaNein(text(1), false);
+  y.trenn = ReadJaNein(text(2), false);
+  y.null = ReadJaNein(text(3), false);
   y.abel = text(4);
   y.abel_nr = number(5);
   y.ebel = text(6);

@@ -50,7 +50,7 @@ TEST_F(ClientSettingsTest, ConfirmedSettingsAreStoredAndKept) {
                               {"ABELEG_NR", "500.00"},
                               {"ZAEHLER", "42.00"}}));
   EXPECT_EQ(g_.nummer.kassenkto, "1200  ");
-  EXPECT_EQ(g_.nummer.automatik, "N");
+  EXPECT_FALSE(g_.nummer.automatik);
   EXPECT_EQ(g_.nummer.abel_nr, 500);
   EXPECT_EQ(g_.nummer.allgemein, 42);
 }
