@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "assets/law_store.h"
-#include "assets/register_figures.h"
 #include "base/cp437.h"
 #include "booking/correction_test_support.h"
 #include "booking/journal.h"
@@ -164,27 +163,6 @@ TEST_F(AssetPostingTest, SaleWritesOffTheBookValueThroughTheClearingAccount) {
   ASSERT_TRUE(left.ok());
   EXPECT_TRUE(left->empty());  // the purchase lines lost their asset number
   EXPECT_EQ(Lines(), 4);
-  // The year's movement of the group: bought this year for 10 000.00 and
-  // sold again at that book value.
-  Result<std::map<std::string, rules::GroupFigures>> groups =
-      YearGroups(*asset_, *journal_, "1360", {"0210", "0420"});
-  ASSERT_TRUE(groups.ok()) << groups.status().ToString();
-  EXPECT_EQ(groups->at("0210").disposals, M("10000.00"));
-  EXPECT_TRUE(groups->at("0210").end.IsZero());
-}
-
-TEST_F(AssetPostingTest, GroupFiguresOfThePostedYear) {
-  Asset a = Current();
-  ASSERT_TRUE(PostDepreciation(*files_, a, Year(M("500.00")), "480", D(12, 20)).ok());
-  Result<std::map<std::string, rules::GroupFigures>> groups =
-      YearGroups(*asset_, *journal_, "1360", {"0210"});
-  ASSERT_TRUE(groups.ok());
-  const rules::GroupFigures& g = groups->at("0210");
-  EXPECT_TRUE(g.start.IsZero());
-  EXPECT_EQ(g.additions, M("10000.00"));
-  EXPECT_EQ(g.special, M("500.00"));
-  EXPECT_EQ(g.depreciation, M("1999.80"));
-  EXPECT_EQ(g.end, M("7500.20"));
 }
 
 TEST_F(AssetPostingTest, DeletingAPurchasedAssetRemovesEveryLineAndPosting) {

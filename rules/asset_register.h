@@ -1,11 +1,9 @@
 // The figures of the asset register for the printed lists and the asset
-// schedule of the income-surplus statement: per asset the book value at the
-// start of the year, the depreciation posted in it and the book value at
-// its end; per group (asset account) the start value, additions, special
-// depreciation, depreciation, disposals and the end value.
+// schedule of the income-surplus statement (Anlage AVEÜR): per asset the
+// book value at the start of the year, the depreciation posted in it and
+// the book value at its end.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -32,23 +30,6 @@ struct ListFigures {
   Money opening, depreciation, end;
 };
 ListFigures ListLine(const RegisterRow& r);
-
-// The movement of one group in the year. Invariant: end = start +
-// additions - special - depreciation - disposals.
-struct GroupFigures {
-  Money start, additions, special, depreciation, disposals, end;
-  bool operator==(const GroupFigures&) const = default;
-};
-// A disposal: the book value written off when an asset of `group` was sold
-// (the sold asset has left the register; its value came from the start of
-// the year, since a sale first takes back the year's depreciation).
-struct Disposal {
-  std::string group;
-  Money book_value;
-};
-// The groups of `rows` and `disposals`, by group.
-std::map<std::string, GroupFigures> GroupsOf(const std::vector<RegisterRow>& rows,
-                                             const std::vector<Disposal>& disposals);
 
 // One asset of the register as the AVEÜR reads it (cents).
 struct AveurAsset {

@@ -7,9 +7,9 @@ namespace {
 
 Money M(const char* s) { return *Money::Parse(s); }
 
-TEST(AssetRegister, ListLinesAndGroupMovements) {
+TEST(AssetRegister, ListLines) {
   // A machine carried over and posted, one bought this year and posted
-  // with special depreciation, one not yet posted, and a sold car.
+  // with special depreciation, and one not yet posted.
   const std::vector<RegisterRow> rows = {
       {"0210", M("10000"), M("6333.70"), M("1999.80"), Money(), true, false},
       {"0210", M("5000"), M("3000.00"), M("2000.00"), M("1000.00"), true, true},
@@ -22,13 +22,6 @@ TEST(AssetRegister, ListLinesAndGroupMovements) {
   const ListFigures open = ListLine(rows[2]);  // not posted: no depreciation
   EXPECT_EQ(open.opening, M("720.00"));
   EXPECT_EQ(open.end, M("720.00"));
-  const auto groups = GroupsOf(rows, {{"0320", M("12000")}});
-  EXPECT_EQ(groups.at("0210"), (GroupFigures{M("8333.50"), M("5000"), M("1000"), M("2999.80"),
-                                             Money(), M("9333.70")}));
-  EXPECT_EQ(groups.at("0420"),
-            (GroupFigures{M("720"), Money(), Money(), Money(), Money(), M("720")}));
-  EXPECT_EQ(groups.at("0320"),
-            (GroupFigures{M("12000"), Money(), Money(), Money(), M("12000"), Money()}));
 }
 
 }  // namespace
