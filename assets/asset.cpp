@@ -1,6 +1,7 @@
 #include "assets/asset.h"
 
 #include "base/text.h"
+#include "base/yes_no.h"
 #include "data/files.h"
 
 namespace vx::assets {
@@ -66,7 +67,7 @@ Result<Asset> ReadAsset(data::WorkArea& area) {
   a.afa_satz = r.Number(an::kAfaSatz);
   a.nd = r.Int(an::kNd);
   a.gwg = r.Text(an::kGwg) == "*";
-  a.sieben_g = EqualsNoCase(r.Text(an::kSiebenG), "J");
+  a.sieben_g = ReadJaNein(r.Text(an::kSiebenG), false);
   for (int i = 0; i < 4; ++i) a.sonder_ab[i] = r.Number(an::SonderAb(i + 1));
   a.summe_afa = r.Number(an::kSummeAfa);
   a.restwert = r.Number(an::kRestwert);
@@ -90,7 +91,7 @@ Status WriteAsset(data::WorkArea& area, const Asset& a, bool durable) {
   VX_RETURN_IF_ERROR(num(an::kAfaSatz, a.afa_satz, 2));
   VX_RETURN_IF_ERROR(num(an::kNd, Money::FromInt(a.nd), 0));
   VX_RETURN_IF_ERROR(area.Put(an::kGwg, Value::Char(a.gwg ? "*" : " ")));
-  VX_RETURN_IF_ERROR(area.Put(an::kSiebenG, Value::Char(a.sieben_g ? "J" : "N")));
+  VX_RETURN_IF_ERROR(area.Put(an::kSiebenG, Value::Char(JaNein(a.sieben_g))));
   for (int i = 0; i < 4; ++i) VX_RETURN_IF_ERROR(num(an::SonderAb(i + 1), a.sonder_ab[i], 2));
   VX_RETURN_IF_ERROR(num(an::kSummeAfa, a.summe_afa, 2));
   VX_RETURN_IF_ERROR(num(an::kRestwert, a.restwert, 2));

@@ -15,6 +15,7 @@
 #include "screen/menu.h"
 #include "screen/message.h"
 #include "screen/native.h"
+#include "screen/screen_guard.h"
 #include "screen/window.h"
 #include "screen_data/mask_variables.h"
 #include "screen_data/work_area_list.h"
@@ -391,18 +392,10 @@ void Vxauf(BookingContext& ctx) {
 TransferList Schnittste(BookingContext& ctx) {
   screen::Screen& s = ctx.s;
   const uint32_t recno = ctx.journal->RecNo();
-  // The entry mask the list is shown over comes back as it was.
-  const screen::SavedRegion mask = s.grid().Save({0, 0, 24, 79});
-  const int row = s.cursor_row(), col = s.cursor_col();
-  struct Back {
-    screen::Screen& s;
-    const screen::SavedRegion& mask;
-    int row, col;
-    ~Back() {
-      s.grid().Restore(mask);
-      s.SetCursorPos(row, col);
-    }
-  } back{s, mask, row, col};
+  // The entry mask the list is shown over comes back as it was, with the
+  // cursor in its field.
+  const screen::ScreenGuard back(s, screen::ScreenGuard::kWholeScreen,
+                                 {.colour = false, .cursor = true});
   Unbind(ctx, {screen::K_F2, screen::K_F3, screen::K_F10});
   Result<data::WorkArea*> opened = OpenTransferFile(ctx);
   if (!opened.ok()) {
