@@ -143,6 +143,7 @@ void EuerZeile(ReportContext& c, std::string_view kontonr_in) {
     return;
   }
   const std::vector<rules::FormRow>& rows = e->figures.form.rows;
+  if (rows.empty()) return;  // a form without lines has none to choose
   const int count = static_cast<int>(rows.size());
   const FormView view = EuerView(e->figures, e->year);
   int cursor = 0, top = 0;

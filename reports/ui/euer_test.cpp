@@ -136,6 +136,20 @@ TEST_F(EuerScreenTest, WithoutTheFormTablesTheUserIsToldAndNothingIsWritten) {
   EXPECT_NE(shown.find("Vordrucke"), std::string::npos) << shown;
 }
 
+// A form table without lines (only its year) shows no page: the dialogs
+// end without a key, and nothing is read past the end of the lines.
+TEST_F(EuerScreenTest, AFormTableWithoutLinesShowsNoPage) {
+  const std::filesystem::path forms = dir_.path() / "forms";
+  std::filesystem::create_directories(forms);
+  std::filesystem::copy_file(vx::testing::SourceDir() / "templates" / "forms" / "EUERKTO.txt",
+                             forms / "EUERKTO.txt");
+  std::ofstream(forms / "EUER2026.txt") << "jahr 2026\n";
+  c_.forms_dir = forms.string();
+  ASSERT_TRUE(ExpectedEuer().figures.form.rows.empty());
+  Run({}, [this] { AktEuer(c_); });
+  Run({}, [this] { EuerZeile(c_, "8400"); });
+}
+
 TEST_F(EuerScreenTest, AccountsWithoutALineAreListedBeforeTheForm) {
   // Defaults that give only the goods accounts a line: every other income
   // and expense account with postings is listed; Esc there ends.
