@@ -85,16 +85,6 @@ Result<ParsedLog> Parse(std::string_view in, const std::string& path) {
   return log;
 }
 
-Result<std::string> ReadWhole(data::FileSystem& fs, const std::string& path) {
-  Result<std::unique_ptr<data::File>> f = fs.Open(path, data::OpenMode::read_only);
-  if (!f.ok()) return f.status();
-  Result<uint64_t> size = (*f)->Size();
-  if (!size.ok()) return size.status();
-  std::string bytes(static_cast<size_t>(*size), '\0');
-  VX_RETURN_IF_ERROR((*f)->ReadExact(0, bytes.data(), bytes.size()));
-  return bytes;
-}
-
 // One table the undo writes into: through its open area, or opened here.
 class Target {
  public:
@@ -284,7 +274,7 @@ Result<UndoReport> UndoLeftBehind(data::Session& session, const data::Dirs& dirs
   UndoReport report;
   const std::string path = data::JoinPath(dirs.CurrentPath(), kUndoLogFile);
   if (!dirs.fs().Exists(path)) return report;
-  Result<std::string> bytes = ReadWhole(dirs.fs(), path);
+  Result<std::string> bytes = data::ReadWholeFile(dirs.fs(), path);
   if (!bytes.ok()) return bytes.status();
   // A log whose header never reached the disk guarded no write.
   Result<ParsedLog> log = Parse(*bytes, path);

@@ -24,16 +24,6 @@ Status WriteWhole(FileSystem& fs, const std::string& path, const std::string& by
   return (*f)->Sync();
 }
 
-Result<std::string> ReadWhole(FileSystem& fs, const std::string& path) {
-  Result<std::unique_ptr<File>> f = fs.Open(path, OpenMode::read_only);
-  if (!f.ok()) return f.status();
-  Result<uint64_t> size = (*f)->Size();
-  if (!size.ok()) return size.status();
-  std::string bytes(*size, '\0');
-  VX_RETURN_IF_ERROR((*f)->ReadExact(0, bytes.data(), bytes.size()));
-  return bytes;
-}
-
 }  // namespace
 
 ConversionStaging::ConversionStaging(FileSystem& fs, std::string dir)
@@ -127,7 +117,7 @@ Result<Recovery> ConversionStaging::Recover(FileSystem& fs, const std::string& d
     VX_RETURN_IF_ERROR(RemoveTree(fs, work));
     return Recovery::rolled_back;
   }
-  Result<std::string> list = ReadWhole(fs, committed);
+  Result<std::string> list = ReadWholeFile(fs, committed);
   if (!list.ok()) return list.status();
   std::vector<Move> moves;
   std::vector<std::string> removals;

@@ -43,6 +43,16 @@ std::string JoinPath(std::string_view dir, std::string_view name) {
   return out;
 }
 
+Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path) {
+  Result<std::unique_ptr<File>> f = fs.Open(path, OpenMode::read_only);
+  if (!f.ok()) return f.status();
+  Result<uint64_t> size = f->get()->Size();
+  if (!size.ok()) return size.status();
+  std::string bytes(static_cast<size_t>(*size), '\0');
+  VX_RETURN_IF_ERROR(f->get()->ReadExact(0, bytes.data(), bytes.size()));
+  return bytes;
+}
+
 Status CopyFile(FileSystem& fs, const std::string& from, const std::string& to, bool sync) {
   Result<std::unique_ptr<File>> in = fs.Open(from, OpenMode::read_only);
   if (!in.ok()) return in.status();

@@ -109,6 +109,9 @@ std::string WithExtension(std::string_view path, std::string_view ext);
 // there); `sync` makes the copy durable. A failed copy leaves no `to`.
 Status CopyFile(FileSystem& fs, const std::string& from, const std::string& to, bool sync);
 
+// The whole content of the file `path`; the errors of opening and reading.
+Result<std::string> ReadWholeFile(FileSystem& fs, const std::string& path);
+
 // The existing file whose name equals the name part of `path` without
 // regard to ASCII case, in the directory of `path`: the exact name when it
 // exists, else the one entry matching case-insensitively. not_found when

@@ -15,16 +15,6 @@
 namespace vx::data {
 namespace {
 
-Result<std::string> ReadAll(FileSystem& fs, const std::string& path) {
-  Result<std::unique_ptr<File>> f = fs.Open(path, OpenMode::read_only);
-  if (!f.ok()) return f.status();
-  Result<uint64_t> size = (*f)->Size();
-  if (!size.ok()) return size.status();
-  std::string out(*size, '\0');
-  VX_RETURN_IF_ERROR((*f)->ReadExact(0, out.data(), out.size()));
-  return out;
-}
-
 Status WriteAll(FileSystem& fs, const std::string& path, std::string_view bytes) {
   Result<std::unique_ptr<File>> f = fs.Create(path);
   if (!f.ok()) return f.status();
@@ -98,7 +88,7 @@ Status CheckComplete(const Plan& plan) {
 }
 
 Status AddTemplate(FileSystem& fs, const std::string& dir, const std::string& name, Plan& plan) {
-  Result<std::string> text = ReadAll(fs, JoinPath(dir, name));
+  Result<std::string> text = ReadWholeFile(fs, JoinPath(dir, name));
   if (!text.ok()) return Status::Invalid("Vorlage " + name + " nicht lesbar");
   Result<TableTemplate> t = ParseTemplate(*text, name);
   if (!t.ok()) return t.status();
@@ -128,7 +118,7 @@ Result<Plan> MakePlan(FileSystem& fs, const std::string& templates_dir) {
   std::string docs = JoinPath(templates_dir, "docs");
   for (std::string_view doc : kDocuments) {
     Result<std::string> found = FindNoCase(fs, JoinPath(docs, doc));
-    Result<std::string> text = found.ok() ? ReadAll(fs, *found) : found.status();
+    Result<std::string> text = found.ok() ? ReadWholeFile(fs, *found) : found.status();
     if (!text.ok()) return Status::Invalid("Dokument " + std::string(doc) + " fehlt");
     plan.documents.emplace_back(std::string(doc), DosText(*text));
   }

@@ -42,7 +42,7 @@ Result<rules::AveurTable> LoadAveurTable(data::FileSystem& fs, const std::string
 Result<std::vector<rules::AccountRange>> LoadAssetGroups(data::FileSystem& fs,
                                                          const std::string& forms_dir) {
   const std::string path = data::JoinPath(forms_dir, "AVEURKTO.txt");
-  Result<std::string> text = ReadFormText(fs, path);
+  Result<std::string> text = data::ReadWholeFile(fs, path);
   if (!text.ok()) return text.status();
   Result<std::vector<rules::AccountRange>> r = rules::ParseAccountRanges(*text);
   if (!r.ok()) return Status::Invalid("AVEURKTO.txt: " + r.status().message());

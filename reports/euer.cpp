@@ -62,7 +62,7 @@ Result<rules::FormTable> LoadForm(data::FileSystem& fs, const std::string& forms
 Result<std::vector<rules::AccountRange>> LoadDefaults(data::FileSystem& fs,
                                                       const std::string& forms_dir) {
   std::string path = data::JoinPath(forms_dir, "EUERKTO.txt");
-  Result<std::string> text = ReadFormText(fs, path);
+  Result<std::string> text = data::ReadWholeFile(fs, path);
   if (!text.ok()) return text.status();
   return rules::ParseAccountRanges(*text);
 }

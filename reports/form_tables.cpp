@@ -6,16 +6,6 @@
 
 namespace vx::reports {
 
-Result<std::string> ReadFormText(data::FileSystem& fs, const std::string& path) {
-  Result<std::unique_ptr<data::File>> f = fs.Open(path, data::OpenMode::read_only);
-  if (!f.ok()) return f.status();
-  Result<uint64_t> size = (*f)->Size();
-  if (!size.ok()) return size.status();
-  std::string text(*size, '\0');
-  VX_RETURN_IF_ERROR((*f)->ReadExact(0, text.data(), text.size()));
-  return text;
-}
-
 Result<std::string> FindYearTable(data::FileSystem& fs, const std::string& forms_dir,
                                   std::string_view prefix, std::string_view form_name, int year) {
   for (int y = year; y >= year - 10; --y) {

@@ -12,9 +12,6 @@
 
 namespace vx::reports {
 
-// The whole text of the file `path`.
-Result<std::string> ReadFormText(data::FileSystem& fs, const std::string& path);
-
 // The path of the table `prefix`yyyy.txt in `forms_dir` for fiscal year
 // `year`: that year's table, else the newest of the ten years before.
 // not_found naming `form_name` (cp437, "Anlage EÜR") when there is none.
@@ -29,7 +26,7 @@ Result<Table> LoadYearTable(data::FileSystem& fs, const std::string& forms_dir,
                             Result<Table> (*parse)(std::string_view)) {
   Result<std::string> path = FindYearTable(fs, forms_dir, prefix, form_name, year);
   if (!path.ok()) return path.status();
-  Result<std::string> text = ReadFormText(fs, *path);
+  Result<std::string> text = data::ReadWholeFile(fs, *path);
   if (!text.ok()) return text.status();
   Result<Table> table = parse(*text);
   if (!table.ok()) return Status::Invalid(data::BaseName(*path) + ": " + table.status().message());
