@@ -140,24 +140,7 @@ wait_at 1 2 "<PFEILE>/<RETURN>=Auswahl"
 
 # The next year with the carry-over: the machine goes over with its book
 # value, the asset account opens with it.
-keys m
-wait_for "Mandanten bearbeiten"
-keys b
-wait_at 24 30 "Mandanten bearbeiten"
-keys Enter
-wait_for "Jahrgänge bearbeiten"
-keys j
-wait_for "$year -> DATEV-03"
-keys Enter
-wait_for "Jahrgang neu anlegen"
-keys Enter
-wait_for "Wollen Sie den Kontenrahmen mit den Beständen übernehmen (J/N) ?"
-keys J
-wait_for "$next -> DATEV-03"
-keys Escape
-wait_at 24 30 "Mandanten bearbeiten"
-keys Escape
-wait_at 1 2 "<PFEILE>/<RETURN>=Auswahl"
+carry_over "$year" "$next"
 expect_dbf "1.00|$next-01-01|$year-03-10|8333.50|1.00|" "$ndir/ANLAGEN.DBF" \
   BUCH_NR DATUM AN_DATUM RESTWERT LOESCHEN GEBUCHT
 [ "$(balances "$ndir" AB1 | grep '^0210|')" = "0210|8333.50|8333.50" ] || fail "opening of 0210"

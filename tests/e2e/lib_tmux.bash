@@ -208,6 +208,29 @@ $want"
   done
 }
 
+# From the main menu: the year list of the first client, the year after $1
+# made as $2 with the balances carried over, and back to the main menu.
+carry_over() {
+  keys m
+  wait_for "Mandanten bearbeiten"
+  keys b
+  wait_at 24 30 "Mandanten bearbeiten"
+  keys Enter
+  wait_for "Jahrgänge bearbeiten"
+  keys j
+  wait_for "$1 -> DATEV-03"
+  keys Enter
+  wait_for "Jahrgang neu anlegen"
+  keys Enter
+  wait_for "Wollen Sie den Kontenrahmen mit den Beständen übernehmen (J/N) ?"
+  keys J
+  wait_for "$2 -> DATEV-03"
+  keys Escape
+  wait_at 24 30 "Mandanten bearbeiten"
+  keys Escape
+  wait_at 1 2 "<PFEILE>/<RETURN>=Auswahl"
+}
+
 german_month() {
   local names=(Januar Februar "März" April Mai Juni Juli August September Oktober November Dezember)
   echo "${names[$((10#$(date +%m) - 1))]}"

@@ -141,24 +141,7 @@ keys Escape
 wait_at 1 2 "<PFEILE>/<RETURN>=Auswahl"
 
 # The next year with the carry-over: the rest is its open item.
-keys m
-wait_for "Mandanten bearbeiten"
-keys b
-wait_at 24 30 "Mandanten bearbeiten"
-keys Enter
-wait_for "Jahrgänge bearbeiten"
-keys j
-wait_for "$year -> DATEV-03"
-keys Enter
-wait_for "Jahrgang neu anlegen"
-keys Enter
-wait_for "Wollen Sie den Kontenrahmen mit den Beständen übernehmen (J/N) ?"
-keys J
-wait_for "$next -> DATEV-03"
-keys Escape
-wait_at 24 30 "Mandanten bearbeiten"
-keys Escape
-wait_at 1 2 "<PFEILE>/<RETURN>=Auswahl"
+carry_over "$year" "$next"
 expect_dbf "8400|490.00|490.00||Rechnung Maier|1.00" "$ndir/OFFPOST.DBF" \
   KONTONR BETRAG TEILSUMME TEIL TEXT SATZNUMMER
 e2e_quit
