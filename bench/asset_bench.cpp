@@ -22,6 +22,7 @@
 #include "assets/depreciation_posting.h"
 #include "assets/law_store.h"
 #include "bench/bench_common.h"
+#include "bench/bench_keys.h"
 #include "booking/journal.h"
 #include "booking/posting_store.h"
 #include "data/dirs.h"
@@ -91,40 +92,12 @@ UseOptions RegisterUse(const std::string& dir) {
   return use;
 }
 
-double Floor(const KeySeq& keys) {
-  HeadlessTerminal term;
-  Screen screen(term);
-  term.Keys(keys);
-  const double t0 = Now();
-  for (size_t i = 0; i < keys.size(); ++i) screen.input().Wait();
-  return (Now() - t0) / static_cast<double>(keys.size());
-}
-
-// Seconds per key of the asset list over `keys`, minus the run with Esc
-// alone (the first page).
-double ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
-  auto run = [&](const KeySeq& k) {
-    HeadlessTerminal term;
-    Screen screen(term);
-    screen_data::WorkAreaSource src(area, session.scope());
-    ListSpec spec;
-    spec.yo = 9, spec.xo = 1, spec.yu = 22, spec.xu = 78;
-    spec.line = screen_data::LineOf(
-        "substr(dtoc(datum),1,5)+'  '+beleg+'  '+kontonr+' '+text+'  '+str(restwert,14,2)+' '+"
-        "gebucht+'   '+gegen",
-        src.env());
-    spec.choice = [](ListState& st, int mode, int, int) {
-      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? kListClose : kListGoOn;
-    };
-    term.Keys(k);
-    term.Key(K_ESC);
-    Check(area.GoTop());
-    const double t0 = Now();
-    Liste(screen, src, spec);
-    return Now() - t0;
-  };
-  const double base = run({});
-  return (run(keys) - base) / static_cast<double>(keys.size());
+// The asset list of the asset menu: rows 9 to 22.
+Cost AssetList(WorkArea& area, Session& session, const KeySeq& keys) {
+  return ListPerKey(area, session, keys,
+                    "substr(dtoc(datum),1,5)+'  '+beleg+'  '+kontonr+' '+text+'  '+str(restwert,14,2)+' '+"
+                    "gebucht+'   '+gegen",
+                    9, 22);
 }
 
 void RegisterBench(FileSystem& fs, const std::string& dir, int n) {
@@ -146,12 +119,11 @@ void RegisterBench(FileSystem& fs, const std::string& dir, int n) {
               (Now() - t0) * 1e3, (CpuNow() - c0) * 1e3);
   Check(area.SetOrder(2));
   const int keys = 20000;
-  const double floor = Floor(KeySeq(keys, K_DOWN));
-  std::printf("%-44s %9.2f us/key\n", "floor: key read, screen flushed", floor * 1e6);
-  const double down = ListPerKey(area, session, KeySeq(keys, K_DOWN));
-  std::printf("%-44s %9.2f us/key  %7.1f x floor\n", "asset list: Down", down * 1e6, down / floor);
-  const double pgdn = ListPerKey(area, session, KeySeq(keys / 10, K_PGDN));
-  std::printf("%-44s %9.2f us/key  %7.1f x floor\n", "asset list: PgDn", pgdn * 1e6, pgdn / floor);
+  const Cost floor = KeyFloor(KeySeq(keys, K_DOWN));
+  std::printf("%-44s %9.2f us/key wall %9.2f us/key CPU\n", "floor: key read, screen flushed",
+              floor.wall * 1e6, floor.cpu * 1e6);
+  KeyRow("asset list: Down", AssetList(area, session, KeySeq(keys, K_DOWN)), floor);
+  KeyRow("asset list: PgDn", AssetList(area, session, KeySeq(keys / 10, K_PGDN)), floor);
   Check(session.CloseAll());
 }
 

@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -122,6 +123,16 @@ DemoArgs ParseDemoArgs(int argc, char** argv, const std::string& name, Own own) 
     a.temporary = true;
   }
   return a;
+}
+
+// The option "--runs N" (at least 1) of a bench, as the `own` of
+// ParseDemoArgs.
+inline auto RunsOption(int argc, char** argv, int& runs) {
+  return [argc, argv, &runs](int& i) {
+    if (std::string(argv[i]) != "--runs" || i + 1 >= argc) return false;
+    runs = std::max(1, std::atoi(argv[++i]));
+    return true;
+  };
 }
 
 // The demo year's chart DATEV-03 of the current (year) directory opened as

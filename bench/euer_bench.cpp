@@ -250,13 +250,7 @@ void Bench(int64_t bookings, const DemoArgs& args, int runs) {
 
 int main(int argc, char** argv) {
   int runs = 20;
-  const DemoArgs args = ParseDemoArgs(argc, argv, "vx_euer_bench", [&](int& i) {
-    if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-      return true;
-    }
-    return false;
-  });
+  const DemoArgs args = ParseDemoArgs(argc, argv, "vx_euer_bench", RunsOption(argc, argv, runs));
   for (int64_t n : args.sizes) Bench(n, args, runs);
   if (args.temporary) std::filesystem::remove_all(args.base);
   return 0;

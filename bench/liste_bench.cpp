@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/bench_common.h"
+#include "bench/bench_keys.h"
 #include "data/files.h"
 #include "data/paths.h"
 #include "data/posix_fs.h"
@@ -35,51 +36,11 @@ using namespace vx::bench;
 using namespace vx::screen;
 using namespace vx::screen_data;
 
-// Wall and processor seconds (one thread: the list and the mask run on the
-// calling thread).
-struct Cost {
-  double wall = 0, cpu = 0;
-  Cost operator-(const Cost& o) const { return {wall - o.wall, cpu - o.cpu}; }
-  Cost operator/(double n) const { return {wall / n, cpu / n}; }
-};
-Cost Clock() { return {Now(), CpuNow()}; }
-
-// The floor: `keys` keys read through the wait of the input queue, the
-// screen flushed before each, nothing else done.
-Cost Floor(const KeySeq& keys) {
-  HeadlessTerminal term;
-  Screen screen(term);
-  term.Keys(keys);
-  const Cost t0 = Clock();
-  for (size_t i = 0; i < keys.size(); ++i) screen.input().Wait();
-  return (Clock() - t0) / static_cast<double>(keys.size());
-}
-
-// Seconds per key of one list run over `keys` (an Esc closes it), minus the
-// run with Esc alone (building the first page).
-Cost ListPerKey(WorkArea& area, Session& session, const KeySeq& keys) {
-  auto run = [&](const KeySeq& k) {
-    HeadlessTerminal term;
-    Screen screen(term);
-    screen.SetColor("W/B+,W/R+");
-    screen_data::WorkAreaSource src(area, session.scope());
-    ListSpec spec;
-    spec.yo = 4, spec.xo = 1, spec.yu = 21, spec.xu = 78;
-    spec.line = screen_data::LineOf(
-        "dtoc(datum)+'  '+beleg+'  '+kontonr+'  '+substr(text,1,30)+'  '+str(betrag,14,2)",
-        src.env());
-    spec.choice = [](ListState& st, int mode, int, int) {
-      return mode == kListKey && st.screen.input().LastKey() == K_ESC ? kListClose : kListGoOn;
-    };
-    term.Keys(k);
-    term.Key(K_ESC);
-    Check(area.GoTop());
-    const Cost t0 = Clock();
-    Liste(screen, src, spec);
-    return Clock() - t0;
-  };
-  const Cost base = run({});
-  return (run(keys) - base) / static_cast<double>(keys.size());
+// The journal list of the booking lists: rows 4 to 21, the list colours.
+Cost JournalList(WorkArea& area, Session& session, const KeySeq& keys) {
+  return ListPerKey(area, session, keys,
+                    "dtoc(datum)+'  '+beleg+'  '+kontonr+'  '+substr(text,1,30)+'  '+str(betrag,14,2)",
+                    4, 21, "W/B+,W/R+");
 }
 
 // Seconds per key of `rounds` rounds of a mask over seven journal fields of
@@ -110,10 +71,6 @@ Cost MaskPerKey(Session& session, int rounds, size_t* keys_per_round) {
   return (Clock() - t0) / static_cast<double>(rounds * round.size());
 }
 
-void Row(const char* what, Cost c, Cost floor) {
-  std::printf("%-44s %9.2f us/key wall %9.2f us/key CPU  %7.1f x floor\n", what, c.wall * 1e6,
-              c.cpu * 1e6, c.wall / floor.wall);
-}
 
 }  // namespace
 
@@ -136,28 +93,28 @@ int main(int argc, char** argv) {
   Check(area.SetOrder(2));
 
   const int n = 20000;
-  const Cost floor = Floor(KeySeq(n, K_DOWN));
+  const Cost floor = KeyFloor(KeySeq(n, K_DOWN));
   std::printf("%-44s %9.2f us/key wall %9.2f us/key CPU (one thread)\n",
               "floor: key read, screen flushed", floor.wall * 1e6, floor.cpu * 1e6);
-  Row("list: Down (bar moves and one-row scrolls)", ListPerKey(area, session, KeySeq(n, K_DOWN)),
+  KeyRow("list: Down (bar moves and one-row scrolls)", JournalList(area, session, KeySeq(n, K_DOWN)),
       floor);
   KeySeq updown;
   for (int i = 0; i < n; ++i) updown.push_back(i % 40 < 20 ? K_DOWN : K_UP);
-  Row("list: Down/Up inside the page", ListPerKey(area, session, updown), floor);
-  Row("list: PgDn", ListPerKey(area, session, KeySeq(n / 10, K_PGDN)), floor);
+  KeyRow("list: Down/Up inside the page", JournalList(area, session, updown), floor);
+  KeyRow("list: PgDn", JournalList(area, session, KeySeq(n / 10, K_PGDN)), floor);
   KeySeq pages;
   for (int i = 0; i < n / 10; ++i) pages.push_back(i % 2 ? K_PGUP : K_PGDN);
-  Row("list: PgDn/PgUp", ListPerKey(area, session, pages), floor);
+  KeyRow("list: PgDn/PgUp", JournalList(area, session, pages), floor);
   KeySeq ends;
   for (int i = 0; i < n / 10; ++i) ends.push_back(i % 2 ? K_CTRL_PGUP : K_CTRL_PGDN);
-  Row("list: Ctrl+PgDn/Ctrl+PgUp (whole table)", ListPerKey(area, session, ends), floor);
+  KeyRow("list: Ctrl+PgDn/Ctrl+PgUp (whole table)", JournalList(area, session, ends), floor);
 
   Check(area.GoTop());
   size_t per_round = 0;
   const Cost mask = MaskPerKey(session, 2000, &per_round);
   char what[64];
   std::snprintf(what, sizeof what, "mask: seven fields, %zu keys per round", per_round);
-  Row(what, mask, floor);
+  KeyRow(what, mask, floor);
   Check(session.CloseAll());
   return 0;
 }

@@ -217,8 +217,9 @@ void Bench(int64_t bookings, const DemoArgs& args, int runs) {
   Row("the same once (open, read the chart, print both)", chart_once, 0);
   Row("screen journal of March, 20000 bar moves", bar, 0);
   Row("screen journal of March, opened and closed only", bar0, 0);
-  std::printf("\nper sums-and-balances list + statement: %.3f ms wall\n",
-              (chart_reports.wall - chart_once.wall) / (n - 1) * 1000);
+  std::printf("\nper sums-and-balances list + statement: %.3f ms wall (%.3f ms CPU)\n",
+              (chart_reports.wall - chart_once.wall) / (n - 1) * 1000,
+              (chart_reports.cpu - chart_once.cpu) / (n - 1) * 1000);
   std::printf("per bar move: %.4f ms wall (%.4f ms CPU)\n",
               (bar.wall - bar0.wall) / moves * 1000, (bar.cpu - bar0.cpu) / moves * 1000);
   std::fflush(stdout);
@@ -228,13 +229,7 @@ void Bench(int64_t bookings, const DemoArgs& args, int runs) {
 
 int main(int argc, char** argv) {
   int runs = 3;
-  const DemoArgs args = ParseDemoArgs(argc, argv, "vx_reports_bench", [&](int& i) {
-    if (std::string(argv[i]) == "--runs" && i + 1 < argc) {
-      runs = std::max(1, std::atoi(argv[++i]));
-      return true;
-    }
-    return false;
-  });
+  const DemoArgs args = ParseDemoArgs(argc, argv, "vx_reports_bench", RunsOption(argc, argv, runs));
   for (int64_t n : args.sizes) Bench(n, args, runs);
   if (args.temporary) std::filesystem::remove_all(args.base);
   return 0;
